@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building and testing zav needs on Debian 12, and nothing that is already there.
+#   scripts/setup.sh          build and run: compiler, CMake, SDL2, libpng, GoogleTest, Benchmark
+#   scripts/setup.sh --ci     also clang (fuzzing, sanitizers), Xvfb and X11 tools for the
+#                             end-to-end tests
+set -euo pipefail
+
+packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+          libbenchmark-dev)
+if [[ "${1:-}" == "--ci" ]]; then
+  packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+echo "setup: installing ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,48 @@
+// The machine's clock: the time base of the display controller's retrace and of the calendar
+// that MS-DOS reports.
+//
+// Real pacing follows the host's steady clock: a wait sleeps until the moment it waits for.
+// Virtual pacing moves time only when the program waits (a retrace poll), so a run is exact
+// and repeatable: the same start and the same program give the same frames.
+#pragma once
+
+#include <cstdint>
+
+namespace zav::machine {
+
+struct CalendarTime {
+  int year = 1993, month = 4, day = 1;  // month 1-12, day 1-31
+  int hour = 12, minute = 0, second = 0;
+  int day_of_week() const;  // 0 = Sunday
+  bool operator==(const CalendarTime&) const = default;
+};
+
+enum class Pacing : uint8_t { real, virtual_time };
+
+struct ClockOptions {
+  Pacing pacing = Pacing::virtual_time;
+  CalendarTime start{};  // local time at machine time 0
+};
+
+class Clock {
+ public:
+  explicit Clock(ClockOptions options);
+  // Nanoseconds of machine time since the machine was built.
+  uint64_t now_ns() const;
+  // Waits until machine time t: sleeps (real) or jumps there (virtual). Never goes back.
+  void wait_until(uint64_t t_ns);
+  // Local date and time now: the start plus the machine time passed, whole seconds.
+  CalendarTime calendar() const;
+  // Hundredths of the current second, 0-99.
+  int hundredths() const;
+  Pacing pacing() const { return options_.pacing; }
+  // Virtual pacing only: lets time pass without a wait (tests, the host's frame budget).
+  void advance(uint64_t ns);
+
+ private:
+  ClockOptions options_;
+  int64_t start_steady_ns_ = 0;
+  uint64_t virtual_ns_ = 0;
+};
+
+}  // namespace zav::machine

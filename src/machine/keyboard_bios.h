@@ -1,0 +1,35 @@
+// The keyboard as the BIOS keeps it: the key-state table at 0000:052Ah-0539h (bit (code & 7) of
+// byte 052Ah + (code >> 3), 1 = held) and the keyboard buffer that typed keys go into and that
+// MS-DOS function 0Ch empties. A key typed into a full buffer is dropped, with a beep unless bit
+// 5 of the flag byte at 0000:0500h is set; the beeps are counted, not sounded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace zav::machine {
+
+class Machine;
+
+class KeyboardBios {
+ public:
+  static constexpr std::size_t buffer_capacity = 16;
+  explicit KeyboardBios(Machine& machine);
+
+  void key_down(uint8_t code);
+  void key_up(uint8_t code);
+  bool key_held(uint8_t code);
+  void type_key(uint16_t key);  // scan code << 8 | character
+  void flush() { buffer_.clear(); }
+  std::size_t buffered() const { return buffer_.size(); }
+  bool pop(uint16_t& key);      // takes the oldest key; false when empty
+  int beeps() const { return beeps_; }
+
+ private:
+  Machine& machine_;
+  std::deque<uint16_t> buffer_;
+  int beeps_ = 0;
+};
+
+}  // namespace zav::machine

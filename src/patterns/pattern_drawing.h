@@ -1,0 +1,13 @@
+// Masked drawing of a loaded pattern at any pixel position, through the graphic charger.
+#pragma once
+
+#include <cstdint>
+
+#include "patterns/patterns.h"
+
+namespace zav {
+
+void draw_pattern(Patterns& patterns, uint16_t x, uint16_t y, uint16_t index);
+void set_speedup_mode(Patterns& patterns, bool on);
+
+}  // namespace zav
