@@ -163,6 +163,11 @@ class Machine {
   JoystickBoard* joystick_board() { return joystick_.get(); }
   const MachineOptions& options() const { return options_; }
 
+  // Internal, for the firmware: the BIOS switching the graphics display and choosing the page
+  // on show (as its 40h/41h/42h calls do on the hardware), without a traced port write.
+  void set_graphics_display(bool on);
+  void set_display_page(int page);
+
   // Internal: devices record their own events here.
   void record(TraceEvent event) {
     if (tracing_) trace_.push_back(event);
