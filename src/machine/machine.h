@@ -13,6 +13,20 @@
 // What the host sees besides: the key-state table and keyboard buffer (press/release/type),
 // the joysticks, the scan-out of the page on show, hooks for retraces and page switches, the
 // program's standard output, and the traces that tests read.
+//
+// Fixed layout of low memory (the firmware fills it; the address space only provides it):
+//   0000:0000-03FF  interrupt vector table
+//   0000:0400-05FF  BIOS work area: 0500h flag byte (bit 5 = no key beep), 052Ah-0539h key-state
+//                   table, 054Ch bit 7 = graphics display on
+//   0000:0600-07FF  DOS work area: 0710h cursor line, 0711h function-key line shown,
+//                   071Ch cursor column
+//   0100:0000       the DOS kernel and its default break handler
+//   0200:0000       the EMS manager's device header (name "EMMXXXX0" at offset 0Ah), when one is
+//                   installed; vector 67h points into this segment
+//   0400:0000       the program's prefix (PSP); its image from segment 0410h
+//   1000:0000 up    DOS free memory, to 1000h + dos_kb * 64 paragraphs (at most A000h)
+//
+// Port map: see port_map.cpp, one line per port.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +45,7 @@
 namespace zav::machine {
 
 class AddressSpace;
+class GraphicsVram;
 class GraphicCharger;
 class DisplayController;
 class PaletteRegisters;
@@ -152,6 +167,7 @@ class Machine {
 
   // Devices, for tests and the host that need to look inside.
   AddressSpace& memory() { return *memory_; }
+  GraphicsVram& vram() { return *vram_; }
   GraphicCharger& charger() { return *charger_; }
   DisplayController& display() { return *display_; }
   PaletteRegisters& palette() { return *palette_; }
@@ -182,6 +198,7 @@ class Machine {
   std::vector<TraceEvent> trace_;
   // Devices are held by pointer so that this header stays small; each is created once, in the
   // constructor, and lives as long as the machine.
+  std::unique_ptr<GraphicsVram> vram_;
   std::unique_ptr<GraphicCharger> charger_;
   std::unique_ptr<PaletteRegisters> palette_;
   std::unique_ptr<AddressSpace> memory_;

@@ -1,7 +1,10 @@
 // A sound board whose chip has the AY-3-8910 register layout: port 188h selects a register
 // (read: status, bit 7 = busy), port 18Ah reads and writes it. Register 07h sets the I/O
 // direction of ports A and B, 0Fh (port B) bit 6 selects the joystick that 0Eh (port A) shows:
-// bits 0-5 up, down, left, right, trigger 1, trigger 2, active low.
+// bits 0-5 up, down, left, right, trigger 1, trigger 2, active low, bits 6-7 read 1.
+// Status (188h read): bit 7 busy, never set unless a test makes the chip stick; the timer flags
+// are always 0. Not modelled: sound itself, the FM registers (10h up: writes are dropped, reads
+// give FFh), timers and interrupts. Port B read as an input (07h bit 7 = 0) gives FFh.
 #pragma once
 
 #include <array>

@@ -1,0 +1,65 @@
+// The machine's hot paths: rows written through the graphic charger in read-modify-write mode
+// (the pattern drawing's passes) and the scan-out of a frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/graphics_vram.h"
+#include "machine/machine.h"
+
+namespace {
+
+using zav::machine::Machine;
+
+// A pattern's pass: a square pattern of (width - 1) * 8 pixels drawn shifted, so rows of `width`
+// bytes, as many rows as pixels across, 80 bytes apart, through the blue window. Arguments: row
+// width in bytes (9: a 64-pixel pattern, 3: 16 pixels), charger mode (CEh: only blue enabled;
+// C0h: all four planes). Bytes counted are bytes written to the window.
+void BM_ChargerRowsReadModifyWrite(benchmark::State& state) {
+  const auto width = static_cast<std::size_t>(state.range(0));
+  const auto mode = static_cast<uint8_t>(state.range(1));
+  const std::size_t rows = (width - 1) * 8;
+  Machine m;
+  m.out(0x7C, mode);
+  for (int i = 0; i < 4; ++i) m.out(0x7E, 0xFF);
+  std::vector<uint8_t> src(width * rows);
+  for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 37);
+  uint16_t offset = 0;
+  for (auto _ : state) {
+    m.write_rows(0xA800, offset, src.data(), width, rows, width, 80);
+    offset = static_cast<uint16_t>((offset + 83) % 8000);  // somewhere on the top of the screen
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * width * rows));
+}
+BENCHMARK(BM_ChargerRowsReadModifyWrite)
+    ->ArgNames({"width", "mode"})
+    ->Args({9, 0xCE})
+    ->Args({9, 0xC0})
+    ->Args({3, 0xCE})
+    ->Args({3, 0xC0});
+
+void BM_ScanOut(benchmark::State& state) {
+  Machine m;
+  m.set_graphics_display(true);
+  m.out(0x6A, 0x01);
+  for (int page = 0; page < 2; ++page) {
+    for (int k = 0; k < 4; ++k) {
+      uint8_t* p = m.vram().plane(page, k);
+      for (int i = 0; i < 32000; ++i) p[i] = static_cast<uint8_t>(i * (k + 3));
+    }
+  }
+  std::vector<uint32_t> pixels(Machine::screen_width * Machine::screen_height);
+  for (auto _ : state) {
+    m.scan_out(pixels);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());  // frames
+}
+BENCHMARK(BM_ScanOut)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

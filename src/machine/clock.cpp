@@ -1,0 +1,115 @@
+#include "machine/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace zav::machine {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr uint64_t ns_per_second = 1'000'000'000;
+constexpr int64_t seconds_per_day = 86'400;
+
+int64_t steady_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             SteadyClock::now().time_since_epoch())
+      .count();
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date; month 1-12, any day (a day past the end
+// of the month simply runs on into the next).
+int64_t days_from_civil(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+struct CivilDate {
+  int64_t year, month, day;
+};
+
+CivilDate civil_from_days(int64_t days) {
+  days += 719468;
+  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const int64_t day_of_era = days - era * 146097;
+  const int64_t year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int64_t day_of_year =
+      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int64_t mp = (5 * day_of_year + 2) / 153;
+  const int64_t day = day_of_year - (153 * mp + 2) / 5 + 1;
+  const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  return {year_of_era + era * 400 + (month <= 2 ? 1 : 0), month, day};
+}
+
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Seconds since 1970-01-01 00:00:00 of a calendar time, with out-of-range fields carried over
+// (month 13 is January of the next year, second 60 the next minute).
+int64_t seconds_from_calendar(const CalendarTime& t) {
+  const int64_t months = static_cast<int64_t>(t.year) * 12 + (t.month - 1);
+  const int64_t year = floor_div(months, 12);
+  const int64_t month = months - year * 12 + 1;
+  const int64_t days = days_from_civil(year, month, t.day);
+  return days * seconds_per_day + static_cast<int64_t>(t.hour) * 3600 +
+         static_cast<int64_t>(t.minute) * 60 + t.second;
+}
+
+CalendarTime calendar_from_seconds(int64_t seconds) {
+  const int64_t days = floor_div(seconds, seconds_per_day);
+  const int64_t in_day = seconds - days * seconds_per_day;
+  const CivilDate date = civil_from_days(days);
+  CalendarTime t;
+  t.year = static_cast<int>(date.year);
+  t.month = static_cast<int>(date.month);
+  t.day = static_cast<int>(date.day);
+  t.hour = static_cast<int>(in_day / 3600);
+  t.minute = static_cast<int>(in_day / 60 % 60);
+  t.second = static_cast<int>(in_day % 60);
+  return t;
+}
+
+}  // namespace
+
+int CalendarTime::day_of_week() const {
+  const int64_t days = floor_div(seconds_from_calendar(*this), seconds_per_day);
+  // 1970-01-01 was a Thursday.
+  return static_cast<int>(((days + 4) % 7 + 7) % 7);
+}
+
+Clock::Clock(ClockOptions options) : options_(options), start_steady_ns_(steady_now_ns()) {}
+
+uint64_t Clock::now_ns() const {
+  if (options_.pacing == Pacing::virtual_time) return virtual_ns_;
+  return static_cast<uint64_t>(std::max<int64_t>(0, steady_now_ns() - start_steady_ns_));
+}
+
+void Clock::wait_until(uint64_t t_ns) {
+  if (options_.pacing == Pacing::virtual_time) {
+    virtual_ns_ = std::max(virtual_ns_, t_ns);
+    return;
+  }
+  // The moment is fixed against the steady clock, so a process that was stopped for a while
+  // wakes at once and then goes on from the present, without catching up.
+  const auto deadline = SteadyClock::time_point(
+      std::chrono::nanoseconds(start_steady_ns_ + static_cast<int64_t>(t_ns)));
+  std::this_thread::sleep_until(deadline);
+}
+
+CalendarTime Clock::calendar() const {
+  const auto elapsed = static_cast<int64_t>(now_ns() / ns_per_second);
+  return calendar_from_seconds(seconds_from_calendar(options_.start) + elapsed);
+}
+
+int Clock::hundredths() const { return static_cast<int>(now_ns() / 10'000'000 % 100); }
+
+void Clock::advance(uint64_t ns) {
+  if (options_.pacing == Pacing::virtual_time) virtual_ns_ += ns;
+}
+
+}  // namespace zav::machine

@@ -1,0 +1,69 @@
+// Drive A: of MS-DOS: a host directory, read only, and the file handles open on it.
+//
+// A DOS path ("A:\NAME.EXT", "a:name", "\SUB\NAME", "NAME"; "/" counts as "\") is taken apart
+// into 8.3 names, and each name is looked up in the real listing of the directory above it
+// without regard to case, then opened relative to that directory with O_NOFOLLOW. A symbolic
+// link or any other entry that is neither a plain file nor a folder is never found; ".", "..",
+// empty names, other drives, device names (CON, PRN, AUX, NUL, COM1-4, LPT1-3, also with an
+// extension), wildcards and names longer than 8.3 are refused before the host is asked, so
+// nothing outside the directory can ever be opened.
+//
+// Handles 0-4 are the standard devices; files take 5-19.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zav::machine {
+
+namespace dos_error {
+inline constexpr uint16_t invalid_function = 0x01;
+inline constexpr uint16_t file_not_found = 0x02;
+inline constexpr uint16_t path_not_found = 0x03;
+inline constexpr uint16_t too_many_open_files = 0x04;
+inline constexpr uint16_t access_denied = 0x05;
+inline constexpr uint16_t invalid_handle = 0x06;
+inline constexpr uint16_t insufficient_memory = 0x08;
+inline constexpr uint16_t invalid_block = 0x09;
+inline constexpr uint16_t invalid_access_code = 0x0C;
+}  // namespace dos_error
+
+// The outcome of a DOS service: the value for AX, which is the error code when !ok.
+struct DosResult {
+  bool ok;
+  uint16_t value;
+};
+
+// Takes a DOS path on drive A: apart into its names from the root, in upper case. Gives 0, or
+// the error (02h) for a path that may not be opened.
+uint16_t parse_dos_path(std::string_view path, std::vector<std::string>& names);
+
+class DosFiles {
+ public:
+  static constexpr int handle_count = 20;
+  static constexpr int first_file_handle = 5;
+  static constexpr std::size_t max_path = 127;  // characters, drive included
+
+  explicit DosFiles(std::filesystem::path drive_a);
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  DosResult open(std::string_view path, uint8_t access);  // 3Dh: the handle
+  DosResult read(uint16_t handle, std::span<uint8_t> out);  // 3Fh: bytes read
+  DosResult close(uint16_t handle);                        // 3Eh
+  bool is_device(uint16_t handle) const { return handle < first_file_handle; }
+  bool is_file(uint16_t handle) const;
+  int open_count() const;
+
+ private:
+  std::filesystem::path drive_a_;
+  std::array<int, handle_count> fds_;  // host descriptor per handle, -1 = free
+};
+
+}  // namespace zav::machine

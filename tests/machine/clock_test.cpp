@@ -1,0 +1,65 @@
+// The machine's clock: virtual time, waits and the calendar.
+#include <gtest/gtest.h>
+
+#include "machine/clock.h"
+
+namespace zav::machine {
+namespace {
+
+constexpr uint64_t ns_per_s = 1'000'000'000;
+
+Clock virtual_clock(CalendarTime start) { return Clock({Pacing::virtual_time, start}); }
+
+TEST(Clock, VirtualTimeMovesOnlyByWaitsAndNeverBack) {
+  Clock c = virtual_clock({});
+  EXPECT_EQ(c.now_ns(), 0u);
+  c.wait_until(5000);
+  EXPECT_EQ(c.now_ns(), 5000u);
+  c.wait_until(100);
+  EXPECT_EQ(c.now_ns(), 5000u);
+  c.advance(1000);
+  EXPECT_EQ(c.now_ns(), 6000u);
+}
+
+TEST(Clock, CalendarAddsTheTimePassed) {
+  struct Case {
+    CalendarTime start;
+    uint64_t seconds;
+    CalendarTime expected;
+  };
+  const Case cases[] = {
+      {{1993, 4, 1, 12, 0, 0}, 0, {1993, 4, 1, 12, 0, 0}},
+      {{1993, 12, 31, 23, 59, 30}, 45, {1994, 1, 1, 0, 0, 15}},
+      {{1996, 2, 28, 23, 59, 59}, 1, {1996, 2, 29, 0, 0, 0}},   // leap year
+      {{1900, 2, 28, 12, 0, 0}, 86400, {1900, 3, 1, 12, 0, 0}},  // not a leap year
+      {{2000, 2, 28, 12, 0, 0}, 86400, {2000, 2, 29, 12, 0, 0}},  // a leap year after all
+      {{1993, 4, 30, 23, 0, 0}, 3600, {1993, 5, 1, 0, 0, 0}},
+      {{1993, 1, 1, 0, 0, 0}, 365 * 86400, {1994, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    Clock c = virtual_clock(k.start);
+    c.advance(k.seconds * ns_per_s + 999'999'999);  // whole seconds only
+    EXPECT_EQ(c.calendar(), k.expected) << k.start.year << "-" << k.start.month;
+  }
+}
+
+TEST(Clock, DayOfWeekAndHundredths) {
+  EXPECT_EQ((CalendarTime{1993, 4, 1}).day_of_week(), 4);  // a Thursday
+  EXPECT_EQ((CalendarTime{2000, 1, 1}).day_of_week(), 6);
+  EXPECT_EQ((CalendarTime{1970, 1, 4}).day_of_week(), 0);
+  Clock c = virtual_clock({});
+  c.advance(3 * ns_per_s + 470'000'000);
+  EXPECT_EQ(c.hundredths(), 47);
+}
+
+TEST(Clock, RealPacingWaitsForTheMoment) {
+  Clock c({Pacing::real, {}});
+  const uint64_t target = c.now_ns() + 2'000'000;
+  c.wait_until(target);
+  EXPECT_GE(c.now_ns(), target);
+  c.advance(ns_per_s);  // no effect on a real clock
+  EXPECT_LT(c.now_ns(), target + ns_per_s);
+}
+
+}  // namespace
+}  // namespace zav::machine

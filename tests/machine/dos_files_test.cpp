@@ -1,0 +1,226 @@
+// Drive A: through interrupt 21h: opening by DOS path without regard to case, refusing every
+// path that could leave the directory, reading and closing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "machine/dos.h"
+#include "machine/machine.h"
+
+namespace zav::machine {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// A drive A: with a few files, a folder, and links that point out of it, next to a folder
+// that must stay out of reach.
+class DriveA : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    root_ = fs::temp_directory_path() /
+            ("zav_drive_" + std::to_string(::getpid()) + "_" + info->name());
+    fs::remove_all(root_);
+    drive_ = root_ / "drive";
+    outside_ = root_ / "outside";
+    fs::create_directories(drive_ / "sub");
+    fs::create_directories(outside_);
+    write_file(drive_ / "zav16.bft", "BFNT\x1A pattern bytes");
+    write_file(drive_ / "sub" / "Inner.Txt", "inner");
+    write_file(root_ / "x", "outside x");
+    write_file(outside_ / "secret.txt", "secret");
+    fs::create_symlink(outside_ / "secret.txt", drive_ / "link.bft");
+    fs::create_symlink(outside_, drive_ / "out");
+    MachineOptions options;
+    options.drive_a = drive_;
+    machine_ = std::make_unique<Machine>(options);
+  }
+  void TearDown() override {
+    machine_.reset();
+    fs::remove_all(root_);
+  }
+
+  Registers open(const std::string& path, uint8_t access = 0) {
+    std::string name = path + '\0';
+    Registers regs;
+    regs.ax = static_cast<uint16_t>(0x3D00 | access);
+    regs.host_buffer = std::span(reinterpret_cast<uint8_t*>(name.data()), name.size());
+    machine_->interrupt(0x21, regs);
+    return regs;
+  }
+  Registers close(uint16_t handle) {
+    Registers regs;
+    regs.ax = 0x3E00;
+    regs.bx = handle;
+    machine_->interrupt(0x21, regs);
+    return regs;
+  }
+  std::string read_all(uint16_t handle) {
+    std::string out;
+    std::vector<uint8_t> chunk(4);
+    while (true) {
+      Registers regs;
+      regs.ax = 0x3F00;
+      regs.bx = handle;
+      regs.cx = 4;
+      regs.host_buffer = chunk;
+      machine_->interrupt(0x21, regs);
+      EXPECT_FALSE(regs.carry);
+      if (regs.carry || regs.ax == 0) return out;
+      out.append(chunk.begin(), chunk.begin() + regs.ax);
+    }
+  }
+
+  fs::path root_, drive_, outside_;
+  std::unique_ptr<Machine> machine_;
+};
+
+TEST_F(DriveA, NamesAreMatchedWithoutRegardToCase) {
+  for (const std::string path :
+       {"A:\\ZAV16.BFT", "a:zav16.bft", "\\Zav16.Bft", "ZAV16.BFT", "A:/zav16.bft"}) {
+    const Registers regs = open(path);
+    ASSERT_FALSE(regs.carry) << path;
+    EXPECT_GE(regs.ax, 5) << path;
+    EXPECT_EQ(read_all(regs.ax), std::string("BFNT\x1A pattern bytes")) << path;
+    EXPECT_FALSE(close(regs.ax).carry);
+  }
+  const Registers inner = open("A:\\SUB\\INNER.TXT");
+  ASSERT_FALSE(inner.carry);
+  EXPECT_EQ(read_all(inner.ax), "inner");
+  close(inner.ax);
+  EXPECT_EQ(machine_->dos().open_files(), 0);
+}
+
+TEST_F(DriveA, PathsThatCouldLeaveTheDriveOrNameNoFileAreRefused) {
+  struct Case {
+    std::string path;
+    uint16_t error;
+  };
+  const std::vector<Case> cases = {
+      {"A:\\..\\x", 0x02},           {"B:\\x", 0x02},
+      {"A:\\sub\\..\\..\\x", 0x02},  {"A:\\SUB\\..\\ZAV16.BFT", 0x02},
+      {"A:\\.\\ZAV16.BFT", 0x02},    {"..\\x", 0x02},
+      {"A:\\LINK.BFT", 0x02},        {"A:\\OUT\\SECRET.TXT", 0x03},
+      {"A:\\MISSING.BFT", 0x02},     {"A:\\NODIR\\X", 0x03},
+      {"A:\\ZAV16.BFT\\X", 0x03},    {"CON", 0x02},
+      {"A:\\NUL.TXT", 0x02},         {"\\SUB\\prn", 0x02},
+      {"A:\\COM1", 0x02},            {"A:\\*.BFT", 0x02},
+      {"A:\\ZAV?6.BFT", 0x02},       {"A:\\TOOLONGNAME.BFT", 0x02},
+      {"A:\\ZAV16.BFTX", 0x02},      {"A:\\ZAV16.B.T", 0x02},
+      {"", 0x02},                    {"A:", 0x02},
+      {"A:\\", 0x02},                {"A:\\SUB\\", 0x02},
+      {"A:\\\\ZAV16.BFT", 0x02},     {"A:\\ZAV 16.BFT", 0x02},
+      {"A:\\SUB", 0x05},             {"/" + drive_.string() + "/zav16.bft", 0x02},
+      {"A:\\" + std::string(200, 'A'), 0x02},
+  };
+  for (const Case& c : cases) {
+    const Registers regs = open(c.path);
+    EXPECT_TRUE(regs.carry) << c.path;
+    EXPECT_EQ(regs.ax, c.error) << c.path;
+  }
+  EXPECT_EQ(machine_->dos().open_files(), 0);
+}
+
+TEST_F(DriveA, TheDriveIsReadOnly) {
+  for (const uint8_t access : {0x01, 0x02, 0x42}) {
+    const Registers regs = open("A:\\ZAV16.BFT", access);
+    EXPECT_TRUE(regs.carry);
+    EXPECT_EQ(regs.ax, 0x05);
+  }
+  EXPECT_EQ(open("A:\\ZAV16.BFT", 0x03).ax, 0x0C);
+  const Registers shared = open("A:\\ZAV16.BFT", 0x40);  // read access, sharing bits set
+  EXPECT_FALSE(shared.carry);
+}
+
+TEST_F(DriveA, AtMostTwentyHandlesFiveOfThemTheStandardDevices) {
+  std::vector<uint16_t> handles;
+  for (int i = 0; i < 15; ++i) {
+    const Registers regs = open("ZAV16.BFT");
+    ASSERT_FALSE(regs.carry) << i;
+    handles.push_back(regs.ax);
+  }
+  EXPECT_EQ(handles.front(), 5);
+  EXPECT_EQ(handles.back(), 19);
+  Registers full = open("ZAV16.BFT");
+  EXPECT_TRUE(full.carry);
+  EXPECT_EQ(full.ax, 0x04);
+  close(handles[3]);
+  EXPECT_EQ(open("ZAV16.BFT").ax, handles[3]);
+  EXPECT_EQ(machine_->dos().open_files(), 15);
+}
+
+TEST_F(DriveA, ReadIntoMachineMemoryAndBadHandles) {
+  const std::string name = "A:\\zav16.BFT";
+  machine_->write_block(0x2000, 0, std::span(reinterpret_cast<const uint8_t*>(name.data()),
+                                             name.size() + 1));
+  Registers regs;
+  regs.ax = 0x3D00;
+  regs.ds = 0x2000;
+  regs.dx = 0;
+  machine_->interrupt(0x21, regs);
+  ASSERT_FALSE(regs.carry);
+  const uint16_t handle = regs.ax;
+
+  regs = {};
+  regs.ax = 0x3F00;
+  regs.bx = handle;
+  regs.cx = 100;
+  regs.ds = 0x3000;
+  regs.dx = 0x0010;
+  machine_->interrupt(0x21, regs);
+  ASSERT_FALSE(regs.carry);
+  EXPECT_EQ(regs.ax, 19);
+  std::vector<uint8_t> got(19);
+  machine_->read_block(0x3000, 0x0010, got);
+  EXPECT_EQ(std::string(got.begin(), got.end()), "BFNT\x1A pattern bytes");
+  EXPECT_EQ(machine_->read8(0x3000, 0x0010 + 19), 0);  // nothing past what was read
+
+  regs.ax = 0x3F00;
+  machine_->interrupt(0x21, regs);
+  EXPECT_FALSE(regs.carry);
+  EXPECT_EQ(regs.ax, 0);  // end of file
+
+  EXPECT_FALSE(close(handle).carry);
+  for (const uint16_t bad : {handle, uint16_t{19}, uint16_t{20}, uint16_t{0xFFFF}}) {
+    EXPECT_EQ(close(bad).ax, 0x06);
+    Registers read;
+    read.ax = 0x3F00;
+    read.bx = bad;
+    read.cx = 1;
+    machine_->interrupt(0x21, read);
+    EXPECT_TRUE(read.carry);
+    EXPECT_EQ(read.ax, 0x06);
+  }
+}
+
+TEST_F(DriveA, AnUnterminatedNameInMemoryIsRefused) {
+  machine_->fill(0x2000, 0, 'A', 0x400);
+  Registers regs;
+  regs.ax = 0x3D00;
+  regs.ds = 0x2000;
+  machine_->interrupt(0x21, regs);
+  EXPECT_TRUE(regs.carry);
+  EXPECT_EQ(regs.ax, 0x02);
+}
+
+TEST(DosFilesWithoutDrive, EveryOpenFails) {
+  Machine m;  // no drive A:
+  std::string name = "A:\\ZAV16.BFT";
+  Registers regs;
+  regs.ax = 0x3D00;
+  regs.host_buffer = std::span(reinterpret_cast<uint8_t*>(name.data()), name.size());
+  m.interrupt(0x21, regs);
+  EXPECT_TRUE(regs.carry);
+  EXPECT_EQ(regs.ax, 0x02);
+}
+
+}  // namespace
+}  // namespace zav::machine

@@ -1,0 +1,174 @@
+// The graphic charger as drawing, clearing and backing up the screen rely on it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "machine/graphic_charger.h"
+#include "machine/graphics_vram.h"
+#include "machine/machine.h"
+
+namespace zav::machine {
+namespace {
+
+constexpr std::array<uint16_t, 4> window = {0xA800, 0xB000, 0xB800, 0xE000};
+// Known contents at offset 100h of the four planes of page 0.
+constexpr std::array<uint8_t, 4> before = {0x0F, 0x33, 0x55, 0xC3};
+constexpr std::array<uint8_t, 4> tiles = {0xFF, 0x00, 0xFF, 0x00};
+
+struct ChargerMachine {
+  Machine m;
+  ChargerMachine() {
+    m.out(0x6A, 0x01);  // 16-colour mode: the intensity window is decoded
+    for (int k = 0; k < 4; ++k) m.vram().plane(0, k)[0x100] = before[static_cast<std::size_t>(k)];
+  }
+  void charger(uint8_t mode, const std::array<uint8_t, 4>& t = tiles) {
+    m.out(0x7C, mode);
+    for (uint8_t v : t) m.out(0x7E, v);
+  }
+  uint8_t plane(std::size_t k) { return m.vram().plane(0, static_cast<int>(k))[0x100]; }
+};
+
+TEST(GraphicCharger, WriteModesPerEnabledAndDisabledPlane) {
+  struct Case {
+    uint8_t mode;
+    uint8_t data;
+  };
+  // Every combination of the three modes and plane-disable bits, through the blue window.
+  for (uint8_t disabled = 0; disabled < 16; ++disabled) {
+    for (const Case c : {Case{0x80, 0x5A}, Case{0xC0, 0x5A}, Case{0xC0, 0x00}, Case{0xC0, 0xFF}}) {
+      ChargerMachine cm;
+      const auto mode = static_cast<uint8_t>(c.mode | disabled);
+      cm.charger(mode);
+      cm.m.write8(0xA800, 0x100, c.data);
+      for (std::size_t k = 0; k < 4; ++k) {
+        uint8_t expected = before[k];
+        if (((disabled >> k) & 1) == 0) {
+          expected = (mode & 0x40) != 0
+                         ? static_cast<uint8_t>((before[k] & ~c.data) | (tiles[k] & c.data))
+                         : tiles[k];
+        }
+        EXPECT_EQ(cm.plane(k), expected) << "mode " << int(mode) << " data " << int(c.data)
+                                         << " plane " << k;
+      }
+    }
+  }
+}
+
+TEST(GraphicCharger, OffWritesOnlyTheAddressedPlane) {
+  ChargerMachine cm;
+  cm.charger(0x00);
+  for (std::size_t k = 0; k < 4; ++k) cm.m.write8(window[k], 0x100, static_cast<uint8_t>(0xA0 + k));
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(cm.plane(k), 0xA0 + k);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(cm.m.read8(window[k], 0x100), 0xA0 + k);
+}
+
+TEST(GraphicCharger, WindowDoesNotMatterWhenOn) {
+  // A tile write through the green window reaches the blue and red planes too.
+  ChargerMachine cm;
+  cm.charger(0x8C);  // tile mode, blue and red only
+  cm.m.write8(0xB800, 0x100, 0x00);
+  EXPECT_EQ(cm.plane(0), 0xFF);
+  EXPECT_EQ(cm.plane(1), 0x00);
+  EXPECT_EQ(cm.plane(2), before[2]);
+  EXPECT_EQ(cm.plane(3), before[3]);
+}
+
+TEST(GraphicCharger, TileCompareReads) {
+  struct Case {
+    uint8_t mode;
+    std::array<uint8_t, 4> tiles;
+    uint8_t expected;
+  };
+  const Case cases[] = {
+      // Only red takes part, tile FFh: a read gives the red plane itself.
+      {0x8D, {0xFF, 0xFF, 0xFF, 0xFF}, before[1]},
+      {0x8B, {0xFF, 0xFF, 0xFF, 0xFF}, before[2]},
+      {0x87, {0xFF, 0xFF, 0xFF, 0xFF}, before[3]},
+      {0x8E, {0xFF, 0xFF, 0xFF, 0xFF}, before[0]},
+      // Tile 00h on one plane: the complement of that plane.
+      {0x8D, {0xFF, 0x00, 0xFF, 0xFF}, static_cast<uint8_t>(~before[1])},
+      // Every plane left out: FFh.
+      {0x8F, {0x00, 0x00, 0x00, 0x00}, 0xFF},
+      // All planes: 1 where the pixel's colour is the tiles' colour. Colour 5 (B + G) here.
+      {0x80, {0xFF, 0x00, 0xFF, 0x00},
+       static_cast<uint8_t>(before[0] & ~before[1] & before[2] & ~before[3])},
+  };
+  for (const Case& c : cases) {
+    ChargerMachine cm;
+    cm.charger(c.mode, c.tiles);
+    for (uint16_t seg : window) {
+      EXPECT_EQ(cm.m.read8(seg, 0x100), c.expected) << "mode " << int(c.mode) << " at " << seg;
+    }
+    // A compare read changes nothing.
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(cm.plane(k), before[k]);
+  }
+}
+
+TEST(GraphicCharger, ReadModifyWriteReadsAreOrdinaryReadsOfTheAddressedPlane) {
+  ChargerMachine cm;
+  cm.charger(0xC0);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(cm.m.read8(window[k], 0x100), before[k]);
+}
+
+TEST(GraphicCharger, ModeWriteResetsTheTileIndex) {
+  ChargerMachine cm;
+  cm.m.out(0x7C, 0x80);
+  cm.m.out(0x7E, 0x11);
+  cm.m.out(0x7E, 0x22);
+  cm.m.out(0x7C, 0x80);  // back to blue
+  cm.m.out(0x7E, 0x33);
+  EXPECT_EQ(cm.m.charger().registers().tiles, (std::array<uint8_t, 4>{0x33, 0x22, 0, 0}));
+  // The index runs round after intensity.
+  cm.m.out(0x7C, 0x80);
+  for (uint8_t v : {0x01, 0x02, 0x03, 0x04, 0x05}) cm.m.out(0x7E, v);
+  EXPECT_EQ(cm.m.charger().registers().tiles, (std::array<uint8_t, 4>{0x05, 0x02, 0x03, 0x04}));
+}
+
+TEST(GraphicCharger, OnlyOffsetWithinTheWindowCounts) {
+  // Segment arithmetic that lands in another window still addresses the same plane offset.
+  ChargerMachine cm;
+  cm.charger(0xCE, {0xFF, 0xFF, 0xFF, 0xFF});  // RMW, blue only
+  cm.m.write8(0xB000, 0x100, 0xF0);             // red window, offset 100h
+  EXPECT_EQ(cm.plane(0), before[0] | 0xF0);
+  EXPECT_EQ(cm.plane(1), before[1]);
+}
+
+TEST(GraphicCharger, SixteenBitAccessIsTwoBytes) {
+  ChargerMachine cm;
+  cm.m.vram().plane(0, 1)[0x101] = 0x00;
+  cm.charger(0xCD, {0xFF, 0xFF, 0xFF, 0xFF});  // RMW, red only
+  cm.m.write16(0xA800, 0x100, 0x8001);
+  EXPECT_EQ(cm.plane(1), before[1] | 0x01);
+  EXPECT_EQ(cm.m.vram().plane(0, 1)[0x101], 0x80);
+  cm.charger(0x8D, {0xFF, 0xFF, 0xFF, 0xFF});  // compare reads of red
+  EXPECT_EQ(cm.m.read16(0xA800, 0x100), (0x80 << 8) | (before[1] | 0x01));
+}
+
+TEST(GraphicCharger, IntensityWindowOnlyInSixteenColourMode) {
+  ChargerMachine cm;
+  cm.m.out(0x6A, 0x00);
+  EXPECT_EQ(cm.m.read8(0xE000, 0x100), 0xFF);
+  cm.m.write8(0xE000, 0x100, 0x00);
+  cm.charger(0x80, {0, 0, 0, 0});
+  cm.m.write8(0xE000, 0x100, 0x00);  // unmapped even with the charger on
+  EXPECT_EQ(cm.plane(0), before[0]);
+  EXPECT_EQ(cm.plane(3), before[3]);
+  // Through A800h the intensity plane still takes tile writes.
+  cm.m.write8(0xA800, 0x100, 0x00);
+  EXPECT_EQ(cm.plane(3), 0x00);
+}
+
+TEST(GraphicCharger, AccessPageChoosesThePlanes) {
+  ChargerMachine cm;
+  cm.m.out(0xA6, 0x01);
+  cm.charger(0x80, {0x11, 0x22, 0x33, 0x44});
+  cm.m.write8(0xA800, 0x100, 0);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(cm.m.vram().plane(1, static_cast<int>(k))[0x100], 0x11 * (k + 1));
+    EXPECT_EQ(cm.plane(k), before[k]);  // page 0 untouched
+  }
+}
+
+}  // namespace
+}  // namespace zav::machine
