@@ -2,6 +2,8 @@
 // the program's own path, "A:\ZAV.EXE" when the host starts it); returns the exit status.
 #pragma once
 
+#include "app/frame_loop.h"
+
 namespace zav::machine {
 class Machine;
 }
@@ -9,5 +11,10 @@ class Machine;
 namespace zav {
 
 int program_main(machine::Machine& machine, int argc, const char* const* argv);
+
+// The same run with the frame loop's own options: tests use it for the frame clears that the
+// saver itself never asks for. The benchmark flag still comes from the command line.
+int run_program_with(machine::Machine& machine, int argc, const char* const* argv,
+                     FrameLoopOptions loop);
 
 }  // namespace zav

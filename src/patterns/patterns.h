@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "patterns/shifted_pattern.h"
 #include "pc98/pc98.h"
 
 namespace zav {
@@ -39,7 +40,9 @@ struct Patterns {
   PatternTable table;
   BfntHeader header;
   bool speedup = false;
-  // Drawing's own derived copies of the loaded patterns live here (see pattern_drawing.h).
+  // Drawing's own shifted copies of the loaded patterns, one per table entry, made at the
+  // entry's first draw (see shifted_pattern.h).
+  std::vector<ShiftedPattern> shifted = std::vector<ShiftedPattern>(pattern_table_size);
 };
 
 }  // namespace zav

@@ -1,0 +1,113 @@
+// Pattern drawing speed: single draws of 16 x 16 and 64 x 64 patterns at a byte-aligned and an
+// odd pixel position, and a whole landscape's worth of draws (the ten layers' columns, 248
+// patterns of 16 to 64 pixels). Rates are in draws per second ("items_per_second").
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "machine/machine.h"
+#include "patterns/bfnt_loader.h"
+#include "patterns/memory_blocks.h"
+#include "patterns/pattern_drawing.h"
+#include "patterns/patterns.h"
+#include "pc98/pc98.h"
+
+namespace {
+
+// Sides of the landscape patterns by column value: 0-3 16, 4-7 24, 8-11 32, 12-15 48, 16-19 64.
+constexpr std::array<uint16_t, 5> sides{16, 24, 32, 48, 64};
+
+struct Layer {
+  int columns;
+  int width;
+  int base;
+  int speed;
+};
+constexpr std::array<Layer, 10> layers{{{46, 14, 0, 1},
+                                        {40, 16, 8, 2},
+                                        {32, 20, 16, 3},
+                                        {29, 22, 28, 4},
+                                        {25, 26, 40, 6},
+                                        {22, 30, 56, 8},
+                                        {16, 40, 72, 10},
+                                        {15, 44, 96, 12},
+                                        {12, 52, 120, 16},
+                                        {11, 58, 154, 22}}};
+
+// A machine with twenty patterns in its table, index = column value.
+struct Bench {
+  Bench() : machine(std::make_unique<zav::machine::Machine>()), pc98(*machine), patterns(pc98) {
+    machine->out(0x6A, 0x01);
+    for (int value = 0; value < 20; ++value) add(sides[value / 4], value);
+  }
+
+  void add(uint16_t side, int seed) {
+    const uint16_t w = side / 8;
+    const std::size_t plane = std::size_t{w} * side;
+    std::vector<uint8_t> planes(4 * plane);
+    uint32_t state = 12345u + static_cast<uint32_t>(seed);
+    for (auto& byte : planes) {
+      state = state * 1103515245u + 12345u;
+      byte = static_cast<uint8_t>(state >> 16);
+    }
+    const int32_t buffer =
+        zav::temp_alloc(*machine, pc98.arena, static_cast<uint16_t>(planes.size()));
+    machine->write_block(static_cast<uint16_t>(buffer), 0, planes);
+    zav::store_pattern(patterns, seed % 16, static_cast<uint16_t>(buffer),
+                       static_cast<uint16_t>(w << 8 | side));
+    zav::temp_release(pc98.arena, static_cast<uint16_t>(buffer));
+  }
+
+  std::unique_ptr<zav::machine::Machine> machine;
+  zav::Pc98 pc98;
+  zav::Patterns patterns;
+};
+
+void draw_one(benchmark::State& state) {
+  Bench bench;
+  const auto side = static_cast<uint16_t>(state.range(0));
+  const auto shift = static_cast<uint16_t>(state.range(1));
+  const uint16_t index = side == 16 ? 0 : 16;
+  for (auto _ : state) {
+    zav::draw_pattern(bench.patterns, static_cast<uint16_t>(160 + shift), 100, index);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(draw_one)
+    ->ArgNames({"side", "shift"})
+    ->Args({16, 0})
+    ->Args({16, 3})
+    ->Args({64, 0})
+    ->Args({64, 3});
+
+// One frame's landscape: every column of every layer, at scroll offsets that move on from
+// frame to frame so that all shifts occur.
+void landscape(benchmark::State& state) {
+  Bench bench;
+  std::array<int, 10> scroll{};
+  int draws = 0;
+  for (auto _ : state) {
+    draws = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const Layer& layer = layers[i];
+      for (int j = 0; j < layer.columns; ++j) {
+        const int value = i < 8 ? static_cast<int>(2 * i) + j % 4 : 16 + j % 4;
+        zav::draw_pattern(bench.patterns, static_cast<uint16_t>(scroll[i] + j * layer.width),
+                          static_cast<uint16_t>(layer.base + 216 - 2 * value),
+                          static_cast<uint16_t>(value));
+        ++draws;
+      }
+      scroll[i] = (scroll[i] + layer.speed) % layer.width;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * draws);
+  state.counters["draws_per_landscape"] = draws;
+}
+BENCHMARK(landscape)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

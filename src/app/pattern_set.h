@@ -1,0 +1,25 @@
+// The five pattern files and the test that every pattern the scene draws was loaded.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "app/run_options.h"
+#include "patterns/patterns.h"
+
+namespace zav {
+
+// In the order of loading; each file's patterns follow the last file's in the table.
+inline constexpr std::array<std::string_view, 5> pattern_file_names{
+    "zav16.bft", "zav24.bft", "zav32.bft", "zav48.bft", "zav64.bft"};
+
+// Entries 0 to 40: the digits, sun, moon, landscape, title, the wanderer's six kinds and its
+// erase block. The scene draws every one of them, so a set without any of them cannot run.
+constexpr int required_patterns = 41;
+
+// Offers each file to the loader; a file that cannot be read, or whose path does not fit,
+// simply adds no patterns.
+void load_pattern_set(Patterns& patterns, const ProgramDirectory& directory);
+bool pattern_set_complete(const PatternTable& table);
+
+}  // namespace zav

@@ -1,0 +1,61 @@
+#include "app/program.h"
+
+#include "app/dos_runtime.h"
+#include "app/frame_loop.h"
+#include "app/life_cycle.h"
+#include "app/pattern_set.h"
+#include "app/run_options.h"
+#include "machine/machine.h"
+#include "patterns/pattern_drawing.h"
+#include "scene/scene.h"
+
+namespace zav {
+namespace {
+
+constexpr int usage_status = 255;
+// A start that failed is not reported as success to whoever started the saver.
+constexpr int load_failure_status = 1;
+
+void write_usage(machine::Machine& machine) {
+  write_line(machine, "Screen Saver Tesh Ver1.0\n");
+  write_line(machine, "ZAV [option]");
+  write_line(machine, "/B BenchMark mode");
+  write_line(machine, "/S Speed UP");
+}
+
+}  // namespace
+
+int program_main(machine::Machine& machine, int argc, const char* const* argv) {
+  return run_program_with(machine, argc, argv, FrameLoopOptions{});
+}
+
+int run_program_with(machine::Machine& machine, int argc, const char* const* argv,
+                     FrameLoopOptions loop) {
+  RunOptions options;
+  if (!parse_run_options(argc, argv, options)) {
+    write_usage(machine);
+    return usage_status;
+  }
+  const ProgramDirectory directory = program_directory(argc > 0 ? argv[0] : nullptr);
+
+  Pc98 pc98(machine);
+  Patterns patterns(pc98);
+  Scene scene(patterns);
+  if (options.speed_up) set_speedup_mode(patterns, true);
+
+  prepare_machine(pc98);
+  scene.random.seed = calendar_time(machine);
+  load_pattern_set(patterns, directory);
+  if (!pattern_set_complete(patterns.table)) {
+    restore_machine(pc98);
+    write_line(machine, "\nerror : can't load data\n");
+    return load_failure_status;
+  }
+
+  loop.benchmark = options.benchmark;
+  run_frame_loop(scene, loop);
+  restore_machine(pc98);
+  return 0;
+}
+
+}  // namespace zav

@@ -1,0 +1,231 @@
+// Reading BFNT pattern files through MS-DOS: the header, the extension block with its
+// transparent colour, the palette block, and the patterns, converted from packed pixels to
+// planes and entered into the pattern table.
+#include "patterns/bfnt_loader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "machine/machine.h"
+#include "machine/registers.h"
+#include "patterns/memory_blocks.h"
+
+namespace zav {
+
+namespace {
+
+constexpr uint16_t dos_open = 0x3D00;  // access code 0: read only
+constexpr uint16_t dos_close = 0x3E00;
+constexpr uint16_t dos_read = 0x3F00;
+
+constexpr std::size_t header_bytes = 32;
+constexpr std::size_t palette_bytes = 48;
+constexpr std::array<uint8_t, 5> bfnt_magic{'B', 'F', 'N', 'T', 0x1A};
+constexpr uint8_t has_palette = 0x80;
+constexpr uint8_t transparent_colour_tag = 0x10;
+constexpr uint32_t largest_pattern = 13107;  // W x H: 5 x W x H bytes must fit in 65,535
+
+uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Reads into a host buffer; the number of bytes read, or -1 for a DOS error.
+int32_t read_into(machine::Machine& m, uint16_t file, std::span<uint8_t> buffer) {
+  machine::Registers regs;
+  regs.ax = dos_read;
+  regs.bx = file;
+  regs.cx = static_cast<uint16_t>(buffer.size());
+  regs.host_buffer = buffer;
+  m.interrupt(0x21, regs);
+  return regs.carry ? -1 : regs.ax;
+}
+
+// Reads into machine memory at segment:0.
+int32_t read_into(machine::Machine& m, uint16_t file, uint16_t segment, uint16_t bytes) {
+  machine::Registers regs;
+  regs.ax = dos_read;
+  regs.bx = file;
+  regs.cx = bytes;
+  regs.ds = segment;
+  regs.dx = 0;
+  m.interrupt(0x21, regs);
+  return regs.carry ? -1 : regs.ax;
+}
+
+void close_file(machine::Machine& m, uint16_t file) {
+  machine::Registers regs;
+  regs.ax = dos_close;
+  regs.bx = file;
+  m.interrupt(0x21, regs);  // its result is of no use to anyone
+}
+
+// N, counted without 16-bit wrap-around (a file may claim up to 65,536).
+uint32_t pattern_count(const BfntHeader& header) {
+  return uint32_t{header.last_number} - header.first_number + 1;
+}
+
+bool within_limits(const BfntHeader& h) {
+  if (h.dot_width == 0 || h.dot_width % 8 != 0 || h.dot_width > 2040) return false;
+  if (h.dot_height == 0 || h.dot_height > 255) return false;
+  if (h.last_number < h.first_number) return false;
+  return uint32_t{h.dot_width / 8u} * h.dot_height <= largest_pattern;
+}
+
+// The transparent colour named by the extension block's record chain, or 0. A record shorter
+// than its fields, or one that runs past the block, ends the search: nothing outside the block
+// is read.
+int16_t find_transparent_colour(machine::Machine& m, uint16_t segment, uint16_t block_size,
+                                uint16_t first_record_size) {
+  uint32_t at = 0;
+  uint32_t size = first_record_size;
+  for (;;) {
+    if (size < 3 || at + size > block_size) return 0;
+    const uint8_t tag = m.read8(segment, static_cast<uint16_t>(at));
+    if (tag == transparent_colour_tag) {
+      if (size < 4) return 0;
+      return static_cast<int16_t>(m.read8(segment, static_cast<uint16_t>(at + 3)) & 0x0F);
+    }
+    const uint16_t next = m.read16(segment, static_cast<uint16_t>(at + size - 2));
+    if (next == 0) return 0;
+    at += size;
+    if (at >= block_size) return 0;  // no bytes remain for another record
+    size = next;
+  }
+}
+
+// Four bytes of packed pixels (eight pixels, the left one in the high nibble) into one byte of
+// each plane, the leftmost pixel in bit 7.
+void convert_pattern(const uint8_t* packed, uint8_t* planes, std::size_t plane) {
+  for (std::size_t i = 0; i < plane; ++i, packed += 4) {
+    std::array<unsigned, 4> bits{};
+    for (unsigned px = 0; px < 8; ++px) {
+      const unsigned colour = (packed[px / 2] >> (px % 2 == 0 ? 4 : 0)) & 0x0F;
+      for (unsigned k = 0; k < 4; ++k) bits[k] = (bits[k] << 1) | ((colour >> k) & 1);
+    }
+    for (std::size_t k = 0; k < 4; ++k) planes[k * plane + i] = static_cast<uint8_t>(bits[k]);
+  }
+}
+
+}  // namespace
+
+int16_t read_bfnt_header(Patterns& patterns, uint16_t file) {
+  std::array<uint8_t, header_bytes> raw{};
+  // A short header is refused as a failed read is: its missing fields would be guesses.
+  if (read_into(patterns.pc98.machine, file, raw) != static_cast<int32_t>(raw.size())) {
+    return bad_data;
+  }
+  BfntHeader& h = patterns.header;
+  std::memcpy(h.magic.data(), raw.data(), h.magic.size());
+  h.attributes = raw[5];
+  h.dot_width = word_at(&raw[8]);
+  h.dot_height = word_at(&raw[10]);
+  h.first_number = word_at(&raw[12]);
+  h.last_number = word_at(&raw[14]);
+  h.extension_size = word_at(&raw[28]);
+  h.first_record_size = word_at(&raw[30]);
+  if (h.magic != bfnt_magic) return bad_data;
+  // Sizes the table and the drawing cannot hold are refused before anything is read on.
+  if (!within_limits(h)) return bad_data;
+  return 0;
+}
+
+int16_t read_bfnt_extension(Patterns& patterns, uint16_t file) {
+  machine::Machine& m = patterns.pc98.machine;
+  const BfntHeader& h = patterns.header;
+  const int32_t segment = temp_alloc(m, patterns.pc98.arena, h.extension_size);
+  if (segment < 0) return out_of_memory;
+  const auto block = static_cast<uint16_t>(segment);
+
+  int16_t result = bad_data;
+  if (read_into(m, file, block, h.extension_size) == h.extension_size) {
+    result = find_transparent_colour(m, block, h.extension_size, h.first_record_size);
+  }
+  temp_release(patterns.pc98.arena, block);
+  return result;
+}
+
+int16_t read_bfnt_palette(Patterns& patterns, uint16_t file) {
+  std::array<uint8_t, palette_bytes> raw{};
+  // A short palette block is refused at once, leaving the palette as it was.
+  if (read_into(patterns.pc98.machine, file, raw) != static_cast<int32_t>(raw.size())) {
+    return bad_data;
+  }
+  for (std::size_t c = 0; c < patterns.pc98.current_palette.size(); ++c) {
+    // The file holds blue, red, green; the palette keeps red, green, blue.
+    patterns.pc98.current_palette[c] = Rgb{raw[3 * c + 1], raw[3 * c + 2], raw[3 * c]};
+  }
+  return 0;
+}
+
+int16_t read_bfnt_patterns(Patterns& patterns, uint16_t file, int16_t transparent) {
+  machine::Machine& m = patterns.pc98.machine;
+  MemoryArena& arena = patterns.pc98.arena;
+  const BfntHeader& h = patterns.header;
+  if (!within_limits(h)) return bad_data;
+  const std::size_t w = h.dot_width / 8u;
+  const std::size_t plane = w * h.dot_height;
+  const auto packed_bytes = static_cast<uint16_t>(4 * plane);
+  const auto size = static_cast<uint16_t>((w << 8) | h.dot_height);
+
+  const int32_t read_buffer = temp_alloc(m, arena, packed_bytes);
+  if (read_buffer < 0) return out_of_memory;
+  const int32_t conversion_buffer = temp_alloc(m, arena, packed_bytes);
+  if (conversion_buffer < 0) {
+    temp_release(arena, static_cast<uint16_t>(read_buffer));
+    return out_of_memory;
+  }
+
+  std::vector<uint8_t> packed(packed_bytes);
+  std::vector<uint8_t> planes(packed_bytes);
+  int16_t result = 0;
+  const uint32_t count = pattern_count(h);
+  for (uint32_t n = 0; n < count; ++n) {
+    const auto in = static_cast<uint16_t>(read_buffer);
+    const auto out = static_cast<uint16_t>(conversion_buffer);
+    if (read_into(m, file, in, packed_bytes) != packed_bytes) {
+      result = bad_data;  // a DOS error, or the file ended inside this pattern
+      break;
+    }
+    m.read_block(in, 0, packed);
+    convert_pattern(packed.data(), planes.data(), plane);
+    m.write_block(out, 0, planes);
+    if (const int16_t stored = store_pattern(patterns, transparent, out, size); stored < 0) {
+      result = stored;
+      break;
+    }
+  }
+  temp_release(arena, static_cast<uint16_t>(read_buffer));  // and the conversion buffer with it
+  return result;
+}
+
+int16_t load_pattern_file(Patterns& patterns, const char* path) {
+  machine::Machine& m = patterns.pc98.machine;
+  std::vector<uint8_t> name(path, path + std::strlen(path) + 1);
+  machine::Registers regs;
+  regs.ax = dos_open;
+  regs.host_buffer = name;
+  m.interrupt(0x21, regs);
+  if (regs.carry) return file_not_found;
+  const uint16_t file = regs.ax;
+
+  const auto load = [&]() -> int16_t {
+    if (const int16_t r = read_bfnt_header(patterns, file); r < 0) return r;
+    int16_t transparent = 0;
+    if (patterns.header.extension_size != 0) {
+      transparent = read_bfnt_extension(patterns, file);
+      if (transparent < 0) return transparent;
+    }
+    if ((patterns.header.attributes & has_palette) != 0) {
+      if (read_bfnt_palette(patterns, file) < 0) return bad_data;
+    }
+    if (const int16_t r = read_bfnt_patterns(patterns, file, transparent); r < 0) return r;
+    // Success needs every pattern in the table, so N is at most 512 here.
+    return static_cast<int16_t>(pattern_count(patterns.header));
+  };
+  const int16_t result = load();
+  close_file(m, file);
+  return result;
+}
+
+}  // namespace zav

@@ -1,0 +1,83 @@
+// Masked drawing through the graphic charger in read-modify-write mode: a pass with the mask
+// and all tiles 00h clears the pattern's pixels in every plane, then one pass per colour plane,
+// with only that plane enabled and its tile FFh, sets the plane's bits. Every pass writes the
+// pattern's rows, shifted to the pixel position, through the blue plane's window.
+#include "patterns/pattern_drawing.h"
+
+#include "machine/machine.h"
+#include "patterns/window_rows.h"
+
+namespace zav {
+
+namespace {
+
+constexpr uint16_t charger_mode_port = 0x7C;
+constexpr uint16_t charger_tile_port = 0x7E;
+constexpr uint16_t blue_window = 0xA800;
+
+constexpr uint8_t charger_off = 0x00;
+constexpr uint8_t rmw_all_planes = 0xC0;
+constexpr uint8_t rmw_blue_only = 0xCE;
+constexpr uint8_t rmw_red_only = 0xCD;
+constexpr uint8_t rmw_green_only = 0xCB;
+constexpr uint8_t rmw_intensity_only = 0xC7;
+
+void set_tiles(machine::Machine& m, uint8_t tile) {
+  for (int plane = 0; plane < 4; ++plane) m.out(charger_tile_port, tile);
+}
+
+}  // namespace
+
+const ShiftedPattern& shifted_copy(Patterns& patterns, uint16_t index) {
+  ShiftedPattern& copy = patterns.shifted[index];
+  const uint16_t block = patterns.table.block[index];
+  const uint16_t size = patterns.table.size[index];
+  if (copy.block != block || copy.size != size) {
+    build_shifted_pattern(patterns.pc98.machine, copy, block, size);
+  }
+  return copy;
+}
+
+void draw_pattern(Patterns& patterns, uint16_t x, uint16_t y, uint16_t index) {
+  if (index >= pattern_table_size || patterns.table.size[index] == 0) return;
+  const ShiftedPattern& copy = shifted_copy(patterns, index);
+  machine::Machine& m = patterns.pc98.machine;
+
+  const unsigned shift = x % 8;
+  const int32_t offset = line_bytes * int32_t{y} + x / 8;
+  const std::size_t rows = copy.size & 0xFF;
+  const std::size_t stride = copy.row_bytes();
+  // Unshifted, the extra byte of a row is 00h, which changes nothing in this mode.
+  const std::size_t width = shift == 0 ? stride - 1 : stride;
+  // The five passes cover the same bytes: whether they need clipping is decided once.
+  const bool inside = inside_window(offset, width, rows);
+  const auto pass = [&](unsigned plane) {
+    const uint8_t* src = copy.plane(shift, plane);
+    if (inside) {
+      m.write_rows(blue_window, static_cast<uint16_t>(offset), src, width, rows, stride,
+                   line_bytes);
+    } else {
+      write_window_rows(m, blue_window, offset, src, width, rows, stride);
+    }
+  };
+
+  m.out(charger_mode_port, rmw_all_planes);
+  set_tiles(m, 0x00);
+  pass(0);
+  m.out(charger_mode_port, rmw_blue_only);
+  set_tiles(m, 0xFF);
+  pass(1);
+  m.out(charger_mode_port, rmw_red_only);
+  pass(2);
+  if (!patterns.speedup) {
+    m.out(charger_mode_port, rmw_green_only);
+    pass(3);
+    m.out(charger_mode_port, rmw_intensity_only);
+    pass(4);
+  }
+  m.out(charger_mode_port, charger_off);
+}
+
+void set_speedup_mode(Patterns& patterns, bool on) { patterns.speedup = on; }
+
+}  // namespace zav

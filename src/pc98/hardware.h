@@ -1,0 +1,69 @@
+// The ports, interrupts and fixed addresses that the services below reach, by their names on
+// the PC-9801, and the few places in the program's own image that the firmware must find by
+// far address.
+#pragma once
+
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace zav::hw {
+
+// Graphics: palette, page registers, graphic charger, display controller status.
+constexpr uint16_t mode_register_2 = 0x6A;
+constexpr uint16_t charger_mode = 0x7C;
+constexpr uint16_t charger_tile = 0x7E;
+constexpr uint16_t gdc_status = 0xA0;
+constexpr uint16_t display_page = 0xA4;
+constexpr uint16_t drawing_page = 0xA6;
+constexpr uint16_t palette_number = 0xA8;  // 8-colour mode: colours 3/7
+constexpr uint16_t palette_green = 0xAA;   // 8-colour mode: colours 1/5
+constexpr uint16_t palette_red = 0xAC;     // 8-colour mode: colours 2/6
+constexpr uint16_t palette_blue = 0xAE;    // 8-colour mode: colours 0/4
+
+constexpr uint8_t gdc_vertical_retrace = 0x20;
+
+// Graphic charger modes: bit 7 on, bit 6 read-modify-write, bits 0-3 leave a plane out.
+constexpr uint8_t charger_off = 0x00;
+constexpr uint8_t charger_on = 0x80;
+
+// Sound board chip (register select / status, data) and the joystick boards' base ports.
+constexpr uint16_t sound_select = 0x188;
+constexpr uint16_t sound_data = 0x18A;
+constexpr uint8_t sound_busy = 0x80;
+constexpr uint16_t joystick_board_ports[] = {0xE3E0, 0xE5E0, 0xE7E0};
+
+// Software interrupts.
+constexpr uint8_t bios_int = 0x18;
+constexpr uint8_t dos_int = 0x21;
+constexpr uint8_t fast_console_int = 0x29;
+constexpr uint8_t console_int = 0xDC;
+constexpr uint8_t ems_int = 0x67;
+
+// Plane windows and text video memory.
+constexpr uint16_t blue_plane = 0xA800;
+constexpr uint16_t red_plane = 0xB000;
+constexpr uint16_t green_plane = 0xB800;
+constexpr uint16_t intensity_plane = 0xE000;
+constexpr uint16_t plane_segments[] = {blue_plane, red_plane, green_plane, intensity_plane};
+constexpr uint16_t text_vram = 0xA000;
+
+// BIOS and MS-DOS work bytes, at segment 0.
+constexpr uint16_t bios_flag = 0x0500;
+constexpr uint16_t key_state_table = 0x052A;
+constexpr uint16_t ems_vector_segment = 0x019E;  // segment word of vector 67h
+constexpr uint16_t console_cursor_line = 0x0710;
+constexpr uint16_t console_function_keys = 0x0711;
+constexpr uint16_t console_cursor_column = 0x071C;
+
+// The program's image begins 10h paragraphs above its prefix. Its first bytes hold what the
+// firmware reaches by far address:
+//   0000h  the break handler, a single far return (CBh);
+//   0010h  the 18-byte region record that the expanded memory move reads.
+inline uint16_t program_image_segment(const machine::Machine& machine) {
+  return static_cast<uint16_t>(machine.psp_segment() + 0x10);
+}
+constexpr uint16_t break_handler_offset = 0x0000;
+constexpr uint16_t ems_move_record_offset = 0x0010;
+
+}  // namespace zav::hw

@@ -1,0 +1,226 @@
+// Whole runs of the program on the machine, ended by ESC pressed from the display hook.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "app_fixture.h"
+#include "machine/keyboard_bios.h"
+#include "machine/machine.h"
+
+namespace zav {
+namespace {
+
+constexpr uint8_t esc = 0x00;
+
+struct Shown {
+  int page;         // port A4h
+  int access_page;  // port A6h at that moment: still the page just drawn
+};
+
+struct ProgramRun {
+  int status = 0;
+  std::string output;
+  std::vector<Shown> shown;  // the frames that went on show
+  std::vector<machine::TraceEvent> trace;
+  std::size_t keys_left = 0;  // in the keyboard buffer after the run
+};
+
+struct RunSetup {
+  std::vector<const char*> argv{"A:\\ZAV.EXE"};
+  int frames = 0;  // ESC is pressed when this many frames are on show (0: held from the start)
+  machine::CalendarTime start{};
+  std::function<void(machine::Machine&, int frame)> on_show;
+};
+
+ProgramRun run_program(const RunSetup& setup) {
+  testing::TempDir dir;
+  testing::write_pattern_set(dir.path());
+  machine::MachineOptions options = testing::options_with_drive(dir.path());
+  options.clock.start = setup.start;
+  machine::Machine machine(options);
+
+  ProgramRun run;
+  // Frames go on show after the frame loop's set-up has switched the display on again (the
+  // graphics start did it first), and before the shut-down switches it off.
+  int display_ons = 0;
+  machine.hooks().graphics_display = [&display_ons](bool on) { display_ons += on ? 1 : 0; };
+  machine.hooks().display_page = [&](int page) {
+    if (display_ons < 2 || !machine.graphics_display_on()) return;
+    const int frame = static_cast<int>(run.shown.size());
+    run.shown.push_back({page, machine.access_page()});
+    if (setup.on_show) setup.on_show(machine, frame);
+    if (frame + 1 == setup.frames) machine.key_down(esc);
+  };
+  machine.hooks().output = [&run](std::string_view text) { run.output += text; };
+  if (setup.frames == 0) machine.key_down(esc);
+  machine.set_trace(true);
+  run.status = program_main(machine, static_cast<int>(setup.argv.size()), setup.argv.data());
+  run.trace = machine.trace();
+  run.keys_left = machine.keyboard().buffered();
+  return run;
+}
+
+std::vector<uint32_t> screen(machine::Machine& machine) {
+  std::vector<uint32_t> pixels(640 * 400);
+  machine.scan_out(pixels);
+  return pixels;
+}
+
+uint64_t screen_hash(machine::Machine& machine) {
+  uint64_t hash = 1469598103934665603ull;
+  for (uint32_t pixel : screen(machine)) hash = (hash ^ pixel) * 1099511628211ull;
+  return hash;
+}
+
+TEST(ProgramRun, EscAlreadyHeldDrawsNoFrame) {
+  const ProgramRun run = run_program({});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+  EXPECT_TRUE(run.shown.empty());
+  const auto a4_writes = std::count_if(run.trace.begin(), run.trace.end(), [](const auto& e) {
+    return e.kind == machine::TraceEvent::Kind::port_write && e.number == 0xA4;
+  });
+  EXPECT_EQ(a4_writes, 1);  // the graphics start's, with page 0 blank on show
+}
+
+TEST(ProgramRun, PagesAlternateAndThePageOnShowIsTheOneDrawnLast) {
+  for (int frames : {1, 2, 5}) {
+    SCOPED_TRACE(frames);
+    RunSetup setup;
+    setup.frames = frames;
+    const ProgramRun run = run_program(setup);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(static_cast<int>(run.shown.size()), frames);
+    for (int k = 0; k < frames; ++k) {
+      EXPECT_EQ(run.shown[k].page, k % 2 == 0 ? 1 : 0) << k;
+      EXPECT_EQ(run.shown[k].access_page, run.shown[k].page) << k;
+    }
+    // Right after the last page switch the drawing page is the other one.
+    std::size_t last_a4 = 0;
+    for (std::size_t i = 0; i < run.trace.size(); ++i) {
+      const auto& e = run.trace[i];
+      if (e.kind == machine::TraceEvent::Kind::port_write && e.number == 0xA4) last_a4 = i;
+    }
+    ASSERT_LT(last_a4 + 1, run.trace.size());
+    EXPECT_EQ(run.trace[last_a4 + 1].number, 0xA6);
+    EXPECT_EQ(run.trace[last_a4 + 1].value, 1 - run.trace[last_a4].value);
+  }
+}
+
+TEST(ProgramRun, OnlyEscEndsTheRunAndNoKeyOfTheRunReachesTheCommandLine) {
+  RunSetup setup;
+  setup.frames = 5;
+  setup.on_show = [](machine::Machine& machine, int frame) {
+    if (frame == 0) {
+      for (uint8_t key : {0x34, 0x1C, 0x29, 0x10, 0x70, 0x3A, 0x42}) machine.key_down(key);
+      machine.type_key(0x1C0D);
+      machine.type_key(0x1E61);
+      machine.set_joystick(0, 0x3F);
+    }
+  };
+  const ProgramRun run = run_program(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.shown.size(), 5u);
+  EXPECT_EQ(run.keys_left, 0u);
+}
+
+TEST(ProgramRun, BenchmarkShowsTheFramesCountedInTheLastTenSeconds) {
+  RunSetup setup;
+  setup.argv = {"A:\\ZAV.EXE", "/B"};
+  setup.frames = 152;
+  std::vector<std::vector<int>> digits;
+  setup.on_show = [&digits](machine::Machine& machine, int frame) {
+    const std::vector<uint32_t> pixels = screen(machine);
+    std::vector<int> shown;
+    for (int k = 0; k < 4; ++k) {
+      shown.push_back(testing::digit_of_pixel(pixels[8 * 640 + 16 * k + 8]));
+    }
+    digits.push_back(shown);
+    if (frame == 0) {
+      // The benchmark sky is plain blue: the top right corner shows it.
+      EXPECT_EQ(pixels[5 * 640 + 600], 0x0000FFu);
+    }
+    machine.clock().advance(100'000'000ull);  // ten frames a second
+  };
+  const ProgramRun run = run_program(setup);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(digits.size(), 152u);
+  // Started on second 0: the first count is taken on reaching second 10, at frame 100.
+  EXPECT_EQ(digits[0], (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(digits[99], (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(digits[100], (std::vector<int>{0, 1, 0, 0}));
+  EXPECT_EQ(digits[151], (std::vector<int>{0, 1, 0, 0}));
+}
+
+TEST(ProgramRun, SpeedUpDrawsEveryPatternWithoutItsGreenAndIntensityPlanes) {
+  // Benchmark mode keeps the palette at full tone; pattern colours 12 to 15 lose bits 2 and 3.
+  std::set<uint32_t> normal_colours, speed_colours;
+  for (bool speed_up : {false, true}) {
+    RunSetup setup;
+    setup.argv = {"A:\\ZAV.EXE", "/B"};
+    if (speed_up) setup.argv.push_back("/S");
+    setup.frames = 1;
+    auto& colours = speed_up ? speed_colours : normal_colours;
+    setup.on_show = [&colours](machine::Machine& machine, int) {
+      for (uint32_t pixel : screen(machine)) colours.insert(pixel);
+    };
+    EXPECT_EQ(run_program(setup).status, 0);
+  }
+  // Colours 0 to 3 with the benchmark's blue sky in entry 0.
+  const std::set<uint32_t> blue_and_red{0x0000FF, 0xFF0000, 0xFF00FF};
+  for (uint32_t c : speed_colours) EXPECT_TRUE(blue_and_red.count(c)) << std::hex << c;
+  EXPECT_TRUE(std::any_of(normal_colours.begin(), normal_colours.end(),
+                          [&](uint32_t c) { return !blue_and_red.count(c); }));
+}
+
+TEST(ProgramRun, TheSameStartTimeGivesTheSamePagesFrameForFrame) {
+  auto hashes_of = [](machine::CalendarTime start, int frames) {
+    std::vector<uint64_t> hashes;
+    RunSetup setup;
+    setup.frames = frames;
+    setup.start = start;
+    setup.on_show = [&hashes](machine::Machine& machine, int) {
+      hashes.push_back(screen_hash(machine));
+    };
+    EXPECT_EQ(run_program(setup).status, 0);
+    return hashes;
+  };
+  const machine::CalendarTime start{1994, 7, 9, 21, 14, 3};
+  const std::vector<uint64_t> first = hashes_of(start, 300);
+  const std::vector<uint64_t> second = hashes_of(start, 300);
+  ASSERT_EQ(first.size(), 300u);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(first[254], first[255]);
+  // Another start time seeds another landscape.
+  machine::CalendarTime later = start;
+  later.second = 4;
+  EXPECT_NE(hashes_of(later, 1).front(), first.front());
+}
+
+TEST(ProgramRun, APathWithoutBackslashLoadsFromTheCurrentDirectory) {
+  RunSetup setup;
+  setup.argv = {"ZAV.EXE"};
+  const ProgramRun run = run_program(setup);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output, "");
+}
+
+TEST(ProgramRun, ADirectoryWithNoRoomForAFileNameFailsToLoad) {
+  const std::string directory = "A:\\" + std::string(67, 'D') + "\\";  // 71 characters
+  RunSetup setup;
+  const std::string path = directory + "ZAV.EXE";
+  setup.argv = {path.c_str()};
+  const ProgramRun run = run_program(setup);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "\nerror : can't load data\n\n");
+}
+
+}  // namespace
+}  // namespace zav
