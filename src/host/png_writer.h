@@ -1,0 +1,16 @@
+// Screenshots: a picture of 0x00RRGGBB pixels written as an 8-bit RGB PNG.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+namespace zav::host {
+
+// Writes width x height pixels (row after row) to path. False, with a reason in error, when
+// the file cannot be written; a partly written file is removed.
+bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixels, int width,
+               int height, std::string& error);
+
+}  // namespace zav::host

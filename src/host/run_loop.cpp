@@ -1,0 +1,226 @@
+#include "host/run_loop.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+
+#include "host/line_ends.h"
+#include "host/png_writer.h"
+#include "host/termination_signals.h"
+#include "machine/machine.h"
+
+namespace zav::host {
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+// One refresh of the PC-98's 400-line display, 56.42 a second.
+constexpr auto display_period = std::chrono::nanoseconds(17'723'000);
+// No retrace wait for this long: the program draws as fast as it can (benchmark mode), so the
+// picture is presented from the page switches instead.
+constexpr auto retrace_gap = 3 * display_period;
+
+constexpr uint8_t esc_key = 0x00;
+
+enum class EndReason : uint8_t { limit, signal, closed, no_window };
+
+class HostRun final : public InputSink {
+ public:
+  HostRun(machine::Machine& machine, const RunSettings& settings, Screen* screen)
+      : machine_(machine), settings_(settings), screen_(screen),
+        picture_(std::size_t{machine::Machine::screen_width} * machine::Machine::screen_height) {}
+
+  RunReport run(const ProgramEntry& program);
+
+  void key_down(uint8_t code) override {
+    // ESC from the user ends the run: the picture on show is the one to keep.
+    if (code == esc_key && !ending_ && !settings_.screenshot.empty()) take_screenshot();
+    machine_.key_down(code);
+  }
+  void key_up(uint8_t code) override {
+    if (code == esc_key && ending_) return;  // the host holds ESC until the program has gone
+    machine_.key_up(code);
+  }
+  void type_key(uint16_t key) override { machine_.type_key(key); }
+  void press_break() override { machine_.press_break(); }
+  void close_requested() override { end_run(EndReason::closed); }
+
+ private:
+  void on_graphics_display(bool on);
+  void on_retrace();
+  void on_display_page(int page);
+  void check_end(WallClock::time_point now);
+  void end_run(EndReason reason);
+  void present(WallClock::time_point now);
+  void take_screenshot();
+  void write_output(std::string_view text);
+
+  machine::Machine& machine_;
+  const RunSettings& settings_;
+  Screen* screen_;
+  std::vector<uint32_t> picture_;
+  LineEndFilter line_ends_;
+  RunReport report_;
+
+  WallClock::time_point start_ = WallClock::now();
+  WallClock::time_point last_present_{};
+  WallClock::time_point last_retrace_{};
+  bool screen_open_ = false;
+  bool screen_failed_ = false;
+  bool ending_ = false;
+  bool screenshot_written_ = false;
+  bool screenshot_failed_ = false;
+  int shown_page_ = 0;
+};
+
+RunReport HostRun::run(const ProgramEntry& program) {
+  shown_page_ = machine_.display_page();
+  machine::HostHooks& hooks = machine_.hooks();
+  hooks.graphics_display = [this](bool on) { on_graphics_display(on); };
+  hooks.retrace = [this] { on_retrace(); };
+  hooks.display_page = [this](int page) { on_display_page(page); };
+  hooks.output = [this](std::string_view text) { write_output(line_ends_.convert(text)); };
+
+  std::vector<const char*> argv;
+  argv.push_back(program_path);
+  for (const std::string& arg : settings_.program_args) argv.push_back(arg.c_str());
+  argv.push_back(nullptr);
+
+  try {
+    report_.status = program(machine_, static_cast<int>(argv.size() - 1), argv.data());
+  } catch (const machine::ProgramTerminated& terminated) {
+    report_.status = terminated.status;
+  } catch (const std::exception& e) {
+    report_.errors.push_back(std::string("zav: the run broke off: ") + e.what());
+    report_.status = 1;
+  }
+  report_.seconds = std::chrono::duration<double>(WallClock::now() - start_).count();
+  write_output(line_ends_.finish());
+  hooks = machine::HostHooks{};
+
+  // A run that ended on its own (the user held ESC, or the program stopped by itself) still
+  // leaves the picture that is on show now.
+  if (!settings_.screenshot.empty() && !screenshot_written_ && !screenshot_failed_ &&
+      !screen_failed_) {
+    take_screenshot();
+  }
+  return report_;
+}
+
+void HostRun::write_output(std::string_view text) {
+  if (text.empty()) return;
+  if (settings_.output) {
+    settings_.output(text);
+  } else {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+void HostRun::on_graphics_display(bool on) {
+  if (!on || screen_ == nullptr || screen_open_ || screen_failed_ || ending_) return;
+  std::string error;
+  if (screen_->open(error)) {
+    screen_open_ = true;
+    return;
+  }
+  screen_failed_ = true;
+  report_.host_failed = true;
+  report_.errors.push_back("zav: cannot open a window (" + error +
+                           "); run with --headless to go without one");
+  end_run(EndReason::no_window);
+}
+
+void HostRun::on_retrace() {
+  const auto now = WallClock::now();
+  last_retrace_ = now;
+  check_end(now);
+  if (ending_ || !screen_open_) return;
+  // With the machine's real clock every retrace is a refresh of the display; with the virtual
+  // clock retraces come as fast as the program waits for them.
+  if (machine_.clock().pacing() == machine::Pacing::real || now - last_present_ >= display_period) {
+    present(now);
+  }
+}
+
+void HostRun::on_display_page(int page) {
+  const auto now = WallClock::now();
+  // A frame goes on show when the page on show changes while the display is on: the start-up's
+  // writes of page 0 over page 0 are no frames.
+  if (page != shown_page_ && machine_.graphics_display_on()) ++report_.frames;
+  shown_page_ = page;
+  if (ending_) return;
+  if (settings_.frames && report_.frames >= *settings_.frames) {
+    end_run(EndReason::limit);
+    return;
+  }
+  check_end(now);
+  if (ending_ || !screen_open_) return;
+  if (now - last_retrace_ > retrace_gap && now - last_present_ >= display_period) present(now);
+}
+
+void HostRun::check_end(WallClock::time_point now) {
+  if (ending_) return;
+  const bool stop = settings_.stop_requested ? settings_.stop_requested() : termination_requested();
+  if (stop) {
+    end_run(EndReason::signal);
+  } else if (settings_.seconds &&
+             std::chrono::duration<double>(now - start_).count() >= *settings_.seconds) {
+    end_run(EndReason::limit);
+  }
+}
+
+void HostRun::end_run(EndReason reason) {
+  if (ending_) return;
+  ending_ = true;
+  if (reason != EndReason::no_window && !settings_.screenshot.empty()) take_screenshot();
+  if (reason == EndReason::signal && screen_open_) screen_->stop_drawing();
+  machine_.key_down(esc_key);
+}
+
+void HostRun::present(WallClock::time_point now) {
+  last_present_ = now;
+  machine_.scan_out(picture_);
+  screen_->present(picture_);
+  screen_->pump_events(*this);
+  if (ending_) machine_.key_down(esc_key);
+}
+
+void HostRun::take_screenshot() {
+  machine_.scan_out(picture_);
+  std::string error;
+  if (write_png(settings_.screenshot, picture_, machine::Machine::screen_width,
+                machine::Machine::screen_height, error)) {
+    screenshot_written_ = true;
+    return;
+  }
+  if (!screenshot_failed_) {
+    report_.errors.push_back("zav: cannot write the screenshot " + settings_.screenshot.string() +
+                             ": " + error);
+  }
+  screenshot_failed_ = true;
+  report_.host_failed = true;
+}
+
+}  // namespace
+
+RunReport run_program(machine::Machine& machine, const ProgramEntry& program,
+                      const RunSettings& settings, Screen* screen) {
+  HostRun run(machine, settings, screen);
+  return run.run(program);
+}
+
+std::string stats_line(const RunReport& report) {
+  const double rate = report.seconds > 0 ? static_cast<double>(report.frames) / report.seconds : 0;
+  char line[96];
+  std::snprintf(line, sizeof line, "%llu frames in %.2f s, %.2f frames/s",
+                static_cast<unsigned long long>(report.frames), report.seconds, rate);
+  return line;
+}
+
+int exit_status(const RunReport& report) {
+  return report.host_failed && report.status == 0 ? 1 : report.status;
+}
+
+}  // namespace zav::host

@@ -1,0 +1,93 @@
+// One run of the program on the machine, as the host drives it. The program runs on this
+// thread inside its entry point; the host acts only inside the machine's hooks:
+//   graphics display first switched on  -> the screen is opened (so a run that only prints its
+//                                          usage text needs no display at all);
+//   retrace the program waits for       -> the picture is presented, events pumped, the end
+//                                          conditions looked at;
+//   page switch                         -> a frame has gone on show: counted; where no retrace
+//                                          waits come (benchmark mode) the picture is presented
+//                                          at the display's own rate from here.
+// To end a run (--frames, --seconds, a termination signal, the window closed, no window to be
+// had) the host takes the screenshot and then holds ESC, so that the program leaves its frame
+// loop and shuts the machine down in order before it returns.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zav::machine {
+class Machine;
+}
+
+namespace zav::host {
+
+// What the screen's events do to the run.
+class InputSink {
+ public:
+  virtual void key_down(uint8_t code) = 0;  // PC-98 key code
+  virtual void key_up(uint8_t code) = 0;
+  virtual void type_key(uint16_t key) = 0;  // scan code << 8 | character
+  virtual void press_break() = 0;           // STOP or CTRL+C
+  virtual void close_requested() = 0;       // window closed, or the window went away
+
+ protected:
+  ~InputSink() = default;
+};
+
+// Where the picture goes: the SDL window, or a test's stand-in.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Opens the window; false, with the reason in error, when none can be had.
+  virtual bool open(std::string& error) = 0;
+  // Shows the 640 x 400 picture (0x00RRGGBB).
+  virtual void present(std::span<const uint32_t> picture) = 0;
+  // Handles the window's pending events.
+  virtual void pump_events(InputSink& input) = 0;
+  // The run ends on a termination signal: touch the window no more (a screen-saver daemon may
+  // already have destroyed it).
+  virtual void stop_drawing() = 0;
+};
+
+using ProgramEntry = std::function<int(machine::Machine&, int, const char* const*)>;
+
+// The program's path as MS-DOS hands it over; its directory is drive A:'s root.
+inline constexpr const char* program_path = "A:\\ZAV.EXE";
+
+struct RunSettings {
+  std::optional<uint64_t> frames;
+  std::optional<double> seconds;
+  std::filesystem::path screenshot;         // empty = none
+  std::vector<std::string> program_args;    // after the program's path
+  // The program's standard output; standard output of this process when empty.
+  std::function<void(std::string_view)> output;
+  // Whether a termination signal has come; termination_requested() when empty.
+  std::function<bool()> stop_requested;
+};
+
+struct RunReport {
+  int status = 0;           // the program's exit status
+  uint64_t frames = 0;      // frames gone on show
+  double seconds = 0;       // wall-clock time of the run
+  bool host_failed = false; // no window could be opened, or the screenshot could not be written
+  std::vector<std::string> errors;  // lines for standard error
+};
+
+// Runs the program (screen may be null: headless) and reports how it went.
+RunReport run_program(machine::Machine& machine, const ProgramEntry& program,
+                      const RunSettings& settings, Screen* screen);
+
+// "N frames in S s, F frames/s".
+std::string stats_line(const RunReport& report);
+
+// The process's exit status: the program's, or 1 where the host failed a run the program
+// finished well.
+int exit_status(const RunReport& report);
+
+}  // namespace zav::host

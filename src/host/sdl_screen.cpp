@@ -1,0 +1,231 @@
+#include "host/sdl_screen.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/sdl_key_map.h"
+#include "host/typed_keys.h"
+#include "host/x11_support.h"
+
+namespace zav::host {
+
+namespace {
+
+constexpr const char* window_title = "Screen Saver Tesh Ver1.0";
+
+bool is_xrgb8888(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
+         f->Bmask == 0x000000FF;
+}
+
+// Control keys that type a character of their own.
+std::optional<uint16_t> typed_control_key(const SDL_Keysym& key) {
+  switch (key.scancode) {
+    case SDL_SCANCODE_ESCAPE: return typed_escape;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return typed_return;
+    case SDL_SCANCODE_BACKSPACE: return typed_backspace;
+    case SDL_SCANCODE_TAB: return typed_tab;
+    default: break;
+  }
+  // CTRL with a letter types the letter's control character (SDL sends no text for it).
+  if ((key.mod & KMOD_CTRL) != 0 && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    if (auto code = pc98_key_code(key.scancode)) {
+      return static_cast<uint16_t>((*code << 8) | (key.sym - SDLK_a + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+SdlScreen::SdlScreen(const HostOptions& options)
+    : scale_(options.scale), aspect_(options.aspect), fullscreen_(options.fullscreen),
+      window_id_(options.window_id), root_(options.root) {}
+
+SdlScreen::~SdlScreen() {
+  // After a termination signal a daemon's window may already be destroyed: any further
+  // request on it could end in an X error inside SDL's teardown. The process ends right after.
+  if (abandoned_) return;
+  if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (video_started_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+  }
+}
+
+bool SdlScreen::open(std::string& error) {
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  foreign_ = window_id_.has_value() || root_;
+  return foreign_ ? open_foreign_window(error) : open_own_window(error);
+}
+
+bool SdlScreen::open_own_window(std::string& error) {
+  const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+  if (!driver_chosen && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  video_started_ = true;
+  // With no display SDL may fall back to its offscreen driver on its own: a window nobody sees.
+  if (!driver_chosen && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
+    error = "no display to show it on";
+    return false;
+  }
+  const PictureRect size = window_rect(scale_, aspect_);
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             size.width, size.height, flags);
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    x11_trap_errors();
+    x11_ = true;
+  }
+  return true;
+}
+
+bool SdlScreen::open_foreign_window(std::string& error) {
+  std::optional<uint64_t> wanted = window_id_;
+  if (!wanted) {
+    // --root: the daemon's window when it names one, else the root window itself.
+    if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env != nullptr && *env != '\0') {
+      wanted = parse_window_id(env);
+      if (!wanted) {
+        error = std::string("XSCREENSAVER_WINDOW holds no window id: ") + env;
+        return false;
+      }
+    }
+  }
+  const std::optional<uint64_t> xid = x11_target_window(wanted, error);
+  if (!xid) return false;
+
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  video_started_ = true;
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
+    error = "drawing into an existing window needs X11";
+    return false;
+  }
+  window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(*xid)));
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  if (!x11_watch_window(window_, error)) return false;
+  x11_ = true;
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+void SdlScreen::present(std::span<const uint32_t> picture) {
+  if (stopped_ || window_ == nullptr) return;
+  if (x11_ && x11_error_seen()) {  // the window is gone: not one more request on it
+    stopped_ = abandoned_ = true;
+    return;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const bool relayout =
+      surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_;
+  if (relayout) {
+    surface_ = surface;
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    rect_ = fit_picture(surface->w, surface->h, aspect_);
+    if (staging_ != nullptr) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+  }
+  const bool direct = is_xrgb8888(surface);
+  if (!direct && staging_ == nullptr) {
+    staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
+                                              SDL_PIXELFORMAT_RGB888);
+    if (staging_ == nullptr) return;
+  }
+  SDL_Surface* target = direct ? surface : staging_;
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  auto* pixels = static_cast<uint32_t*>(target->pixels);
+  const auto pitch = static_cast<std::size_t>(target->pitch) / sizeof(uint32_t);
+  if (relayout) fill_outside(pixels, pitch, target->w, target->h, rect_, 0);
+  scaler_.draw(picture, pixels, pitch, rect_);
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (!direct) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
+  SDL_UpdateWindowSurface(window_);
+}
+
+void SdlScreen::pump_events(InputSink& input) {
+  if (x11_ && x11_error_seen() && !lost_reported_) {
+    stopped_ = abandoned_ = true;
+    lost_reported_ = true;
+    input.close_requested();
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        input.close_requested();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (!foreign_) handle_key(input, &event.key, event.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT:
+        if (foreign_) break;
+        for (const char* c = event.text.text; *c != '\0'; ++c) {
+          if (auto key = typed_key(static_cast<unsigned char>(*c))) input.type_key(*key);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlScreen::handle_key(InputSink& input, const void* key_event, bool down) {
+  const auto& key = *static_cast<const SDL_KeyboardEvent*>(key_event);
+  const std::optional<uint8_t> code = pc98_key_code(key.keysym.scancode);
+  if (!down) {
+    if (code) input.key_up(*code);
+    return;
+  }
+  if (key.repeat == 0 && code) input.key_down(*code);
+  const bool ctrl_c = (key.keysym.mod & KMOD_CTRL) != 0 && key.keysym.sym == SDLK_c;
+  if (ctrl_c || key.keysym.scancode == SDL_SCANCODE_PAUSE) {  // STOP
+    if (key.repeat == 0) input.press_break();
+    return;
+  }
+  if (auto typed = typed_control_key(key.keysym)) input.type_key(*typed);
+}
+
+void SdlScreen::stop_drawing() {
+  stopped_ = true;
+  if (foreign_) abandoned_ = true;
+}
+
+std::unique_ptr<Screen> make_sdl_screen(const HostOptions& options) {
+  return std::make_unique<SdlScreen>(options);
+}
+
+}  // namespace zav::host

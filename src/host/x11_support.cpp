@@ -1,0 +1,78 @@
+#include "host/x11_support.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+
+namespace zav::host {
+
+namespace {
+
+// Xlib calls its error handler with no context of ours, so what it notes lives here.
+std::atomic<bool> x11_error_flag{false};
+
+extern "C" int note_x11_error(Display*, XErrorEvent*) {
+  x11_error_flag.store(true, std::memory_order_relaxed);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<uint64_t> x11_target_window(std::optional<uint64_t> id, std::string& error) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    error = "cannot open the X display";
+    return std::nullopt;
+  }
+  std::optional<uint64_t> window = static_cast<uint64_t>(DefaultRootWindow(display));
+  if (id) {
+    auto previous = XSetErrorHandler(note_x11_error);
+    x11_error_flag.store(false, std::memory_order_relaxed);
+    XWindowAttributes attributes;
+    const bool found = XGetWindowAttributes(display, static_cast<Window>(*id), &attributes) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (found && !x11_error_seen()) {
+      window = id;
+    } else {
+      char text[64];
+      SDL_snprintf(text, sizeof text, "there is no X11 window 0x%llx",
+                   static_cast<unsigned long long>(*id));
+      error = text;
+      window.reset();
+    }
+    x11_error_flag.store(false, std::memory_order_relaxed);
+  }
+  XCloseDisplay(display);
+  return window;
+}
+
+bool x11_watch_window(SDL_Window* window, std::string& error) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+    error = "the window is not an X11 window";
+    return false;
+  }
+  // Structure and expose events only: keys and buttons stay the daemon's.
+  XSelectInput(info.info.x11.display, info.info.x11.window, StructureNotifyMask | ExposureMask);
+  x11_error_flag.store(false, std::memory_order_relaxed);
+  XSetErrorHandler(note_x11_error);
+  XSync(info.info.x11.display, False);
+  if (x11_error_seen()) {
+    error = "the window cannot be watched";
+    return false;
+  }
+  return true;
+}
+
+void x11_trap_errors() {
+  x11_error_flag.store(false, std::memory_order_relaxed);
+  XSetErrorHandler(note_x11_error);
+}
+
+bool x11_error_seen() { return x11_error_flag.load(std::memory_order_relaxed); }
+
+}  // namespace zav::host

@@ -1,0 +1,31 @@
+// The little of X11 that SDL 2 does not do for a window it did not create: finding the root
+// window, hearing of the window's size changes, and surviving the window being destroyed
+// under us (a screen-saver daemon does that when it is done with its saver).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+
+namespace zav::host {
+
+// The window to draw into on the display in $DISPLAY: the given one, once it is known to
+// exist (SDL would end the process over a bad id), or the root window.
+std::optional<uint64_t> x11_target_window(std::optional<uint64_t> id, std::string& error);
+
+// Asks the X server for the window's configure and expose events on SDL's own connection, so
+// that SDL's event loop follows the window's size, and replaces Xlib's error handler (which
+// ends the process) by one that only notes the error.
+bool x11_watch_window(SDL_Window* window, std::string& error);
+
+// Replaces Xlib's error handler by the noting one, for a window of our own (someone may
+// destroy it under us as well).
+void x11_trap_errors();
+
+// True once an X request has failed since x11_watch_window or x11_trap_errors: the window is
+// gone or unusable.
+bool x11_error_seen();
+
+}  // namespace zav::host

@@ -1,0 +1,268 @@
+// Runs of the real program: in this process through the run loop, and as the zav executable
+// the way a user or a screen-saver daemon starts it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host_main.h"
+#include "host/run_loop.h"
+#include "machine/machine.h"
+#include "png_reader.h"
+#include "temp_files.h"
+
+#ifdef ZAV_WITH_PROGRAM
+#include "app/program.h"
+#endif
+
+namespace zav::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path build_root = ZAV_BUILD_ROOT;
+
+bool have_pattern_files() { return fs::exists(build_root / "zav16.bft"); }
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+#ifdef ZAV_WITH_PROGRAM
+
+// ---- in this process
+
+struct ProgramRun {
+  RunReport report;
+  testing::Picture picture;
+  bool display_off_after = false;
+};
+
+ProgramRun run_saver(const machine::CalendarTime& start, uint64_t frames,
+                     std::vector<std::string> program_args = {}) {
+  HostOptions options;
+  options.fast = true;
+  options.time = start;
+  machine::Machine machine(machine_options(options, build_root));
+  RunSettings settings;
+  settings.frames = frames;
+  settings.screenshot = testing::temp_file("saver.png");
+  settings.program_args = std::move(program_args);
+  settings.stop_requested = [] { return false; };
+  ProgramRun run;
+  run.report = run_program(machine, program_main, settings, nullptr);
+  run.picture = testing::read_png(settings.screenshot);
+  run.display_off_after = !machine.graphics_display_on();
+  return run;
+}
+
+TEST(ProgramRuns, FastRunsFromTheSameTimeGiveTheSamePicture) {
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  const machine::CalendarTime start{1993, 4, 1, 21, 30, 0};
+  const ProgramRun a = run_saver(start, 400);
+  const ProgramRun b = run_saver(start, 400);
+  ASSERT_EQ(a.report.status, 0);
+  EXPECT_EQ(a.report.frames, 400u);
+  EXPECT_TRUE(a.display_off_after) << "the program shut the machine down";
+  ASSERT_EQ(a.picture.width, 640);
+  EXPECT_EQ(a.picture.pixels, b.picture.pixels);
+
+  // Another start time: another clock on show and another seed.
+  const ProgramRun c = run_saver({1993, 4, 1, 8, 15, 0}, 400);
+  EXPECT_NE(a.picture.pixels, c.picture.pixels);
+}
+
+TEST(ProgramRuns, SkyAtTheFirstFramesIsTheDawnColour) {
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  // After frame n of the first phase the sky (palette entry 0) is red = blue = n, green 0, at
+  // tone 100 - (256 - n) / 8; levels are the upper four bits scaled by the tone, times 17.
+  const ProgramRun run = run_saver({1993, 4, 1, 12, 0, 0}, 170);
+  ASSERT_EQ(run.picture.width, 640);
+  const uint32_t sky = run.picture.at(630, 2);
+  const int n = 169;  // the palette shows the state the previous frame left
+  const int tone = 100 - (256 - n) / 8;
+  const int level = (n >> 4) * tone / 100;
+  const uint32_t expected = static_cast<uint32_t>(level * 17) << 16 | static_cast<uint32_t>(level * 17);
+  EXPECT_EQ(sky, expected) << std::hex << sky;
+}
+
+#endif  // ZAV_WITH_PROGRAM
+
+// ---- the executable
+
+#ifdef ZAV_EXECUTABLE
+
+struct Outcome {
+  int status = -1;  // exit status, or -1 if it did not exit by itself
+  std::string out, err;
+};
+
+struct Pause {
+  std::chrono::milliseconds at, length;
+};
+
+// Starts zav with args; sends `signal_number` after `signal_after` if given; stops it with
+// SIGSTOP for a while if asked; waits at most `limit` for it to end.
+Outcome run_zav(const std::vector<std::string>& args, bool with_display,
+                std::optional<std::chrono::milliseconds> signal_after = std::nullopt,
+                int signal_number = SIGTERM, std::optional<Pause> pause = std::nullopt,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
+  const fs::path out_path = testing::temp_file("zav.out"), err_path = testing::temp_file("zav.err");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!with_display) {
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    }
+    std::vector<char*> argv;
+    std::string exe = ZAV_EXECUTABLE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  const auto start = std::chrono::steady_clock::now();
+  bool signalled = false, stopped = false, continued = false;
+  int wstatus = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+    if (done == pid) break;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (pause && !stopped && elapsed >= pause->at) {
+      kill(pid, SIGSTOP);
+      stopped = true;
+    }
+    if (pause && stopped && !continued && elapsed >= pause->at + pause->length) {
+      kill(pid, SIGCONT);
+      continued = true;
+    }
+    if (signal_after && !signalled && elapsed >= *signal_after) {
+      kill(pid, signal_number);
+      signalled = true;
+    }
+    if (elapsed > limit) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      outcome.out = read_file(out_path);
+      outcome.err = read_file(err_path) + "\n(killed: did not end in time)";
+      return outcome;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  outcome.out = read_file(out_path);
+  outcome.err = read_file(err_path);
+  return outcome;
+}
+
+std::string last_line(const std::string& text) {
+  std::string t = text;
+  while (!t.empty() && t.back() == '\n') t.pop_back();
+  const auto at = t.rfind('\n');
+  return at == std::string::npos ? t : t.substr(at + 1);
+}
+
+TEST(ZavExecutable, BadHostOptionExitsTwoWithOneLine) {
+  const Outcome o = run_zav({"--frames", "abc"}, false);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "zav: bad value 'abc' for --frames (a whole number, 1 or more)\n");
+  EXPECT_TRUE(o.out.empty());
+}
+
+TEST(ZavExecutable, HelpAndVersion) {
+  const Outcome help = run_zav({"--help"}, false);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("/S"), std::string::npos);
+  const Outcome version = run_zav({"--version"}, false);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("zav ", 0), 0u);
+}
+
+TEST(ZavExecutable, BadProgramOptionPrintsTheUsageWithNoDisplayAtAll) {
+  const Outcome o = run_zav({"/X"}, false);
+  EXPECT_EQ(o.status, 255);
+  EXPECT_EQ(o.out, "Screen Saver Tesh Ver1.0\n\nZAV [option]\n/B BenchMark mode\n/S Speed UP\n");
+  EXPECT_TRUE(o.err.empty()) << o.err;
+}
+
+TEST(ZavExecutable, NoDisplaySaysSoAndSuggestsHeadless) {
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  const Outcome o = run_zav({"--fast"}, false);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
+TEST(ZavExecutable, FastRunsWithTheSameTimeWriteTheSameScreenshot) {
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  std::string shots[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path shot = testing::temp_file("fast" + std::to_string(i) + ".png");
+    const Outcome o = run_zav({"--headless", "--fast", "--time", "2001-12-31 23:58:30", "--frames",
+                               "1000", "--screenshot", shot.string(), "--stats"},
+                              false);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(last_line(o.err).rfind("1000 frames in ", 0), 0u) << o.err;
+    shots[i] = read_file(shot);
+  }
+  EXPECT_FALSE(shots[0].empty());
+  EXPECT_EQ(shots[0], shots[1]);
+}
+
+TEST(ZavExecutable, TerminationSignalsEndARunWithItsShutDownAndStatusZero) {
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome o = run_zav({"--headless", "--stats"}, false, std::chrono::milliseconds(1000),
+                              signal_number);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(o.status, 0) << signal_number << ": " << o.err;
+    EXPECT_LT(seconds, 2.5) << "ends promptly";
+    // Normal mode: 56.42 frames a second on the machine's clock (the start-up counts in the
+    // time, not in the frames).
+    unsigned frames = 0;
+    double run_seconds = 0;
+    ASSERT_EQ(std::sscanf(last_line(o.err).c_str(), "%u frames in %lf s", &frames, &run_seconds), 2)
+        << o.err;
+    EXPECT_GT(frames / run_seconds, 45.0) << o.err;
+    EXPECT_LT(frames / run_seconds, 57.5) << o.err;
+  }
+}
+
+TEST(ZavExecutable, AfterStopAndContinueGoesOnAtItsPaceWithoutABurst) {
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  const Outcome o = run_zav({"--headless", "--seconds", "3", "--stats"}, false, std::nullopt,
+                            SIGTERM, Pause{std::chrono::milliseconds(800), std::chrono::milliseconds(1200)});
+  ASSERT_EQ(o.status, 0) << o.err;
+  unsigned frames = 0;
+  ASSERT_EQ(std::sscanf(last_line(o.err).c_str(), "%u frames", &frames), 1) << o.err;
+  // 1.8 s of running at 56.42 frames a second; catching up the 1.2 s stopped would add 68.
+  EXPECT_LE(frames, 1.8 * 56.42 + 10) << o.err;
+  EXPECT_GE(frames, 1.8 * 56.42 - 30) << o.err;
+}
+
+#endif  // ZAV_EXECUTABLE
+
+}  // namespace
+}  // namespace zav::host
