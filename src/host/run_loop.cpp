@@ -50,6 +50,7 @@ class HostRun final : public InputSink {
   void on_graphics_display(bool on);
   void on_retrace();
   void on_display_page(int page);
+  void keep_virtual_time_going(WallClock::time_point now);
   void check_end(WallClock::time_point now);
   void end_run(EndReason reason);
   void present(WallClock::time_point now);
@@ -66,6 +67,8 @@ class HostRun final : public InputSink {
   WallClock::time_point start_ = WallClock::now();
   WallClock::time_point last_present_{};
   WallClock::time_point last_retrace_{};
+  WallClock::time_point last_switch_{};
+  int switches_since_retrace_ = 0;
   bool screen_open_ = false;
   bool screen_failed_ = false;
   bool ending_ = false;
@@ -135,6 +138,7 @@ void HostRun::on_graphics_display(bool on) {
 void HostRun::on_retrace() {
   const auto now = WallClock::now();
   last_retrace_ = now;
+  switches_since_retrace_ = 0;
   check_end(now);
   if (ending_ || !screen_open_) return;
   // With the machine's real clock every retrace is a refresh of the display; with the virtual
@@ -148,8 +152,12 @@ void HostRun::on_display_page(int page) {
   const auto now = WallClock::now();
   // A frame goes on show when the page on show changes while the display is on: the start-up's
   // writes of page 0 over page 0 are no frames.
-  if (page != shown_page_ && machine_.graphics_display_on()) ++report_.frames;
+  const bool new_frame = page != shown_page_ && machine_.graphics_display_on();
   shown_page_ = page;
+  if (new_frame) {
+    ++report_.frames;
+    keep_virtual_time_going(now);
+  }
   if (ending_) return;
   if (settings_.frames && report_.frames >= *settings_.frames) {
     end_run(EndReason::limit);
@@ -158,6 +166,19 @@ void HostRun::on_display_page(int page) {
   check_end(now);
   if (ending_ || !screen_open_) return;
   if (now - last_retrace_ > retrace_gap && now - last_present_ >= display_period) present(now);
+}
+
+// Under the virtual clock time moves only while the program waits for a retrace. Benchmark mode
+// never waits, so its ten-second counts would never come: there, frames that follow each other
+// with no retrace between them let the machine's time move on by the wall time they took.
+// Normal mode waits once a frame, so its runs stay exact.
+void HostRun::keep_virtual_time_going(WallClock::time_point now) {
+  if (machine_.clock().pacing() != machine::Pacing::virtual_time) return;
+  if (++switches_since_retrace_ >= 2) {
+    const auto spent = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_switch_);
+    if (spent.count() > 0) machine_.clock().advance(static_cast<uint64_t>(spent.count()));
+  }
+  last_switch_ = now;
 }
 
 void HostRun::check_end(WallClock::time_point now) {

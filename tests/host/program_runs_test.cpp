@@ -99,6 +99,25 @@ TEST(ProgramRuns, SkyAtTheFirstFramesIsTheDawnColour) {
   EXPECT_EQ(sky, expected) << std::hex << sky;
 }
 
+TEST(ProgramRuns, BenchmarkUnderTheVirtualClockLetsTimeGoOnAsFramesAreDrawn) {
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  // Benchmark mode never waits for a retrace, so without the host's help the virtual clock
+  // would stand still and no ten-second count would ever be taken.
+  HostOptions options;
+  options.fast = true;
+  options.time = machine::CalendarTime{1993, 4, 1, 12, 0, 0};
+  machine::Machine machine(machine_options(options, build_root));
+  RunSettings settings;
+  settings.frames = 300;
+  settings.program_args = {"/B"};
+  settings.stop_requested = [] { return false; };
+  const RunReport report = run_program(machine, program_main, settings, nullptr);
+  ASSERT_EQ(report.status, 0);
+  const double machine_seconds = static_cast<double>(machine.clock().now_ns()) / 1e9;
+  EXPECT_GT(machine_seconds, 0.0);
+  EXPECT_LE(machine_seconds, report.seconds + 0.1);  // plus the set-up's retrace waits
+}
+
 #endif  // ZAV_WITH_PROGRAM
 
 // ---- the executable
