@@ -123,30 +123,38 @@ struct LoopFixture {
   }
 };
 
-TEST(ClearFrame, ClearsBlueAndRedToTheSkyAndGroundAndLeavesGreenAndIntensity) {
-  machine::Machine machine;
-  Pc98 pc98(machine);
-  machine.out(0x6A, 1);  // 16-colour mode, where the intensity plane is mapped
-  machine.out(0xA6, 1);
-  for (uint16_t segment : {0xA800, 0xB000, 0xB800, 0xE000}) machine.fill(segment, 0, 0x5A, 32000);
-  clear_frame(pc98);
-  std::vector<uint8_t> bytes(32000);
-  auto read = [&](uint16_t segment) {
-    machine.read_block(segment, 0, bytes);
-    return bytes;
-  };
-  const auto blue = read(0xA800);
-  EXPECT_EQ(std::count(blue.begin(), blue.end(), 0x00), 32000);
-  const auto red = read(0xB000);
-  EXPECT_EQ(std::count(red.begin(), red.begin() + 17920, 0x00), 17920);
-  EXPECT_EQ(std::count(red.begin() + 17920, red.end(), 0xFF), 14080);
-  for (uint16_t segment : {0xB800, 0xE000}) {
-    const auto kept = read(segment);
-    EXPECT_EQ(std::count(kept.begin(), kept.end(), 0x5A), 32000) << std::hex << segment;
+TEST(ClearFrame, ClearsBlueAndRedToTheSkyAndGroundAndGreenAndIntensityOnlyWhenAskedTo) {
+  for (FrameClear clear : {FrameClear::blue_and_red, FrameClear::all_planes}) {
+    SCOPED_TRACE(clear == FrameClear::all_planes ? "all planes" : "blue and red");
+    machine::Machine machine;
+    Pc98 pc98(machine);
+    machine.out(0x6A, 1);  // 16-colour mode, where the intensity plane is mapped
+    machine.out(0xA6, 1);
+    for (uint16_t segment : {0xA800, 0xB000, 0xB800, 0xE000}) {
+      machine.fill(segment, 0, 0x5A, 32000);
+    }
+    clear_frame(pc98, clear);
+    std::vector<uint8_t> bytes(32000);
+    auto read = [&](uint16_t segment) {
+      machine.read_block(segment, 0, bytes);
+      return bytes;
+    };
+    const auto blue = read(0xA800);
+    EXPECT_EQ(std::count(blue.begin(), blue.end(), 0x00), 32000);
+    const auto red = read(0xB000);
+    EXPECT_EQ(std::count(red.begin(), red.begin() + 17920, 0x00), 17920);
+    EXPECT_EQ(std::count(red.begin() + 17920, red.end(), 0xFF), 14080);
+    const uint8_t left = clear == FrameClear::all_planes ? 0x00 : 0x5A;
+    for (uint16_t segment : {0xB800, 0xE000}) {
+      const auto kept = read(segment);
+      EXPECT_EQ(std::count(kept.begin(), kept.end(), left), 32000) << std::hex << segment;
+    }
+    machine.out(0xA6, 0);  // page 0 was not touched
+    for (uint16_t segment : {0xA800, 0xB000, 0xB800, 0xE000}) {
+      const auto other = read(segment);
+      EXPECT_EQ(std::count(other.begin(), other.end(), 0x00), 32000) << std::hex << segment;
+    }
   }
-  machine.out(0xA6, 0);  // page 0 was not touched
-  const auto other = read(0xA800);
-  EXPECT_EQ(std::count(other.begin(), other.end(), 0x00), 32000);
 }
 
 TEST(FrameLoopSetup, StartsWithBothPagesBlankPageZeroOnShowAndPageOneDrawn) {
@@ -174,11 +182,55 @@ TEST(DrawFrame, NormalAndBenchmarkFramesRunTheirStepsInOrder) {
             (Names{"title", "landscape", "fill", "end_fill", "time", "digits", "retrace",
                    "palette", "A4=0", "A6=1"}));
 
+  // Past the first cycle, with a wanderer of kind 5 (drawn before layer 1) on its way: the
+  // moon, the wanderer between layers 0 and 1, and its erase once the pages are switched.
+  LoopFixture later(false);
+  later.state.first_cycle = false;
+  later.scene.wanderer = Wanderer{5, 0, {300, 300}, {150, 150}, 0, 0};
+  EXPECT_EQ(later.traced_frame(),
+            (Names{"moon", "landscape", "wanderer", "landscape", "fill", "end_fill", "time",
+                   "digits", "retrace", "palette", "A4=1", "A6=0", "erase"}));
+
   LoopFixture bench(true);
   EXPECT_EQ(bench.traced_frame(),
             (Names{"landscape", "fill", "end_fill", "time", "digits", "A4=1", "A6=0"}));
   EXPECT_EQ(bench.traced_frame(),
             (Names{"landscape", "fill", "end_fill", "time", "digits", "A4=0", "A6=1"}));
+}
+
+// The clear comes first: by the first picture of the frame the drawing page holds the cleared
+// sky and ground, whatever the page held before.
+TEST(DrawFrame, TheClearComesBeforeTheFirstPicture) {
+  for (bool benchmark : {false, true}) {
+    SCOPED_TRACE(benchmark ? "benchmark" : "normal");
+    LoopFixture f(benchmark, false);
+    f.machine.fill(0xA800, 0, 0x5A, 32000);
+    f.machine.fill(0xB000, 0, 0x5A, 32000);
+    std::vector<uint8_t> blue, red;
+    f.scene.canvas.draw = [&](uint16_t, uint16_t, uint16_t) {
+      if (!blue.empty()) return;
+      blue = f.plane(1, 0xA800);
+      red = f.plane(1, 0xB000);
+    };
+    draw_frame(f.scene, f.state);
+    ASSERT_FALSE(blue.empty());
+    EXPECT_EQ(std::count(blue.begin(), blue.end(), 0x00), 32000);
+    EXPECT_EQ(std::count(red.begin(), red.begin() + 17920, 0x00), 17920);
+    EXPECT_EQ(std::count(red.begin() + 17920, red.end(), 0xFF), 14080);
+  }
+}
+
+// The palette set in a frame is the sky that the last frame's advance left: black at tone 68 in
+// the first frame (the set-up's values), then one step of phase 0 on.
+TEST(DrawFrame, ThePaletteShowsTheSkyTheLastFrameLeft) {
+  LoopFixture f(false);
+  draw_frame(f.scene, f.state);
+  EXPECT_EQ(f.pc98.current_palette[0], (Rgb{0, 0, 0}));
+  EXPECT_EQ(f.pc98.palette_tone, 68);
+  EXPECT_EQ(f.state.arc_position, 766);
+  draw_frame(f.scene, f.state);
+  EXPECT_EQ(f.pc98.current_palette[0], (Rgb{1, 0, 1}));
+  EXPECT_EQ(f.pc98.palette_tone, 69);
 }
 
 TEST(DrawFrame, StripFillsCoverTheClockAndInNormalModeTheTopOfThePage) {
@@ -216,6 +268,13 @@ TEST(DrawFrame, EscIsSampledAtTheExitTestAndInTheMiddleOfTheFrame) {
   draw_frame(g.scene, g.state);
   EXPECT_FALSE(g.state.exit_requested);
   EXPECT_TRUE(frame_exit_test(g.scene, g.state));
+
+  // Pressed at the retrace wait, which follows the sample: seen only by the next exit test.
+  LoopFixture r(false);
+  r.machine.hooks().retrace = [&r] { r.machine.key_down(0); };
+  draw_frame(r.scene, r.state);
+  EXPECT_FALSE(r.state.exit_requested);
+  EXPECT_TRUE(frame_exit_test(r.scene, r.state));
 
   // Other keys do not count.
   LoopFixture h(false);

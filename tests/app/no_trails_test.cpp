@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,9 +36,14 @@ bool pattern_files_present() {
 
 using Picture = std::vector<uint32_t>;
 
+// FNV-1a over the pixels, two at a time; a plain pointer loop keeps it quick in debug builds.
 uint64_t picture_hash(const Picture& pixels) {
   uint64_t hash = 1469598103934665603ull;
-  for (uint32_t pixel : pixels) hash = (hash ^ pixel) * 1099511628211ull;
+  const uint32_t* p = pixels.data();
+  const std::size_t n = pixels.size();
+  for (std::size_t i = 0; i + 1 < n; i += 2) {
+    hash = (hash ^ (uint64_t{p[i]} << 32 | p[i + 1])) * 1099511628211ull;
+  }
   return hash;
 }
 
@@ -92,9 +98,9 @@ std::string describe_difference(const Picture& saver, const Picture& cleared) {
     if (saver[i] == cleared[i]) continue;
     const int x = i % width, y = i / width;
     if (count++ == 0) {
-      first << "first at x " << x << ", y " << y << ": " << std::hex << saver[i]
-            << " with the saver's clear, " << cleared[i] << " with all planes cleared"
-            << std::dec;
+      first << "first at x " << x << ", y " << y << ": " << std::hex << std::setfill('0')
+            << std::setw(6) << saver[i] << " with the saver's clear, " << std::setw(6)
+            << cleared[i] << " with all planes cleared" << std::dec;
       top = y;
     }
     left = std::min(left, x);

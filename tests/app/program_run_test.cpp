@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -36,11 +37,15 @@ struct RunSetup {
   int frames = 0;  // ESC is pressed when this many frames are on show (0: held from the start)
   machine::CalendarTime start{};
   std::function<void(machine::Machine&, int frame)> on_show;
+  std::vector<std::string> data_folders;  // where on drive A: the pattern files are
 };
 
 ProgramRun run_program(const RunSetup& setup) {
   testing::TempDir dir;
-  testing::write_pattern_set(dir.path());
+  std::filesystem::path data = dir.path();
+  for (const std::string& folder : setup.data_folders) data /= folder;
+  std::filesystem::create_directories(data);
+  testing::write_pattern_set(data);
   machine::MachineOptions options = testing::options_with_drive(dir.path());
   options.clock.start = setup.start;
   machine::Machine machine(options);
@@ -212,14 +217,36 @@ TEST(ProgramRun, APathWithoutBackslashLoadsFromTheCurrentDirectory) {
   EXPECT_EQ(run.output, "");
 }
 
+// 70 characters of directory leave room for a file name in the 80-byte path; 71 do not, nor does
+// a directory too long for the 80-byte directory buffer itself: the files are then not looked
+// for anywhere else (the current directory, or a cut-off path), and the start fails.
 TEST(ProgramRun, ADirectoryWithNoRoomForAFileNameFailsToLoad) {
-  const std::string directory = "A:\\" + std::string(67, 'D') + "\\";  // 71 characters
-  RunSetup setup;
-  const std::string path = directory + "ZAV.EXE";
-  setup.argv = {path.c_str()};
-  const ProgramRun run = run_program(setup);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.output, "\nerror : can't load data\n\n");
+  struct Case {
+    std::size_t directory_length;
+    int status;
+  };
+  const Case cases[] = {{70, 0}, {71, 1}, {79, 1}, {80, 1}, {200, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directory_length);
+    // "A:\" and folder names of up to eight letters, each with its backslash.
+    std::vector<std::string> folders;
+    std::string path = "A:\\";
+    for (std::size_t left = c.directory_length - 3; left > 0;) {
+      const std::size_t name = left <= 9 ? left - 1 : (left == 10 ? 7 : 8);
+      folders.emplace_back(name, static_cast<char>('A' + folders.size() % 26));
+      path += folders.back() + "\\";
+      left -= name + 1;
+    }
+    ASSERT_EQ(path.size(), c.directory_length);
+    path += "ZAV.EXE";
+    RunSetup setup;
+    setup.argv = {path.c_str()};
+    // Where the start must fail, the files lie in the root, so that no fallback finds them.
+    if (c.status == 0) setup.data_folders = folders;
+    const ProgramRun run = run_program(setup);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, c.status == 0 ? "" : "\nerror : can't load data\n\n");
+  }
 }
 
 }  // namespace

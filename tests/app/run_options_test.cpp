@@ -24,51 +24,62 @@ struct Args {
   int argc() const { return static_cast<int>(argv.size()); }
 };
 
-TEST(RunOptions, TheOptionsThatStartARun) {
+// Every command line either starts a run with its two flags, or writes the usage text and ends
+// with status 255 before anything of the machine is touched (options before the bad one do not
+// count).
+TEST(RunOptions, EachCommandLineStartsARunOrGivesTheUsage) {
+  enum Outcome { normal, benchmark, speed_up, both, usage };
   struct Case {
     Args args;
-    bool benchmark, speed_up;
+    Outcome outcome;
   };
   const Case cases[] = {
-      {{}, false, false},
-      {{"B"}, false, false},  // no leading "-" or "/": ignored
-      {{"S", "xyz"}, false, false},
-      {{""}, false, false},
-      {{"/b"}, true, false},
-      {{"-B"}, true, false},
-      {{"/Bench"}, true, false},
-      {{"/Bx"}, true, false},
-      {{"/s"}, false, true},
-      {{"-S"}, false, true},
-      {{"/Speed"}, false, true},
-      {{"/B", "/S"}, true, true},
-      {{"-s", "-b"}, true, true},
-      {{"/B", "/B", "B"}, true, false},
+      {{}, normal},
+      {{"B"}, normal},  // no leading "-" or "/": ignored
+      {{"S", "xyz"}, normal},
+      {{""}, normal},
+      {{"/b"}, benchmark},
+      {{"-B"}, benchmark},
+      {{"/Bench"}, benchmark},
+      {{"/Bx"}, benchmark},
+      {{"/B", "/B", "B"}, benchmark},
+      {{"/s"}, speed_up},
+      {{"-S"}, speed_up},
+      {{"/Speed"}, speed_up},
+      {{"/B", "/S"}, both},
+      {{"-s", "-b"}, both},
+      {{"/X"}, usage},
+      {{"/"}, usage},
+      {{"-"}, usage},
+      {{"/?"}, usage},
+      {{"/B", "/X"}, usage},
+      {{"-S", "-"}, usage},
+      {{"/S", "/1"}, usage},
   };
   for (const Case& c : cases) {
+    std::string line;
+    for (std::size_t k = 1; k < c.args.argv.size(); ++k) line += std::string(" ") + c.args.argv[k];
+    SCOPED_TRACE("ZAV" + line);
     RunOptions options;
-    ASSERT_TRUE(parse_run_options(c.args.argc(), c.args.argv.data(), options))
-        << (c.args.argc() > 1 ? c.args.argv[1] : "(none)");
-    EXPECT_EQ(options.benchmark, c.benchmark) << c.args.argc();
-    EXPECT_EQ(options.speed_up, c.speed_up) << c.args.argc();
-  }
-}
+    const bool starts = parse_run_options(c.args.argc(), c.args.argv.data(), options);
+    EXPECT_EQ(starts, c.outcome != usage);
+    EXPECT_EQ(options.benchmark, c.outcome == benchmark || c.outcome == both);
+    EXPECT_EQ(options.speed_up, c.outcome == speed_up || c.outcome == both);
 
-TEST(RunOptions, AnyOtherOptionPrintsTheUsageAndTouchesNothing) {
-  const Args cases[] = {{"/X"}, {"/"}, {"-"}, {"/?"}, {"/B", "/X"}, {"-S", "-"}, {"/S", "/1"}};
-  for (const Args& args : cases) {
-    SCOPED_TRACE(args.argv.back());
-    RunOptions options;
-    EXPECT_FALSE(parse_run_options(args.argc(), args.argv.data(), options));
-    EXPECT_FALSE(options.benchmark);  // options met before it have no effect
-    EXPECT_FALSE(options.speed_up);
-
+    // The whole program on a machine without pattern files: a run that starts ends with the
+    // load failure, the usage leaves the machine as it was.
     machine::Machine machine;
     std::string output;
     machine.hooks().output = [&output](std::string_view text) { output += text; };
     const uint8_t flags = machine.read8(0, 0x500);
     machine.set_trace(true);
-    EXPECT_EQ(program_main(machine, args.argc(), args.argv.data()), 255);
+    const int status = program_main(machine, c.args.argc(), c.args.argv.data());
+    if (c.outcome != usage) {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(output, "\nerror : can't load data\n\n");
+      continue;
+    }
+    EXPECT_EQ(status, 255);
     EXPECT_EQ(output, usage_text);
     // Nothing but the writes to standard output reached the machine.
     for (const machine::TraceEvent& e : machine.trace()) {

@@ -137,6 +137,9 @@ TEST(WandererStep, MovesAndStopsAtTheFirstEdgeThatHolds) {
       {"top and right at once: only y corrected", {2, 1, {630, 0}, {1, 0}, 0, -2}, 638, 0, 1},
       {"entering at 630 moving left is inside", {1, 3, {630, 0}, {100, 0}, 0, 0}, 626, 100, 0},
       {"exactly at 632 is inside", {3, 0, {630, 0}, {100, 0}, 0, 0}, 632, 100, 0},
+      {"exactly on the lowest line is inside", {1, 0, {100, 0}, {276, 0}, 0, 4}, 104, 280, 0},
+      {"exactly on line 0 is inside", {2, 1, {300, 0}, {2, 0}, 0, -2}, 308, 0, 0},
+      {"exactly at x 0 is inside", {4, 3, {8, 0}, {100, 0}, 0, 0}, 0, 100, 0},
       {"drift against the speed stands still", {3, 0, {200, 0}, {100, 0}, -2, 0}, 200, 100, 0},
       {"entries 2 and 5 keep their line", {6, 5, {630, 0}, {180, 0}, 0, 0}, 626, 180, 0},
   };
