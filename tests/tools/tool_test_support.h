@@ -1,0 +1,82 @@
+// Helpers for the bfnt tool's tests: a temporary folder and small pattern files built in code.
+#pragma once
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bfnt_format.h"
+
+namespace bfnt::test {
+
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("bfnt-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+  // Names of the files in the folder, for "nothing else was written".
+  std::size_t count() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
+                                                  std::filesystem::directory_iterator()));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file of `count` patterns of width x height whose pixels run through all sixteen colours,
+// each pattern starting at a different colour.
+inline PatternFile counting_file(int width, int height, int count, uint8_t transparent = 0,
+                                 bool palette = false) {
+  PatternFile f;
+  f.width = width;
+  f.height = height;
+  f.first_number = 17;
+  f.transparent = transparent;
+  if (palette) {
+    Palette p;
+    for (std::size_t i = 0; i < 16; ++i)
+      p[i] = {static_cast<uint8_t>(i * 16 + 1), static_cast<uint8_t>(255 - i * 7),
+              static_cast<uint8_t>(i * 3)};
+    f.palette = p;
+  }
+  for (int n = 0; n < count; ++n) {
+    Pixels pixels(static_cast<std::size_t>(width * height));
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = static_cast<uint8_t>((i * 7 + static_cast<std::size_t>(n) * 5 + i / 16) % 16);
+    f.patterns.push_back(pixels);
+  }
+  return f;
+}
+
+inline bool same_file(const PatternFile& a, const PatternFile& b) {
+  return a.width == b.width && a.height == b.height && a.first_number == b.first_number &&
+         a.transparent == b.transparent && a.palette == b.palette && a.patterns == b.patterns;
+}
+
+}  // namespace bfnt::test

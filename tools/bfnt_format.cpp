@@ -1,0 +1,245 @@
+#include "bfnt_format.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace bfnt {
+
+const Palette default_palette = {{{0, 0, 0},
+                                  {0, 0, 255},
+                                  {255, 0, 0},
+                                  {255, 0, 255},
+                                  {0, 255, 0},
+                                  {0, 255, 255},
+                                  {255, 255, 0},
+                                  {255, 255, 255},
+                                  {119, 119, 119},
+                                  {0, 0, 170},
+                                  {170, 0, 0},
+                                  {170, 0, 170},
+                                  {0, 170, 0},
+                                  {0, 170, 170},
+                                  {170, 170, 0},
+                                  {170, 170, 170}}};
+
+namespace {
+
+constexpr std::array<uint8_t, 5> magic = {'B', 'F', 'N', 'T', 0x1A};
+constexpr std::size_t header_size = 32;
+constexpr std::size_t palette_size = 48;
+constexpr uint8_t palette_attribute = 0x80;
+constexpr uint8_t transparent_tag = 0x10;
+
+uint16_t word_at(std::span<const uint8_t> bytes, std::size_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+void put_word(std::vector<uint8_t>& out, std::size_t offset, uint16_t value) {
+  out[offset] = static_cast<uint8_t>(value & 0xFF);
+  out[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+[[noreturn]] void fail(const std::string& name, std::size_t offset, const std::string& fault) {
+  throw Error(name + ": offset " + std::to_string(offset) + ": " + fault);
+}
+
+// The transparent-colour search of the loader: the first record with tag 10h gives the colour;
+// a next-record size of 0, or a chain that uses up the block, gives none. A record that the
+// search would read beyond the block is a fault here, although the program tolerates some.
+void read_extension(std::span<const uint8_t> block, uint16_t first_record_size,
+                    const std::string& name, std::size_t block_offset, PatternFile& file,
+                    FileDetails& details) {
+  std::size_t offset = 0;
+  std::size_t size = first_record_size;
+  std::size_t remaining = block.size();
+  while (true) {
+    if (size < 3 || offset + size > block.size())
+      fail(name, block_offset + offset,
+           "extension record of " + std::to_string(size) + " bytes does not fit its block of " +
+               std::to_string(block.size()) + " bytes");
+    const uint8_t tag = block[offset];
+    details.records.push_back({offset, tag, size});
+    if (tag == transparent_tag) {
+      if (size < 4)
+        fail(name, block_offset + offset, "transparent-colour record shorter than 4 bytes");
+      file.transparent = block[offset + 3] & 0x0F;
+      details.transparent_record = true;
+      return;
+    }
+    const std::size_t next = word_at(block, offset + size - 2);
+    if (next == 0 || size >= remaining) return;
+    remaining -= size;
+    offset += size;
+    size = next;
+  }
+}
+
+}  // namespace
+
+PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string& name,
+                              FileDetails* details_out) {
+  FileDetails details;
+  details.file_size = bytes.size();
+  if (bytes.size() < header_size)
+    fail(name, bytes.size(), "file ends inside the 32-byte header");
+  if (!std::equal(magic.begin(), magic.end(), bytes.begin()))
+    fail(name, 0, "not a BFNT file (the first five bytes are not \"BFNT\" and 1Ah)");
+
+  PatternFile file;
+  details.attributes = bytes[5];
+  const uint16_t dot_width = word_at(bytes, 8);
+  const uint16_t dot_height = word_at(bytes, 10);
+  file.first_number = word_at(bytes, 12);
+  details.last_number = word_at(bytes, 14);
+  details.extension_size = word_at(bytes, 28);
+  details.first_record_size = word_at(bytes, 30);
+  if (dot_width < 8 || dot_width > max_dot_width || dot_width % 8 != 0)
+    fail(name, 8, "dot width " + std::to_string(dot_width) + " is not a multiple of 8 from 8 to 2040");
+  if (dot_height < 1 || dot_height > max_dot_height)
+    fail(name, 10, "dot height " + std::to_string(dot_height) + " is not from 1 to 255");
+  if (details.last_number < file.first_number)
+    fail(name, 14, "last pattern number " + std::to_string(details.last_number) +
+                       " is below the first, " + std::to_string(file.first_number));
+  file.width = dot_width;
+  file.height = dot_height;
+  const std::size_t plane_bytes = static_cast<std::size_t>(dot_width / 8) * dot_height;
+  if (plane_bytes > max_plane_bytes)
+    fail(name, 8, "patterns of " + std::to_string(dot_width) + " x " +
+                      std::to_string(dot_height) + " are too large (W x H above 13107)");
+
+  std::size_t offset = header_size;
+  if (details.extension_size != 0) {
+    if (bytes.size() < offset + details.extension_size)
+      fail(name, bytes.size(), "file ends inside the extension block");
+    read_extension(bytes.subspan(offset, details.extension_size), details.first_record_size,
+                   name, offset, file, details);
+    offset += details.extension_size;
+  }
+  if (details.attributes & palette_attribute) {
+    if (bytes.size() < offset + palette_size)
+      fail(name, bytes.size(), "file ends inside the palette block");
+    Palette palette;
+    for (std::size_t i = 0; i < 16; ++i) {
+      const std::size_t at = offset + 3 * i;
+      palette[i] = {bytes[at + 1], bytes[at + 2], bytes[at]};  // stored blue, red, green
+    }
+    file.palette = palette;
+    offset += palette_size;
+  }
+
+  const std::size_t count = static_cast<std::size_t>(details.last_number - file.first_number) + 1;
+  const std::size_t pattern_bytes = 4 * plane_bytes;
+  for (std::size_t p = 0; p < count; ++p) {
+    if (bytes.size() < offset + pattern_bytes)
+      fail(name, bytes.size(), "file ends inside pattern " + std::to_string(p) + " of " +
+                                   std::to_string(count));
+    Pixels pixels(static_cast<std::size_t>(dot_width) * dot_height);
+    for (std::size_t i = 0; i < pattern_bytes; ++i) {
+      pixels[2 * i] = bytes[offset + i] >> 4;
+      pixels[2 * i + 1] = bytes[offset + i] & 0x0F;
+    }
+    file.patterns.push_back(std::move(pixels));
+    offset += pattern_bytes;
+  }
+  details.trailing_bytes = bytes.size() - offset;
+  if (details_out) *details_out = std::move(details);
+  return file;
+}
+
+PatternFile load_pattern_file(const std::string& path, FileDetails* details) {
+  return read_pattern_file(read_whole_file(path), path, details);
+}
+
+void check_pattern_file(const PatternFile& file, const std::string& name) {
+  if (file.width < 8 || file.width > max_dot_width || file.width % 8 != 0)
+    throw Error(name + ": pattern width " + std::to_string(file.width) +
+                " is not a multiple of 8 from 8 to 2040");
+  if (file.height < 1 || file.height > max_dot_height)
+    throw Error(name + ": pattern height " + std::to_string(file.height) +
+                " is not from 1 to 255");
+  if (file.width / 8 * file.height > max_plane_bytes)
+    throw Error(name + ": patterns of " + std::to_string(file.width) + " x " +
+                std::to_string(file.height) + " are too large (W x H above 13107)");
+  if (file.patterns.empty()) throw Error(name + ": no patterns");
+  if (file.first_number + file.patterns.size() - 1 > 0xFFFF)
+    throw Error(name + ": pattern numbers run past 65535");
+  if (file.transparent > 15) throw Error(name + ": transparent colour above 15");
+  for (std::size_t p = 0; p < file.patterns.size(); ++p) {
+    if (file.patterns[p].size() != static_cast<std::size_t>(file.width * file.height))
+      throw Error(name + ": pattern " + std::to_string(p) + " has the wrong number of pixels");
+    for (uint8_t c : file.patterns[p])
+      if (c > 15) throw Error(name + ": pattern " + std::to_string(p) + " holds a colour above 15");
+  }
+}
+
+std::vector<uint8_t> write_pattern_file(const PatternFile& file) {
+  check_pattern_file(file, "pattern file");
+  // One extension record: the transparent colour, tag 10h, colour in byte 3, no next record.
+  constexpr std::size_t record_size = 6;
+  const std::size_t pixels = static_cast<std::size_t>(file.width) * file.height;
+  std::vector<uint8_t> out(header_size + record_size + (file.palette ? palette_size : 0) +
+                           file.patterns.size() * pixels / 2);
+  std::copy(magic.begin(), magic.end(), out.begin());
+  out[5] = file.palette ? palette_attribute : 0;
+  put_word(out, 8, static_cast<uint16_t>(file.width));
+  put_word(out, 10, static_cast<uint16_t>(file.height));
+  put_word(out, 12, file.first_number);
+  put_word(out, 14, static_cast<uint16_t>(file.first_number + file.patterns.size() - 1));
+  put_word(out, 28, record_size);
+  put_word(out, 30, record_size);
+  std::size_t offset = header_size;
+  out[offset] = transparent_tag;
+  out[offset + 3] = file.transparent;
+  offset += record_size;
+  if (file.palette) {
+    for (const Rgb& entry : *file.palette) {
+      out[offset++] = entry.blue;
+      out[offset++] = entry.red;
+      out[offset++] = entry.green;
+    }
+  }
+  for (const Pixels& pattern : file.patterns)
+    for (std::size_t i = 0; i < pixels; i += 2)
+      out[offset++] = static_cast<uint8_t>(pattern[i] << 4 | pattern[i + 1]);
+  return out;
+}
+
+std::vector<uint8_t> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw Error(path + ": read failed");
+  return bytes;
+}
+
+void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw Error(path + ": cannot write: " + std::strerror(errno));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      throw Error(path + ": write failed");
+    }
+  }
+  std::error_code error;
+  fs::rename(temp, target, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw Error(path + ": cannot write: " + error.message());
+  }
+}
+
+}  // namespace bfnt

@@ -1,0 +1,367 @@
+// bfnt: builds, inspects and draws the saver's BFNT pattern files.
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bfnt_format.h"
+#include "pattern_set.h"
+#include "pattern_sheets.h"
+#include "png_io.h"
+#include "saver_preview.h"
+#include "set_check.h"
+#include "text_source.h"
+
+namespace {
+
+constexpr const char* usage = R"(usage:
+  bfnt build SOURCE -o FILE.bft     build a pattern file from a text source or a PNG sheet
+      for a PNG: [--size WxH] [--transparent C] [--first N] [--count N] [--no-palette]
+  bfnt info FILE.bft                header, extension records, palette, patterns
+  bfnt sheet FILE.bft -o FILE.png [--palette OTHER.bft]
+                                    every pattern magnified with its number, transparent
+                                    pixels checkered
+  bfnt export FILE.bft -o FILE.png [--palette OTHER.bft]
+                                    the patterns as an editable PNG sheet for `bfnt build`
+  bfnt text FILE.bft -o FILE.txt    the patterns as a text source for `bfnt build`
+  bfnt check DIR [--green-mask FILE]
+                                    checks zav16.bft ... zav64.bft in DIR against what the
+                                    saver does with them (exit status 1 on a fault)
+  bfnt compose DIR -o FRAME.png [--frames N] [--seed N] [--time HH:MM] [--speed-up]
+               [--benchmark] [--sky RRGGBB] [--tone T] [--wanderer KIND,X,Y] [--scale N]
+               [--crop X,Y,W,H]
+                                    the picture the saver shows after N frames (default 1)
+  bfnt trails DIR [--frames N] [--seed N] [--speed-up] [--benchmark]
+                                    runs N frames (default 3000) twice, clearing only the blue
+                                    and red planes as the saver does and clearing all four, and
+                                    reports the frames that differ (exit status 1 if any)
+
+Text source:
+  size 16 16                  pattern width (multiple of 8) and height
+  transparent 0               colour left out when drawing (0-F)
+  palette                     optional, then 16 lines "C RRGGBB", colours 0 to F in order
+  pattern 13 name             first pattern number; then height rows of width digits 0-9,
+  ................            A-F, "." for the transparent colour; # starts a comment
+
+PNG sheet: an indexed PNG whose palette is the file's palette, cut into cells of the pattern
+size, patterns left to right, top to bottom. `bfnt export` writes one with its settings in tEXt
+chunks (bfnt-size, bfnt-transparent, bfnt-first, bfnt-count, bfnt-palette).
+)";
+
+struct Arguments {
+  std::vector<std::string> positional;
+  std::vector<std::pair<std::string, std::string>> options;  // name, value ("" for flags)
+
+  std::optional<std::string> get(const std::string& name) const {
+    for (const auto& [n, v] : options)
+      if (n == name) return v;
+    return std::nullopt;
+  }
+  bool has(const std::string& name) const { return get(name).has_value(); }
+};
+
+[[noreturn]] void usage_error(const std::string& message) {
+  throw bfnt::Error(message + " (bfnt --help for usage)");
+}
+
+Arguments parse_arguments(int argc, char** argv, const std::vector<std::string>& flags,
+                          const std::vector<std::string>& valued) {
+  Arguments a;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto in = [&](const std::vector<std::string>& list) {
+      return std::find(list.begin(), list.end(), arg) != list.end();
+    };
+    if (in(flags)) {
+      a.options.emplace_back(arg, "");
+    } else if (in(valued)) {
+      if (i + 1 >= argc) usage_error(arg + " needs a value");
+      a.options.emplace_back(arg, argv[++i]);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      usage_error("unknown option " + arg);
+    } else {
+      a.positional.push_back(arg);
+    }
+  }
+  return a;
+}
+
+int to_int(const std::string& option, const std::string& text, int low, int high) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high)
+    usage_error(option + " \"" + text + "\" is not a number from " + std::to_string(low) + " to " +
+                std::to_string(high));
+  return value;
+}
+
+std::vector<int> to_ints(const std::string& option, const std::string& text, char separator,
+                         std::size_t count) {
+  std::vector<int> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find(separator, start);
+    out.push_back(to_int(option, text.substr(start, end - start), -100000, 100000));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (out.size() != count) usage_error(option + " \"" + text + "\" has the wrong form");
+  return out;
+}
+
+std::string one_input(const Arguments& a, const char* what) {
+  if (a.positional.size() != 1) usage_error(std::string("expected one ") + what);
+  return a.positional[0];
+}
+
+std::string output(const Arguments& a) {
+  const auto o = a.get("-o");
+  if (!o) usage_error("missing -o OUTPUT");
+  return *o;
+}
+
+bool is_png(const std::string& path) {
+  const std::vector<uint8_t> bytes = bfnt::read_whole_file(path);
+  static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
+}
+
+int build(int argc, char** argv) {
+  const Arguments a = parse_arguments(argc, argv, {"--no-palette"},
+                                      {"-o", "--size", "--transparent", "--first", "--count"});
+  const std::string source = one_input(a, "SOURCE");
+  const std::string target = output(a);
+  bfnt::PatternFile file;
+  if (is_png(source)) {
+    bfnt::SheetSettings s;
+    if (const auto size = a.get("--size")) {
+      const auto wh = to_ints("--size", *size, 'x', 2);
+      s.width = wh[0];
+      s.height = wh[1];
+    }
+    if (const auto t = a.get("--transparent")) s.transparent = to_int("--transparent", *t, 0, 15);
+    if (const auto f = a.get("--first")) s.first_number = to_int("--first", *f, 0, 65535);
+    if (const auto c = a.get("--count")) s.count = to_int("--count", *c, 1, 65536);
+    if (a.has("--no-palette")) s.palette = false;
+    file = bfnt::import_pattern_sheet(bfnt::read_indexed_png(source), source, s);
+  } else {
+    for (const char* o : {"--size", "--transparent", "--first", "--count", "--no-palette"})
+      if (a.has(o)) usage_error(std::string(o) + " is for PNG sheets; a text source says it itself");
+    const std::vector<uint8_t> bytes = bfnt::read_whole_file(source);
+    file = bfnt::parse_text_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                   source);
+  }
+  bfnt::check_pattern_file(file, source);
+  bfnt::write_file_atomically(target, bfnt::write_pattern_file(file));
+  return 0;
+}
+
+int info(int argc, char** argv) {
+  const Arguments a = parse_arguments(argc, argv, {}, {});
+  const std::string path = one_input(a, "FILE.bft");
+  bfnt::FileDetails d;
+  const bfnt::PatternFile file = bfnt::load_pattern_file(path, &d);
+  std::printf("%s: %zu bytes\n", path.c_str(), d.file_size);
+  std::printf("header: attributes %02Xh, dot width %d, dot height %d, numbers %u to %u\n",
+              d.attributes, file.width, file.height, file.first_number, d.last_number);
+  std::printf("        extension block %u bytes, first record %u bytes\n", d.extension_size,
+              d.first_record_size);
+  for (const auto& r : d.records)
+    std::printf("extension record at %zu: tag %02Xh, %zu bytes%s\n", r.offset, r.tag, r.size,
+                r.tag == 0x10 ? " (transparent colour)" : "");
+  std::printf("transparent colour: %u%s\n", file.transparent,
+              d.transparent_record ? "" : " (no record: colour 0)");
+  if (file.palette) {
+    std::printf("palette (red green blue):\n");
+    for (std::size_t i = 0; i < 16; ++i) {
+      const bfnt::Rgb& c = (*file.palette)[i];
+      std::printf("  %2zu  %02X %02X %02X\n", i, c.red, c.green, c.blue);
+    }
+  } else {
+    std::printf("palette: none\n");
+  }
+  std::printf("patterns: %zu of %d x %d pixels\n", file.patterns.size(), file.width, file.height);
+  for (std::size_t p = 0; p < file.patterns.size(); ++p) {
+    std::array<int, 16> used{};
+    for (uint8_t c : file.patterns[p]) ++used[c];
+    std::printf("  %5zu  colours", file.first_number + p);
+    for (int c = 0; c < 16; ++c)
+      if (used[static_cast<std::size_t>(c)] && c != file.transparent) std::printf(" %X", c);
+    std::printf("\n");
+  }
+  if (d.trailing_bytes) std::printf("%zu bytes after the last pattern\n", d.trailing_bytes);
+  return 0;
+}
+
+bfnt::Palette palette_for(const Arguments& a, const bfnt::PatternFile& file) {
+  if (const auto other = a.get("--palette")) {
+    const bfnt::PatternFile p = bfnt::load_pattern_file(*other);
+    if (!p.palette) throw bfnt::Error(*other + ": carries no palette");
+    return *p.palette;
+  }
+  return file.palette.value_or(bfnt::default_palette);
+}
+
+int sheet(int argc, char** argv, bool editable) {
+  const Arguments a = parse_arguments(argc, argv, {}, {"-o", "--palette"});
+  const std::string path = one_input(a, "FILE.bft");
+  const std::string target = output(a);
+  const bfnt::PatternFile file = bfnt::load_pattern_file(path);
+  const bfnt::Palette palette = palette_for(a, file);
+  if (editable)
+    bfnt::write_indexed_png(target, bfnt::export_pattern_sheet(file, palette));
+  else
+    bfnt::write_rgb_png(target, bfnt::draw_contact_sheet(file, palette));
+  return 0;
+}
+
+int text(int argc, char** argv) {
+  const Arguments a = parse_arguments(argc, argv, {}, {"-o"});
+  const std::string path = one_input(a, "FILE.bft");
+  const std::string target = output(a);
+  const std::string source = bfnt::format_text_source(bfnt::load_pattern_file(path));
+  bfnt::write_file_atomically(target, {reinterpret_cast<const uint8_t*>(source.data()), source.size()});
+  return 0;
+}
+
+int check(int argc, char** argv) {
+  const Arguments a = parse_arguments(argc, argv, {}, {"--green-mask"});
+  const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
+  const bfnt::CheckReport report = bfnt::check_pattern_set(set);
+  for (const auto& f : report.faults) std::printf("fault: %s\n", f.c_str());
+  for (const auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
+  for (const auto& n : report.notes) std::printf("note: %s\n", n.c_str());
+  if (const auto mask = a.get("--green-mask")) {
+    const std::string text = bfnt::format_green_safe_pixels(set, bfnt::green_safe_pixels(set));
+    bfnt::write_file_atomically(*mask, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  }
+  std::printf("%zu faults, %zu warnings\n", report.faults.size(), report.warnings.size());
+  return report.faults.empty() ? 0 : 1;
+}
+
+bfnt::PreviewOptions preview_options(const Arguments& a) {
+  bfnt::PreviewOptions o;
+  if (const auto s = a.get("--seed")) {
+    unsigned long long seed = 0;
+    const auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), seed);
+    if (error != std::errc{} || end != s->data() + s->size() || seed > 0xFFFFFFFFull)
+      usage_error("--seed \"" + *s + "\" is not a 32-bit number");
+    o.seed = static_cast<uint32_t>(seed);
+  }
+  o.speed_up = a.has("--speed-up");
+  o.benchmark = a.has("--benchmark");
+  if (const auto t = a.get("--time")) {
+    const auto hm = to_ints("--time", *t, ':', 2);
+    if (hm[0] < 0 || hm[0] > 23 || hm[1] < 0 || hm[1] > 59) usage_error("--time is HH:MM");
+    o.hour = hm[0];
+    o.minute = hm[1];
+  }
+  if (const auto sky = a.get("--sky")) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(sky->data(), sky->data() + sky->size(), value, 16);
+    if (sky->size() != 6 || error != std::errc{} || end != sky->data() + sky->size())
+      usage_error("--sky is RRGGBB in hex");
+    o.sky = bfnt::Rgb{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                      static_cast<uint8_t>(value)};
+  }
+  if (const auto tone = a.get("--tone")) o.tone = to_int("--tone", *tone, 0, 200);
+  if (const auto w = a.get("--wanderer")) {
+    const auto kxy = to_ints("--wanderer", *w, ',', 3);
+    if (kxy[0] < 1 || kxy[0] > 6 || kxy[1] < 0 || kxy[2] < 0)
+      usage_error("--wanderer is KIND,X,Y with KIND 1 to 6");
+    o.wanderer = bfnt::PreviewOptions::Placed{kxy[0], kxy[1], kxy[2]};
+  }
+  return o;
+}
+
+int compose(int argc, char** argv) {
+  const Arguments a =
+      parse_arguments(argc, argv, {"--speed-up", "--benchmark"},
+                      {"-o", "--frames", "--seed", "--time", "--sky", "--tone", "--wanderer", "--scale",
+                       "--crop"});
+  const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
+  const std::string target = output(a);
+  const int frames = to_int("--frames", a.get("--frames").value_or("1"), 1, 10000000);
+  const int scale = to_int("--scale", a.get("--scale").value_or("1"), 1, 4);
+  bfnt::SaverPreview preview(set, preview_options(a));
+  for (int f = 0; f < frames; ++f) preview.run_frame();
+  const bfnt::RgbImage shown = preview.shown_picture();
+  std::vector<int> crop = {0, 0, shown.width, shown.height};
+  if (const auto c = a.get("--crop")) {
+    crop = to_ints("--crop", *c, ',', 4);
+    if (crop[0] < 0 || crop[1] < 0 || crop[2] < 1 || crop[3] < 1 || crop[0] + crop[2] > shown.width ||
+        crop[1] + crop[3] > shown.height)
+      usage_error("--crop X,Y,W,H must lie within the 640 x 400 screen");
+  }
+  bfnt::RgbImage image(crop[2] * scale, crop[3] * scale);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.at(x, y) = shown.pixels[static_cast<std::size_t>((crop[1] + y / scale) * shown.width +
+                                                             crop[0] + x / scale)];
+  bfnt::write_rgb_png(target, image);
+  return 0;
+}
+
+int trails(int argc, char** argv) {
+  const Arguments a =
+      parse_arguments(argc, argv, {"--speed-up", "--benchmark"}, {"--frames", "--seed"});
+  const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
+  const int frames = to_int("--frames", a.get("--frames").value_or("3000"), 1, 10000000);
+  bfnt::PreviewOptions options = preview_options(a);
+  bfnt::SaverPreview saver(set, options);
+  options.clear_all_planes = true;
+  bfnt::SaverPreview reference(set, options);
+  int differing = 0;
+  for (int f = 0; f < frames; ++f) {
+    saver.run_frame();
+    reference.run_frame();
+    const auto got = saver.shown_colours(), want = reference.shown_colours();
+    if (got == want) continue;
+    if (differing++ < 5) {
+      std::size_t at = 0;
+      int count = 0;
+      for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i] != want[i] && count++ == 0) at = i;
+      std::printf("frame %d: %d pixels differ, the first at (%zu, %zu): colour %u, not %u\n", f,
+                  count, at % 640, at / 640, got[at], want[at]);
+    }
+  }
+  std::printf("%d of %d frames differ from a run that clears all four planes\n", differing, frames);
+  return differing == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  try {
+    if (command == "build") return build(argc, argv);
+    if (command == "info") return info(argc, argv);
+    if (command == "sheet") return sheet(argc, argv, false);
+    if (command == "export") return sheet(argc, argv, true);
+    if (command == "text") return text(argc, argv);
+    if (command == "check") return check(argc, argv);
+    if (command == "compose") return compose(argc, argv);
+    if (command == "trails") return trails(argc, argv);
+    usage_error("unknown command \"" + command + "\"");
+  } catch (const bfnt::Error& e) {
+    std::fprintf(stderr, "bfnt: %s\n", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bfnt: %s\n", e.what());
+    return 2;
+  }
+}

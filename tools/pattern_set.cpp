@@ -1,0 +1,24 @@
+#include "pattern_set.h"
+
+#include <filesystem>
+
+#include "saver_tables.h"
+
+namespace bfnt {
+
+PatternSet load_pattern_set(const std::string& dir) {
+  PatternSet set;
+  for (const char* name : saver::file_names) {
+    const std::string path = (std::filesystem::path(dir) / name).string();
+    const PatternFile file = load_pattern_file(path);
+    if (file.palette) {
+      set.palette = *file.palette;
+      set.palette_file = path;
+    }
+    for (const Pixels& pixels : file.patterns)
+      set.patterns.push_back({file.width, file.height, file.transparent, pixels, path});
+  }
+  return set;
+}
+
+}  // namespace bfnt

@@ -1,0 +1,175 @@
+#include "pattern_sheets.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace bfnt {
+
+namespace {
+
+uint32_t rgb(const Rgb& c) {
+  // The hardware keeps the top four bits of each byte; show what it would show.
+  const auto level = [](uint8_t b) { return static_cast<uint32_t>((b >> 4) * 17); };
+  return level(c.red) << 16 | level(c.green) << 8 | level(c.blue);
+}
+
+// Digits of three by five dots, for the numbers over the cells.
+constexpr std::array<uint16_t, 10> digit_glyphs = {
+    0b111'101'101'101'111, 0b010'110'010'010'111, 0b111'001'111'100'111, 0b111'001'011'001'111,
+    0b101'101'111'001'001, 0b111'100'111'001'111, 0b111'100'111'101'111, 0b111'001'010'010'010,
+    0b111'101'111'101'111, 0b111'101'111'001'111};
+
+void draw_number(RgbImage& image, int x, int y, int dot, unsigned number, uint32_t colour) {
+  const std::string text = std::to_string(number);
+  for (char ch : text) {
+    const uint16_t glyph = digit_glyphs[static_cast<std::size_t>(ch - '0')];
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col)
+        if (glyph >> (14 - row * 3 - col) & 1)
+          for (int dy = 0; dy < dot; ++dy)
+            for (int dx = 0; dx < dot; ++dx) image.at(x + col * dot + dx, y + row * dot + dy) = colour;
+    x += 4 * dot;
+  }
+}
+
+std::optional<int> parse_int(const std::string& s) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+RgbImage draw_contact_sheet(const PatternFile& file, const Palette& palette) {
+  constexpr uint32_t background = 0x202020, label = 0xE0E0E0;
+  constexpr uint32_t check_dark = 0x808080, check_light = 0xA8A8A8;
+  const int scale = std::clamp(192 / std::max(file.width, file.height), 1, 8);
+  const int dot = 2;                  // label dot size
+  const int label_height = 5 * dot + 6;
+  const int cell_w = file.width * scale + 8, cell_h = file.height * scale + label_height + 4;
+  const int count = static_cast<int>(file.patterns.size());
+  const int columns = std::min(count, std::max(1, 1024 / cell_w));
+  const int rows = (count + columns - 1) / columns;
+  RgbImage image(columns * cell_w + 4, rows * cell_h + 4, background);
+  for (int p = 0; p < count; ++p) {
+    const int cx = 4 + p % columns * cell_w, cy = 4 + p / columns * cell_h;
+    draw_number(image, cx, cy + 2, dot, file.first_number + static_cast<unsigned>(p), label);
+    const int top = cy + label_height;
+    for (int y = 0; y < file.height * scale; ++y)
+      for (int x = 0; x < file.width * scale; ++x) {
+        const uint8_t c = file.pixel(static_cast<std::size_t>(p), x / scale, y / scale);
+        uint32_t colour = rgb(palette[c]);
+        if (c == file.transparent) colour = ((x / 4 + y / 4) & 1) ? check_light : check_dark;
+        image.at(cx + x, top + y) = colour;
+      }
+  }
+  return image;
+}
+
+IndexedImage export_pattern_sheet(const PatternFile& file, const Palette& palette) {
+  const int count = static_cast<int>(file.patterns.size());
+  const int columns = std::min(count, std::max(1, 512 / file.width));
+  const int rows = (count + columns - 1) / columns;
+  IndexedImage image;
+  image.width = columns * file.width;
+  image.height = rows * file.height;
+  image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, file.transparent);
+  image.palette.assign(palette.begin(), palette.end());
+  for (int p = 0; p < count; ++p) {
+    const int cx = p % columns * file.width, cy = p / columns * file.height;
+    for (int y = 0; y < file.height; ++y)
+      for (int x = 0; x < file.width; ++x)
+        image.pixels[static_cast<std::size_t>(cy + y) * image.width + cx + x] =
+            file.pixel(static_cast<std::size_t>(p), x, y);
+  }
+  image.text["bfnt-size"] = std::to_string(file.width) + "x" + std::to_string(file.height);
+  image.text["bfnt-transparent"] = std::to_string(file.transparent);
+  image.text["bfnt-first"] = std::to_string(file.first_number);
+  image.text["bfnt-count"] = std::to_string(count);
+  image.text["bfnt-palette"] = file.palette ? "yes" : "no";
+  return image;
+}
+
+PatternFile import_pattern_sheet(const IndexedImage& image, const std::string& name,
+                                 const SheetSettings& overrides) {
+  SheetSettings s = overrides;
+  const auto chunk = [&](const char* key) -> const std::string* {
+    const auto it = image.text.find(key);
+    return it == image.text.end() ? nullptr : &it->second;
+  };
+  const auto chunk_int = [&](const char* key, std::optional<int>& into) {
+    if (into) return;
+    if (const std::string* v = chunk(key)) {
+      into = parse_int(*v);
+      if (!into) throw Error(name + ": tEXt " + key + " \"" + *v + "\" is not a number");
+    }
+  };
+  if (!s.width || !s.height) {
+    if (const std::string* v = chunk("bfnt-size")) {
+      const std::size_t x = v->find('x');
+      const auto w = x == std::string::npos ? std::nullopt : parse_int(v->substr(0, x));
+      const auto h = x == std::string::npos ? std::nullopt : parse_int(v->substr(x + 1));
+      if (!w || !h) throw Error(name + ": tEXt bfnt-size \"" + *v + "\" is not WIDTHxHEIGHT");
+      if (!s.width) s.width = w;
+      if (!s.height) s.height = h;
+    }
+  }
+  chunk_int("bfnt-transparent", s.transparent);
+  chunk_int("bfnt-first", s.first_number);
+  chunk_int("bfnt-count", s.count);
+  if (!s.palette)
+    if (const std::string* v = chunk("bfnt-palette")) s.palette = *v != "no";
+
+  if (!s.width || !s.height)
+    throw Error(name + ": no pattern size: give --size WIDTHxHEIGHT (the PNG has no bfnt-size)");
+  PatternFile file;
+  file.width = *s.width;
+  file.height = *s.height;
+  if (file.width < 8 || file.width > max_dot_width || file.width % 8 != 0)
+    throw Error(name + ": pattern width " + std::to_string(file.width) +
+                " is not a multiple of 8 from 8 to 2040");
+  if (file.height < 1 || file.height > max_dot_height)
+    throw Error(name + ": pattern height " + std::to_string(file.height) + " is not from 1 to 255");
+  if (image.width % file.width != 0 || image.height % file.height != 0)
+    throw Error(name + ": picture of " + std::to_string(image.width) + " x " +
+                std::to_string(image.height) + " is not a whole number of " +
+                std::to_string(file.width) + " x " + std::to_string(file.height) + " cells");
+  const int transparent = s.transparent.value_or(0);
+  if (transparent < 0 || transparent > 15)
+    throw Error(name + ": transparent colour " + std::to_string(transparent) + " is not 0 to 15");
+  file.transparent = static_cast<uint8_t>(transparent);
+  const int first = s.first_number.value_or(0);
+  if (first < 0 || first > 0xFFFF) throw Error(name + ": first pattern number out of range");
+  file.first_number = static_cast<uint16_t>(first);
+
+  const int columns = image.width / file.width;
+  const int cells = columns * (image.height / file.height);
+  const int count = s.count.value_or(cells);
+  if (count < 1 || count > cells)
+    throw Error(name + ": " + std::to_string(count) + " patterns asked for, the picture has " +
+                std::to_string(cells) + " cells");
+  for (int p = 0; p < count; ++p) {
+    const int cx = p % columns * file.width, cy = p / columns * file.height;
+    Pixels pixels(static_cast<std::size_t>(file.width) * file.height);
+    for (int y = 0; y < file.height; ++y)
+      for (int x = 0; x < file.width; ++x) {
+        const uint8_t c = image.pixels[static_cast<std::size_t>(cy + y) * image.width + cx + x];
+        if (c > 15)
+          throw Error(name + ": pixel (" + std::to_string(cx + x) + ", " + std::to_string(cy + y) +
+                      ") in the cell of pattern " + std::to_string(first + p) + " has colour " +
+                      std::to_string(c) + "; only colours 0 to 15 can be used");
+        pixels[static_cast<std::size_t>(y) * file.width + x] = c;
+      }
+    file.patterns.push_back(std::move(pixels));
+  }
+  if (s.palette.value_or(true)) {
+    Palette palette{};
+    for (std::size_t i = 0; i < 16 && i < image.palette.size(); ++i) palette[i] = image.palette[i];
+    file.palette = palette;
+  }
+  check_pattern_file(file, name);
+  return file;
+}
+
+}  // namespace bfnt

@@ -1,0 +1,183 @@
+#include "png_io.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+namespace bfnt {
+
+namespace {
+
+// libpng reports faults by longjmp; the message is kept here for the Error thrown afterwards.
+struct PngContext {
+  std::vector<uint8_t>* out = nullptr;  // writing: the encoded file
+  const std::vector<uint8_t>* in = nullptr;  // reading: the whole file
+  std::size_t read_offset = 0;
+  char message[256] = {};
+};
+
+void on_error(png_structp png, png_const_charp message) {
+  auto* context = static_cast<PngContext*>(png_get_error_ptr(png));
+  std::snprintf(context->message, sizeof context->message, "%s", message);
+  png_longjmp(png, 1);
+}
+void on_warning(png_structp, png_const_charp) {}
+
+void on_write(png_structp png, png_bytep data, png_size_t length) {
+  auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+  context->out->insert(context->out->end(), data, data + length);
+}
+void on_flush(png_structp) {}
+
+void on_read(png_structp png, png_bytep data, png_size_t length) {
+  auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
+  if (context->read_offset + length > context->in->size()) png_error(png, "file ends early");
+  std::memcpy(data, context->in->data() + context->read_offset, length);
+  context->read_offset += length;
+}
+
+// Encodes rows (already in the PNG's pixel layout) with the header and chunks set by `setup`.
+// Returns false with the message in context when libpng gave up.
+template <typename Setup>
+bool encode(PngContext& context, const std::vector<png_bytep>& rows, Setup setup) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    std::snprintf(context.message, sizeof context.message, "out of memory");
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &context, on_write, on_flush);
+  setup(png, info);
+  png_write_info(png, info);
+  png_write_image(png, const_cast<png_bytepp>(rows.data()));
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void write_rgb_png(const std::string& path, const RgbImage& image) {
+  std::vector<uint8_t> data(static_cast<std::size_t>(image.width) * image.height * 3);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+    data[3 * i] = static_cast<uint8_t>(image.pixels[i] >> 16);
+    data[3 * i + 1] = static_cast<uint8_t>(image.pixels[i] >> 8);
+    data[3 * i + 2] = static_cast<uint8_t>(image.pixels[i]);
+  }
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < image.height; ++y)
+    rows.push_back(data.data() + static_cast<std::size_t>(y) * image.width * 3);
+  std::vector<uint8_t> encoded;
+  PngContext context;
+  context.out = &encoded;
+  const bool ok = encode(context, rows, [&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  });
+  if (!ok) throw Error(path + ": cannot encode PNG: " + context.message);
+  write_file_atomically(path, encoded);
+}
+
+void write_indexed_png(const std::string& path, const IndexedImage& image) {
+  std::vector<png_bytep> rows;
+  std::vector<uint8_t> data = image.pixels;
+  for (int y = 0; y < image.height; ++y)
+    rows.push_back(data.data() + static_cast<std::size_t>(y) * image.width);
+  std::vector<png_color> colours;
+  for (const Rgb& c : image.palette) colours.push_back({c.red, c.green, c.blue});
+  std::vector<png_text> texts;
+  for (const auto& [key, value] : image.text) {
+    png_text t{};
+    t.compression = PNG_TEXT_COMPRESSION_NONE;
+    t.key = const_cast<char*>(key.c_str());
+    t.text = const_cast<char*>(value.c_str());
+    t.text_length = value.size();
+    texts.push_back(t);
+  }
+  std::vector<uint8_t> encoded;
+  PngContext context;
+  context.out = &encoded;
+  const bool ok = encode(context, rows, [&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+    if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+  });
+  if (!ok) throw Error(path + ": cannot encode PNG: " + context.message);
+  write_file_atomically(path, encoded);
+}
+
+IndexedImage read_indexed_png(const std::string& path) {
+  const std::vector<uint8_t> bytes = read_whole_file(path);
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+    throw Error(path + ": not a PNG file");
+
+  IndexedImage image;
+  std::vector<uint8_t> data;
+  std::vector<png_bytep> rows;
+  PngContext context;
+  context.in = &bytes;
+  enum class Fault { none, libpng, not_indexed, too_large } fault = Fault::none;
+  int colour_type = 0;
+
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    throw Error(path + ": out of memory");
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    fault = Fault::libpng;
+  } else {
+    png_set_read_fn(png, &context, on_read);
+    png_read_info(png, info);
+    colour_type = png_get_color_type(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (colour_type != PNG_COLOR_TYPE_PALETTE) {
+      fault = Fault::not_indexed;
+    } else if (width > 16384 || height > 16384) {
+      fault = Fault::too_large;
+    } else {
+      png_set_packing(png);  // 1, 2 and 4-bit indices come out one a byte
+      png_read_update_info(png, info);
+      image.width = static_cast<int>(width);
+      image.height = static_cast<int>(height);
+      data.resize(static_cast<std::size_t>(width) * height);
+      for (png_uint_32 y = 0; y < height; ++y) rows.push_back(data.data() + y * width);
+      png_read_image(png, rows.data());
+      png_colorp colours = nullptr;
+      int count = 0;
+      if (png_get_PLTE(png, info, &colours, &count))
+        for (int i = 0; i < count; ++i)
+          image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+      png_textp texts = nullptr;
+      int text_count = 0;
+      png_get_text(png, info, &texts, &text_count);
+      for (int i = 0; i < text_count; ++i)
+        image.text[texts[i].key] = std::string(texts[i].text, texts[i].text_length);
+      png_read_end(png, nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  switch (fault) {
+    case Fault::none: break;
+    case Fault::libpng: throw Error(path + ": bad PNG: " + context.message);
+    case Fault::not_indexed:
+      throw Error(path + ": not an indexed-colour PNG (colour type " +
+                  std::to_string(colour_type) + "); save it with a palette of 16 colours");
+    case Fault::too_large: throw Error(path + ": picture too large");
+  }
+  image.pixels = std::move(data);
+  return image;
+}
+
+}  // namespace bfnt

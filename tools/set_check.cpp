@@ -1,0 +1,272 @@
+#include "set_check.h"
+
+#include <algorithm>
+
+#include "saver_tables.h"
+
+namespace bfnt {
+
+using namespace saver;
+
+namespace {
+
+constexpr int lines = window_pixels / screen_width + 1;  // every line a pattern can reach
+
+bool layer_draws(int layer, int value) { return layers[static_cast<std::size_t>(layer)].draws(value); }
+
+const SetPattern& column_pattern(const PatternSet& set, int value) {
+  return set.patterns[static_cast<std::size_t>(first_column + value)];
+}
+
+// A set of linear pixels (640 a line) through the plane window, 64 to a word.
+using Pixels64 = std::vector<uint64_t>;
+constexpr std::size_t words = window_pixels / 64;
+
+// into |= from moved `shift` pixels on (to the right, and down past the end of a line).
+void or_moved(Pixels64& into, const Pixels64& from, int shift) {
+  const auto whole = static_cast<std::size_t>(shift / 64);
+  const int bits = shift % 64;
+  for (std::size_t i = words; i-- > whole;) {
+    uint64_t w = from[i - whole] << bits;
+    if (bits && i > whole) w |= from[i - whole - 1] >> (64 - bits);
+    into[i] |= w;
+  }
+}
+
+bool has(const Pixels64& set, long at) {
+  return (set[static_cast<std::size_t>(at) / 64] >> (at % 64) & 1) != 0;
+}
+
+// Pixels that layer i covers with an opaque pixel in every frame: for any scroll offset some
+// column covers the pixel whatever value that column has.
+Pixels64 layer_guarantee(const PatternSet& set, int i) {
+  const Layer& layer = layers[static_cast<std::size_t>(i)];
+  int widest = 0;
+  for (int v = layer.lowest; v <= layer.highest(); ++v)
+    widest = std::max(widest, column_pattern(set, v).width);
+  // Where a column at x = 0 covers the screen whatever its value.
+  Pixels64 footprint(words, 0);
+  for (int y = 0; y < lines; ++y)
+    for (int c = 0; c < widest; ++c) {
+      bool all = true;
+      for (int v = layer.lowest; v <= layer.highest() && all; ++v) {
+        const SetPattern& p = column_pattern(set, v);
+        const int r = y - layer.top(v);
+        all = c < p.width && r >= 0 && r < p.height && p.opaque(c, r);
+      }
+      const long at = 640L * y + c;
+      if (all && at < window_pixels)
+        footprint[static_cast<std::size_t>(at) / 64] |= uint64_t{1} << (at % 64);
+    }
+  Pixels64 guaranteed(words, ~uint64_t{0});
+  Pixels64 covered(words);
+  for (int s = 0; s < layer.width; ++s) {
+    std::fill(covered.begin(), covered.end(), 0);
+    for (int j = 0; j < layer.columns; ++j) or_moved(covered, footprint, s + j * layer.width);
+    for (std::size_t k = 0; k < words; ++k) guaranteed[k] &= covered[k];
+  }
+  return guaranteed;
+}
+
+// Pixels that some layer covers with an opaque pixel in every frame.
+Pixels64 covered_every_frame(const PatternSet& set) {
+  Pixels64 covered(words, 0);
+  for (int i = 0; i < 10; ++i) {
+    const Pixels64 g = layer_guarantee(set, i);
+    for (std::size_t k = 0; k < words; ++k) covered[k] |= g[k];
+  }
+  return covered;
+}
+
+// Running count of the pixels where a green bit could be left behind: the pixels on screen
+// outside the left strip that no layer covers in every frame.
+std::vector<int> unsafe_prefix(const Pixels64& covered) {
+  std::vector<int> prefix(window_pixels + 1, 0);
+  for (int at = 0; at < window_pixels; ++at) {
+    const int x = at % screen_width, y = at / screen_width;
+    const bool ok = has(covered, at) || x < left_strip || y >= screen_height;
+    prefix[static_cast<std::size_t>(at) + 1] = prefix[static_cast<std::size_t>(at)] + (ok ? 0 : 1);
+  }
+  return prefix;
+}
+
+std::string where(int index, int x, int y) {
+  return "pattern " + std::to_string(index) + " pixel (" + std::to_string(x) + ", " +
+         std::to_string(y) + ")";
+}
+
+bool too_few(const PatternSet& set) { return set.patterns.size() < static_cast<std::size_t>(pattern_count); }
+
+}  // namespace
+
+std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set) {
+  std::vector<std::vector<bool>> result(column_values);
+  if (too_few(set)) return result;
+  const std::vector<int> prefix = unsafe_prefix(covered_every_frame(set));
+  const auto unsafe_between = [&](long from, long to) {  // [from, to) within the window
+    from = std::clamp(from, 0L, static_cast<long>(window_pixels));
+    to = std::clamp(to, 0L, static_cast<long>(window_pixels));
+    return from < to && prefix[static_cast<std::size_t>(to)] > prefix[static_cast<std::size_t>(from)];
+  };
+  for (int v = 0; v < column_values; ++v) {
+    const SetPattern& p = column_pattern(set, v);
+    std::vector<bool>& safe = result[static_cast<std::size_t>(v)];
+    safe.assign(static_cast<std::size_t>(p.width * p.height), true);
+    for (int i = 0; i < 10; ++i) {
+      if (!layer_draws(i, v)) continue;
+      const Layer& layer = layers[static_cast<std::size_t>(i)];
+      for (int r = 0; r < p.height; ++r)
+        for (int c = 0; c < p.width; ++c) {
+          // The column may start anywhere from 0 to columns x width - 1.
+          const long first = 640L * (layer.top(v) + r) + c;
+          if (unsafe_between(first, first + layer.columns * layer.width))
+            safe[static_cast<std::size_t>(r * p.width + c)] = false;
+        }
+    }
+  }
+  return result;
+}
+
+std::string format_green_safe_pixels(const PatternSet& set,
+                                     const std::vector<std::vector<bool>>& safe) {
+  std::string out = "# 1: a landscape pixel that may have a green bit; 0: one that may not\n";
+  for (int v = 0; v < column_values && !safe[static_cast<std::size_t>(v)].empty(); ++v) {
+    const SetPattern& p = column_pattern(set, v);
+    out += "pattern " + std::to_string(first_column + v) + "\n";
+    for (int r = 0; r < p.height; ++r) {
+      for (int c = 0; c < p.width; ++c)
+        out += safe[static_cast<std::size_t>(v)][static_cast<std::size_t>(r * p.width + c)] ? '1' : '0';
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+CheckReport check_pattern_set(const PatternSet& set) {
+  CheckReport report;
+  if (too_few(set)) {
+    report.faults.push_back("the set holds " + std::to_string(set.patterns.size()) +
+                            " patterns; the saver needs 0 to 33 and draws up to 40");
+    return report;
+  }
+  const auto pattern = [&](int index) -> const SetPattern& {
+    return set.patterns[static_cast<std::size_t>(index)];
+  };
+  if (set.patterns.size() > static_cast<std::size_t>(pattern_count))
+    report.notes.push_back("patterns 41 to " + std::to_string(set.patterns.size() - 1) +
+                           " are loaded but never drawn");
+  if (set.palette_file.empty())
+    report.warnings.push_back("no file carries a palette: the saver shows the standard colours");
+  else
+    report.notes.push_back("palette from " + set.palette_file);
+
+  // Pixels whose colour breaks a rule, reported once per pattern with a count.
+  const auto each_pixel = [&](int index, auto bad, const std::string& rule, std::vector<std::string>& into) {
+    const SetPattern& p = pattern(index);
+    int count = 0, fx = 0, fy = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.opaque(x, y) && bad(p.at(x, y), x, y) && count++ == 0) fx = x, fy = y;
+    if (count > 0)
+      into.push_back(where(index, fx, fy) + " and " + std::to_string(count - 1) + " more: " + rule);
+  };
+
+  for (int d = 0; d < 10; ++d) {
+    each_pixel(first_digit + d, [](uint8_t c, int, int) { return (c & 8) != 0; },
+               "a digit uses intensity, which the left strip fill does not clear", report.faults);
+    if (pattern(first_digit + d).width > 16)
+      report.warnings.push_back("digit pattern " + std::to_string(d) +
+                                " is wider than the 16 pixels between digits");
+    if (pattern(first_digit + d).height > 16)
+      report.warnings.push_back("digit pattern " + std::to_string(d) +
+                                " is taller than 16 lines: at the clock's lowest place it runs "
+                                "off the screen");
+  }
+  for (int index : {sun, moon, title})
+    each_pixel(index, [](uint8_t c, int, int) { return c > 3; },
+               "the sky is cleared in the blue and red planes only, so only colours 0 to 3 "
+               "leave no trail", report.faults);
+
+  // Landscape columns.
+  for (int v = 0; v < column_values; ++v) {
+    const int index = first_column + v;
+    const SetPattern& p = pattern(index);
+    for (int i = 0; i < 10; ++i) {
+      if (!layer_draws(i, v)) continue;
+      const Layer& layer = layers[static_cast<std::size_t>(i)];
+      if (p.width < layer.width)
+        report.faults.push_back("pattern " + std::to_string(index) + " is " +
+                                std::to_string(p.width) + " pixels wide; layer " +
+                                std::to_string(i) + " places its columns " +
+                                std::to_string(layer.width) + " apart, leaving gaps");
+      const int bottom = layer.top(v) + p.height - 1;
+      if (bottom < ground_line - 1)
+        report.faults.push_back("pattern " + std::to_string(index) + " in layer " +
+                                std::to_string(i) + " ends at line " + std::to_string(bottom) +
+                                ": sky shows between it and the ground from line 224");
+    }
+    each_pixel(index, [](uint8_t c, int, int) { return (c & 8) != 0; },
+               "landscape columns pass through the left strip, which does not clear intensity",
+               report.faults);
+  }
+  {
+    // Above the ground line nothing but the landscape keeps the sky from showing through.
+    const Pixels64 covered = covered_every_frame(set);
+    for (int x = left_strip; x < screen_width; ++x)
+      if (!has(covered, (ground_line - 1) * screen_width + x)) {
+        report.warnings.push_back("at (" + std::to_string(x) + ", 223) the sky may show between "
+                                  "the landscape and the ground: no layer covers it in every "
+                                  "frame");
+        break;
+      }
+  }
+  const std::vector<std::vector<bool>> safe = green_safe_pixels(set);
+  for (int v = 0; v < column_values; ++v) {
+    const auto& ok = safe[static_cast<std::size_t>(v)];
+    const int index = first_column + v;
+    const int width = pattern(index).width;
+    each_pixel(index,
+               [&](uint8_t c, int x, int y) {
+                 return (c & 4) != 0 && !ok[static_cast<std::size_t>(y * width + x)];
+               },
+               "green where a later frame may not cover it again: it would stay as a trail",
+               report.faults);
+    each_pixel(index, [](uint8_t c, int, int) { return (c & 3) == 0; },
+               "with \"/S\" this colour shows as the sky (colour 0)", report.notes);
+  }
+
+  // Wanderers and their erase block.
+  const SetPattern& erase = pattern(erase_block);
+  for (int y = 0; y < erase.height; ++y)
+    for (int x = 0; x < erase.width; ++x)
+      if (erase.opaque(x, y) && erase.at(x, y) != 0) {
+        report.faults.push_back(where(erase_block, x, y) +
+                                ": the erase block must be colour 0 throughout");
+        y = erase.height;
+        break;
+      }
+  for (int kind = 1; kind <= 6; ++kind) {
+    const int index = first_wanderer + kind - 1;
+    const SetPattern& p = pattern(index);
+    int right = -1, bottom = -1;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x)
+        if (p.opaque(x, y)) right = std::max(right, x), bottom = std::max(bottom, y);
+    // The erase covers 8 + its own size from the position rounded down to a multiple of 8.
+    if (right > erase.width || bottom > erase.height)
+      report.faults.push_back("wanderer pattern " + std::to_string(index) +
+                              " reaches past what the erase block (" +
+                              std::to_string(erase.width) + " x " +
+                              std::to_string(erase.height) + ") wipes: it would leave trails");
+    each_pixel(index, [](uint8_t c, int, int) { return (c & 8) != 0; },
+               "a wanderer's intensity shows through the left strip as it passes behind it",
+               report.warnings);
+    const int lowest = wanderer_kinds[static_cast<std::size_t>(kind)].lowest_line;
+    if (lowest + bottom >= screen_height)
+      report.notes.push_back("wanderer pattern " + std::to_string(index) + " runs to line " +
+                             std::to_string(lowest + bottom) + " at its lowest place");
+  }
+  return report;
+}
+
+}  // namespace bfnt

@@ -1,0 +1,235 @@
+#include "text_source.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace bfnt {
+
+namespace {
+
+struct Line {
+  int number = 0;
+  std::string_view text;  // without its comment and surrounding blanks
+};
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// The lines that say something: comments and blank lines are dropped.
+std::vector<Line> meaningful_lines(std::string_view text) {
+  std::vector<Line> lines;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+      line = line.substr(0, hash);
+    line = trim(line);
+    if (!line.empty()) lines.push_back({number, line});
+  }
+  return lines;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> out;
+  while (true) {
+    s = trim(s);
+    if (s.empty()) return out;
+    std::size_t end = 0;
+    while (end < s.size() && !std::isspace(static_cast<unsigned char>(s[end]))) ++end;
+    out.push_back(s.substr(0, end));
+    s.remove_prefix(end);
+  }
+}
+
+std::optional<int> hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return std::nullopt;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const std::string& name)
+      : name_(name), lines_(meaningful_lines(text)) {}
+
+  PatternFile parse() {
+    PatternFile file;
+    bool have_size = false, have_transparent = false;
+    while (next_ < lines_.size()) {
+      const Line& line = lines_[next_++];
+      const auto w = words(line.text);
+      if (w[0] == "size") {
+        if (have_size) fail(line, "a second size line");
+        if (!file.patterns.empty()) fail(line, "size must come before the patterns");
+        std::vector<std::string_view> dims(w.begin() + 1, w.end());
+        if (dims.size() == 1 && dims[0].find('x') != std::string_view::npos) {
+          const std::size_t x = dims[0].find('x');
+          dims = {dims[0].substr(0, x), dims[0].substr(x + 1)};
+        }
+        if (dims.size() != 2) fail(line, "expected \"size WIDTH HEIGHT\"");
+        file.width = number(line, dims[0], "width");
+        file.height = number(line, dims[1], "height");
+        if (file.width < 8 || file.width > max_dot_width || file.width % 8 != 0)
+          fail(line, "width " + std::to_string(file.width) +
+                         " is not a multiple of 8 from 8 to 2040");
+        if (file.height < 1 || file.height > max_dot_height)
+          fail(line, "height " + std::to_string(file.height) + " is not from 1 to 255");
+        if (file.width / 8 * file.height > max_plane_bytes)
+          fail(line, "patterns of this size are too large (width / 8 x height above 13107)");
+        have_size = true;
+      } else if (w[0] == "transparent") {
+        if (have_transparent) fail(line, "a second transparent line");
+        if (!file.patterns.empty()) fail(line, "transparent must come before the patterns");
+        if (w.size() != 2 || w[1].size() != 1 || !hex_digit(w[1][0]))
+          fail(line, "expected \"transparent C\" with one colour digit 0 to F");
+        file.transparent = static_cast<uint8_t>(*hex_digit(w[1][0]));
+        have_transparent = true;
+      } else if (w[0] == "palette") {
+        if (file.palette) fail(line, "a second palette");
+        if (w.size() != 1) fail(line, "\"palette\" stands alone; its sixteen entries follow");
+        file.palette = palette();
+      } else if (w[0] == "pattern") {
+        if (!have_size) fail(line, "the size line must come before the first pattern");
+        if (w.size() < 2) fail(line, "expected \"pattern NUMBER [name]\"");
+        const int n = number(line, w[1], "pattern number");
+        if (file.patterns.empty()) {
+          if (n > 0xFFFF) fail(line, "pattern number above 65535");
+          file.first_number = static_cast<uint16_t>(n);
+        } else if (n != file.first_number + static_cast<int>(file.patterns.size())) {
+          fail(line, "pattern " + std::to_string(n) + " out of order: expected pattern " +
+                         std::to_string(file.first_number + file.patterns.size()));
+        }
+        if (n > 0xFFFF) fail(line, "pattern number above 65535");
+        file.patterns.push_back(grid(line, file, n));
+      } else {
+        fail(line, "unknown line \"" + std::string(w[0]) +
+                       "\" (expected size, transparent, palette or pattern)");
+      }
+    }
+    if (!have_size) fail_at(lines_.empty() ? 1 : lines_.back().number, "no size line");
+    if (file.patterns.empty())
+      fail_at(lines_.empty() ? 1 : lines_.back().number, "no patterns");
+    return file;
+  }
+
+ private:
+  [[noreturn]] void fail_at(int line, const std::string& fault) const {
+    throw Error(name_ + ":" + std::to_string(line) + ": " + fault);
+  }
+  [[noreturn]] void fail(const Line& line, const std::string& fault) const {
+    fail_at(line.number, fault);
+  }
+
+  int number(const Line& line, std::string_view word, const std::string& what) const {
+    int value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc{} || end != word.data() + word.size() || value < 0)
+      fail(line, what + " \"" + std::string(word) + "\" is not a number");
+    return value;
+  }
+
+  Palette palette() {
+    Palette palette;
+    for (int entry = 0; entry < 16; ++entry) {
+      if (next_ >= lines_.size())
+        fail_at(lines_.back().number, "palette ends after " + std::to_string(entry) +
+                                          " of its 16 entries");
+      const Line& line = lines_[next_++];
+      const auto w = words(line.text);
+      if (w.size() != 2 || w[0].size() != 1 || hex_digit(w[0][0]) != entry || w[1].size() != 6)
+        fail(line, "expected palette entry \"" + std::string(1, "0123456789ABCDEF"[entry]) +
+                       " RRGGBB\"");
+      std::array<int, 6> d{};
+      for (std::size_t i = 0; i < 6; ++i) {
+        const auto digit = hex_digit(w[1][i]);
+        if (!digit) fail(line, "\"" + std::string(w[1]) + "\" is not six hex digits RRGGBB");
+        d[i] = *digit;
+      }
+      palette[static_cast<std::size_t>(entry)] = {static_cast<uint8_t>(d[0] * 16 + d[1]),
+                                                  static_cast<uint8_t>(d[2] * 16 + d[3]),
+                                                  static_cast<uint8_t>(d[4] * 16 + d[5])};
+    }
+    return palette;
+  }
+
+  Pixels grid(const Line& header, const PatternFile& file, int n) {
+    Pixels pixels;
+    pixels.reserve(static_cast<std::size_t>(file.width * file.height));
+    for (int row = 0; row < file.height; ++row) {
+      if (next_ >= lines_.size())
+        fail(header, "pattern " + std::to_string(n) + " has " + std::to_string(row) + " of its " +
+                         std::to_string(file.height) + " rows");
+      const Line& line = lines_[next_++];
+      if (static_cast<int>(line.text.size()) != file.width)
+        fail(line, "row " + std::to_string(row + 1) + " of pattern " + std::to_string(n) +
+                       " has " + std::to_string(line.text.size()) + " characters, not " +
+                       std::to_string(file.width));
+      for (std::size_t i = 0; i < line.text.size(); ++i) {
+        const char c = line.text[i];
+        if (c == '.') {
+          pixels.push_back(file.transparent);
+          continue;
+        }
+        const auto digit = hex_digit(c);
+        if (!digit)
+          fail(line, "row " + std::to_string(row + 1) + " of pattern " + std::to_string(n) +
+                         ", column " + std::to_string(i + 1) + ": '" + std::string(1, c) +
+                         "' is not a colour digit 0-9, A-F or '.'");
+        pixels.push_back(static_cast<uint8_t>(*digit));
+      }
+    }
+    return pixels;
+  }
+
+  std::string name_;
+  std::vector<Line> lines_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+PatternFile parse_text_source(std::string_view text, const std::string& name) {
+  return Parser(text, name).parse();
+}
+
+std::string format_text_source(const PatternFile& file) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out += "size " + std::to_string(file.width) + " " + std::to_string(file.height) + "\n";
+  out += "transparent ";
+  out += digits[file.transparent & 15];
+  out += "\n";
+  if (file.palette) {
+    out += "palette\n";
+    for (std::size_t i = 0; i < 16; ++i) {
+      const Rgb& c = (*file.palette)[i];
+      char entry[16];
+      std::snprintf(entry, sizeof entry, "  %c %02X%02X%02X\n", digits[i], c.red, c.green, c.blue);
+      out += entry;
+    }
+  }
+  for (std::size_t p = 0; p < file.patterns.size(); ++p) {
+    out += "\npattern " + std::to_string(file.first_number + p) + "\n";
+    for (int y = 0; y < file.height; ++y) {
+      out += "  ";
+      for (int x = 0; x < file.width; ++x) {
+        const uint8_t c = file.pixel(p, x, y);
+        out += c == file.transparent ? '.' : digits[c & 15];
+      }
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace bfnt
