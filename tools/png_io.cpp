@@ -125,8 +125,10 @@ IndexedImage read_indexed_png(const std::string& path) {
   std::vector<png_bytep> rows;
   PngContext context;
   context.in = &bytes;
-  enum class Fault { none, libpng, not_indexed, too_large } fault = Fault::none;
-  int colour_type = 0;
+  enum class Fault { none, libpng, not_indexed, too_large };
+  // Written between setjmp and a possible longjmp: volatile keeps their values across it.
+  volatile Fault fault = Fault::none;
+  volatile int colour_type = 0;
 
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

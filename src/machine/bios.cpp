@@ -9,11 +9,52 @@ namespace {
 constexpr uint16_t graphics_flags = 0x054C;  // bit 7: graphics display on
 constexpr uint8_t graphics_on_bit = 0x80;
 
+constexpr uint8_t first_kind_present = 0x40;  // AL bit 6 of the 0Bh answer
+constexpr uint16_t first_kind_calls[] = {0xFF01, 0xFF02};
+constexpr uint16_t second_kind_probe = 0x1800;
+constexpr uint16_t second_kind_query = 0x1810;
+constexpr uint16_t second_kind_signature = 0x5454;
+constexpr uint16_t second_kind_calls[] = {0x180A, 0x180B};
+constexpr uint8_t second_kind_ah7 = 0x80;
+
 }  // namespace
 
 Bios::Bios(Machine& machine) : machine_(machine) {}
 
+void Bios::install_line_extension(LineExtension kind, bool reports_ah7) {
+  extension_ = kind;
+  extension_ah7_ = reports_ah7;
+  extension_calls_.clear();
+}
+
+// The stand-in extension sees the call first; true when it took it.
+bool Bios::line_extension_call(Registers& regs) {
+  Registers seen = regs;
+  seen.host_buffer = {};  // the caller's buffer does not outlive the call
+  extension_calls_.push_back(seen);
+  const auto one_of = [&](const uint16_t (&calls)[2]) {
+    return regs.ax == calls[0] || regs.ax == calls[1];
+  };
+  if (extension_ == LineExtension::first_kind) {
+    if (regs.ah() == sense_crt_mode) {
+      regs.set_al(first_kind_present);
+      return true;
+    }
+    return one_of(first_kind_calls);
+  }
+  if (regs.ax == second_kind_probe && regs.bx == second_kind_signature) {
+    regs.ax = regs.bx;
+    return true;
+  }
+  if (regs.ax == second_kind_query) {
+    regs.set_ah(extension_ah7_ ? second_kind_ah7 : 0);
+    return true;
+  }
+  return one_of(second_kind_calls);
+}
+
 void Bios::call(Registers& regs) {
+  if (extension_ != LineExtension::none && line_extension_call(regs)) return;
   switch (regs.ah()) {
     case key_group_state:
       regs.set_ah(machine_.keyboard().group(regs.al()));
@@ -41,7 +82,7 @@ void Bios::call(Registers& regs) {
       machine_.set_display_page((regs.ch() >> 4) & 1);
       return;
     default:
-      // Not modelled here (the 30-line extensions among them): nothing answers.
+      // Not modelled here: nothing answers.
       return;
   }
 }

@@ -1,10 +1,18 @@
 // BIOS interrupt 18h: keyboard state (04h), graphics display on/off (40h/41h, 0000:054Ch bit 7),
 // display area and shown page (42h), text cursor display (11h/12h), CRT mode (0Bh). Functions
-// that are not modelled leave the registers as they were, as on a machine that lacks them (the
-// 30-line text extensions answer nothing here).
+// that are not modelled leave the registers as they were, as on a machine that lacks them.
+//
+// Resident 30-line text extensions hook this interrupt on some machines. None is installed by
+// default; a test may put in a stand-in for one of the two known kinds, which sees every call
+// first, records it, answers its own and passes the rest on (what a real one does with the calls
+// it takes is its own affair):
+//   first kind   AH = 0Bh answers with AL bit 6 set; takes AX = FF01h and FF02h
+//   second kind  AX = 1800h with BX = 5454h answers AX = BX; AX = 1810h answers with AH bit 7
+//                as chosen; takes AX = 180Ah and 180Bh
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "machine/registers.h"
 
@@ -25,14 +33,26 @@ class Bios {
     graphics_display_area = 0x42,
   };
 
+  enum class LineExtension : uint8_t { none, first_kind, second_kind };
+
   explicit Bios(Machine& machine);
   void call(Registers& regs);  // INT 18h
+  // Test stand-in: a 30-line text extension of the given kind; `reports_ah7` is the AH bit 7 of
+  // the second kind's 1810h answer.
+  void install_line_extension(LineExtension kind, bool reports_ah7 = false);
+  // The registers of every call that the stand-in saw, as they arrived.
+  const std::vector<Registers>& line_extension_calls() const { return extension_calls_; }
   bool cursor_shown() const { return cursor_shown_; }
   // CH bits 7-6 of the last 42h call: 1 upper half, 2 lower half, 3 all 400 lines.
   uint8_t display_area() const { return display_area_; }
 
  private:
+  bool line_extension_call(Registers& regs);
+
   Machine& machine_;
+  LineExtension extension_ = LineExtension::none;
+  bool extension_ah7_ = false;
+  std::vector<Registers> extension_calls_;
   bool cursor_shown_ = true;
   uint8_t display_area_ = 3;
 };

@@ -18,7 +18,10 @@ constexpr uint8_t ssg_registers = 16;
 }  // namespace
 
 uint8_t SoundBoard::read(uint16_t port) {
-  if (port == index_port) return stuck_busy_ ? status_busy : 0x00;
+  if (port == index_port) {
+    ++status_reads_;
+    return stuck_busy_ ? status_busy : 0x00;
+  }
   if (port != data_port || selected_ >= ssg_registers) return 0xFF;
   const uint8_t direction = regs_[reg_io_direction];
   if (selected_ == reg_port_a && (direction & port_a_output) == 0) {

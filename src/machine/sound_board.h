@@ -20,12 +20,15 @@ class SoundBoard {
   // Test hook: the busy bit stays set (a stuck or dead chip).
   void set_stuck_busy(bool stuck) { stuck_busy_ = stuck; }
   uint8_t reg(uint8_t index) const { return regs_[index & 15]; }
+  // Reads of the status port so far, for tests that count busy waits and probes.
+  uint32_t status_reads() const { return status_reads_; }
 
  private:
   std::array<uint8_t, 16> regs_{0, 0, 0, 0, 0, 0, 0, 0xBF, 0, 0, 0, 0, 0, 0, 0xFF, 0};
   uint8_t selected_ = 0;
   std::array<uint8_t, 2> pressed_{};
   bool stuck_busy_ = false;
+  uint32_t status_reads_ = 0;
 };
 
 }  // namespace zav::machine

@@ -105,6 +105,21 @@ TEST(GraphicCharger, TileCompareReads) {
   }
 }
 
+TEST(GraphicCharger, TileCompareReadsPerEnabledAndDisabledPlane) {
+  for (uint8_t disabled = 0; disabled < 16; ++disabled) {
+    ChargerMachine cm;
+    cm.charger(static_cast<uint8_t>(0x80 | disabled));
+    // A bit is 1 where every plane taking part equals its tile there.
+    uint8_t expected = 0xFF;
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (((disabled >> k) & 1) == 0) expected &= static_cast<uint8_t>(~(before[k] ^ tiles[k]));
+    }
+    for (uint16_t seg : window) {
+      EXPECT_EQ(cm.m.read8(seg, 0x100), expected) << "disabled " << int(disabled) << " at " << seg;
+    }
+  }
+}
+
 TEST(GraphicCharger, ReadModifyWriteReadsAreOrdinaryReadsOfTheAddressedPlane) {
   ChargerMachine cm;
   cm.charger(0xC0);

@@ -30,6 +30,7 @@ struct BfntFile {
 
   std::vector<uint8_t> bytes() const {
     std::vector<uint8_t> out(32, 0);
+    out.reserve(32 + extension.size() + palette.size() + 4096);
     for (int i = 0; i < 5; ++i) out[i] = magic[i];
     out[5] = static_cast<uint8_t>(attributes | (palette.empty() ? 0 : 0x80));
     const auto put16 = [&](std::size_t at, uint16_t v) {

@@ -72,10 +72,15 @@ TEST(ExpandedMemory, WriteAndReadMoveAtAByteOffsetOfTheHandle) {
   const uint16_t handle = ems_allocate(rig.pc98, 3 * 16384);
   const auto data = test::random_bytes(20000, 7);
   rig.m.write_block(0x2000, 0x0010, data);
+  machine::Registers bank;
+  bank.ax = 0x7001;
+  bank.bx = 1;
+  rig.m.interrupt(0x67, bank);  // the page frame bank chosen, to see the write choose bank 0
   rig.trace();
   const uint32_t offset = 16384 + 1000;  // page 1, offset 1000
   EXPECT_EQ(ems_write(rig.pc98, 20000, 0x2000, 0x0010, offset, handle), 0);
   EXPECT_EQ(rig.interrupts(0x67), (Events{call(0x67, 0x5700), call(0x67, 0x7001)}));
+  EXPECT_EQ(rig.m.ems()->frame_bank(), 0);
   const auto stored = rig.m.ems()->handle_bytes(handle);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), stored.begin() + offset));
 

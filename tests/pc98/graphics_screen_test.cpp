@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "machine/bios.h"
 #include "machine/graphic_charger.h"
 #include "machine/palette_registers.h"
 #include "pc98/palette.h"
@@ -114,7 +115,13 @@ TEST(GraphicsScreen, DisplayAreaSetsTheFullScreenGeometry) {
   test::Rig rig;
   rig.pc98.page_geometry = {0x1234, 7};
   rig.pc98.graphics_clip = {5, 6, 0x4321};
+  rig.m.out(0xA4, 1);
+  rig.m.out(0xA6, 1);
   set_display_area(rig.pc98);
+  // CH = C0h: all 400 lines, page 0 on show; the drawing page stays.
+  EXPECT_EQ(rig.m.bios().display_area(), 3);
+  EXPECT_EQ(rig.m.display_page(), 0);
+  EXPECT_EQ(rig.m.access_page(), 1);
   EXPECT_EQ(rig.pc98.page_geometry.plane_segment, 0xA800);
   EXPECT_EQ(rig.pc98.page_geometry.plane_words, 16000);
   EXPECT_EQ(rig.pc98.graphics_clip.clip_top, 0);

@@ -118,6 +118,9 @@ TEST(Input, DetectSetsTheSoundChipDirectionsWithInterruptsOff) {
     EXPECT_EQ(rig.events(), expected);
     EXPECT_EQ(rig.m.sound_board()->reg(0x07), 0x95);
     EXPECT_TRUE(rig.m.interrupts_enabled());
+    // Two busy waits for each register access; mode 0 first probes the status port, and a
+    // ready chip answers the first probe. Mode 1 goes straight to register 07h.
+    EXPECT_EQ(rig.m.sound_board()->status_reads(), mode == 0 ? 5u : 4u) << "mode " << mode;
   }
 }
 

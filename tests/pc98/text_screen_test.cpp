@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "machine/bios.h"
 #include "machine/ems_manager.h"
 #include "pc98/console.h"
 #include "pc98_fixture.h"
@@ -229,6 +230,54 @@ TEST(TextScreen, NoLineBiosMeansNoFurtherCalls) {
   Events both = probes;
   both.insert(both.end(), probes.begin(), probes.end());
   EXPECT_EQ(rig.interrupts(0x18), both);
+}
+
+// Each kind of 30-line extension is found by its own answer and told of the save (first form)
+// and the restore (second form); the flags land in place of the text's last character.
+TEST(TextScreen, LineBiosExtensionsAreToldOfTheSaveAndTheRestore) {
+  using Kind = machine::Bios::LineExtension;
+  struct Call {
+    uint16_t ax, bx;
+    bool operator==(const Call&) const = default;
+  };
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool ah7;
+    uint8_t flags;
+    char last_character;
+    std::vector<Call> at_save;  // what the extension sees: the probes, then the first form
+    std::vector<Call> at_restore;
+  };
+  const Call probe_0b{0x0B00, 0xC0A3}, probe_1800{0x1800, 0x5454}, query_1810{0x1810, 0x5454};
+  const Case cases[] = {
+      {"first kind", Kind::first_kind, false, 0x80, '\xB0',
+       {probe_0b, probe_1800, {0xFF01, 0}}, {probe_0b, probe_1800, {0xFF02, 0}}},
+      {"second kind", Kind::second_kind, false, 0x02, '2',
+       {probe_0b, probe_1800, query_1810}, {probe_0b, probe_1800, query_1810}},
+      {"second kind, AH bit 7", Kind::second_kind, true, 0x06, '6',
+       {probe_0b, probe_1800, query_1810, {0x180A, 0x5454}},
+       {probe_0b, probe_1800, query_1810, {0x180B, 0x5454}}},
+  };
+  for (const Case& c : cases) {
+    test::Rig rig;
+    machine::Bios& bios = rig.m.bios();
+    bios.install_line_extension(c.kind, c.ah7);
+    const auto calls = [&] {
+      std::vector<Call> seen;
+      for (const machine::Registers& r : bios.line_extension_calls()) seen.push_back({r.ax, r.bx});
+      bios.install_line_extension(c.kind, c.ah7);  // start a fresh record
+      return seen;
+    };
+    EXPECT_EQ(detect_line_bios(rig.pc98), c.flags) << c.name;
+    EXPECT_EQ(rig.pc98.line_bios_text[13], c.last_character) << c.name;
+    EXPECT_EQ(std::string(rig.pc98.line_bios_text.data(), 13), "30BIOS_EXIST=");
+    calls();
+    ASSERT_EQ(save_text_screen(rig.pc98, 1), 1);
+    EXPECT_EQ(calls(), c.at_save) << c.name;
+    ASSERT_EQ(restore_text_screen(rig.pc98), 1);
+    EXPECT_EQ(calls(), c.at_restore) << c.name;
+  }
 }
 
 }  // namespace
