@@ -91,7 +91,7 @@ uint64_t Clock::now_ns() const {
 
 void Clock::wait_until(uint64_t t_ns) {
   if (options_.pacing == Pacing::virtual_time) {
-    virtual_ns_ = std::max(virtual_ns_, t_ns);
+    virtual_ns_ = std::max(virtual_ns_, t_ns + options_.virtual_wake_delay_ns);
     return;
   }
   // The moment is fixed against the steady clock, so a process that was stopped for a while

@@ -22,6 +22,8 @@ enum class Pacing : uint8_t { real, virtual_time };
 struct ClockOptions {
   Pacing pacing = Pacing::virtual_time;
   CalendarTime start{};  // local time at machine time 0
+  // Virtual pacing, for tests: every wait ends this late, as a busy host's wake-ups do.
+  uint64_t virtual_wake_delay_ns = 0;
 };
 
 class Clock {

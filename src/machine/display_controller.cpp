@@ -43,12 +43,12 @@ uint8_t DisplayController::read_status(StatusPort port, bool& retrace_began) {
   LastRead& last = last_[static_cast<std::size_t>(port)];
   uint64_t now = clock_.now_ns();
   bool retrace = in_retrace(now);
-  // The same value again: wait for the edge. Under real pacing a late wake-up (the process was
-  // stopped) can land in the same phase once more; then wait for the edge after that one.
-  while (last.valid && retrace == last.retrace) {
+  // The same value again: wait for the edge and give the value it brings. Under real pacing
+  // the host may wake us late, even past the 1.6 ms of the blank when it is busy; the edge we
+  // slept for has still come, so the poll sees it and no refresh is dropped.
+  if (last.valid && retrace == last.retrace) {
     clock_.wait_until(next_change(now));
-    now = clock_.now_ns();
-    retrace = in_retrace(now);
+    retrace = !retrace;
   }
   retrace_began = retrace && last.valid && !last.retrace;
   last = {true, retrace};

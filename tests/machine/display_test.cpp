@@ -41,6 +41,20 @@ TEST(Retrace, FiftySixPointFourTwoRetracesASecond) {
   EXPECT_EQ(hooked, 5643);  // the one that ended the loop, past 100 s, was seen too
 }
 
+TEST(Retrace, LateWakeUpsDropNoRefresh) {
+  // A busy host may wake a retrace wait later than the 1.6 ms the blank lasts; the poll must
+  // still see the retrace it slept for, so the frames keep to 56.42 a second.
+  MachineOptions options;
+  options.clock.virtual_wake_delay_ns = 2'500'000;
+  Machine m(options);
+  int waits = 0;
+  while (m.clock().now_ns() < 100 * ns_per_s) {
+    wait_retrace(m);
+    ++waits;
+  }
+  EXPECT_EQ(waits, 5642);
+}
+
 TEST(Retrace, TimingOfOneFrame) {
   // 440 lines of which the last 40 are the blank: 17.724 ms a frame, 1.611 ms of retrace.
   const uint64_t start = DisplayController::retrace_start(0);
