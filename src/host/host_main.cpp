@@ -35,6 +35,11 @@ std::filesystem::path default_data_directory(const std::filesystem::path& execut
   if (!executable_dir.empty() && std::filesystem::is_regular_file(executable_dir / "zav16.bft", ec)) {
     return executable_dir;
   }
+  // Installed under another prefix than the one configured: bin/zav beside share/zav.
+  const std::filesystem::path beside = executable_dir.parent_path() / "share" / "zav";
+  if (!executable_dir.empty() && std::filesystem::is_regular_file(beside / "zav16.bft", ec)) {
+    return beside;
+  }
   return ZAV_INSTALLED_DATA_DIR;
 }
 
