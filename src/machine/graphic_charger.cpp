@@ -188,16 +188,17 @@ void with_enabled_planes(const PlaneSet& planes, const Enabled& e, std::size_t o
 void GraphicCharger::write_mode(uint8_t mode) {
   registers_.mode = mode;
   registers_.tile_index = 0;
-  update_enabled();
+  stale_ = true;
 }
 
 void GraphicCharger::write_tile(uint8_t tile) {
   registers_.tiles[registers_.tile_index] = tile;
   registers_.tile_index = static_cast<uint8_t>((registers_.tile_index + 1) & 3);
-  update_enabled();
+  stale_ = true;
 }
 
-void GraphicCharger::update_enabled() {
+void GraphicCharger::update_enabled() const {
+  stale_ = false;
   enabled_ = {};
   for (uint8_t k = 0; k < 4; ++k) {
     if (!plane_enabled(k)) continue;
@@ -207,6 +208,7 @@ void GraphicCharger::update_enabled() {
 }
 
 uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) const {
+  refresh();
   if (!on() || rmw()) return planes[static_cast<std::size_t>(window)][offset];
   uint8_t differ = 0;
   for (int k = 0; k < enabled_.count; ++k) {
@@ -218,6 +220,7 @@ uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t off
 
 void GraphicCharger::write(const PlaneSet& planes, int window, std::size_t offset,
                            uint8_t value) const {
+  refresh();
   if (!on()) {
     planes[static_cast<std::size_t>(window)][offset] = value;
     return;
@@ -231,6 +234,7 @@ void GraphicCharger::write(const PlaneSet& planes, int window, std::size_t offse
 
 void GraphicCharger::read_run(const PlaneSet& planes, int window, std::size_t offset,
                               std::span<uint8_t> out) const {
+  refresh();
   const std::size_t n = out.size();
   if (!on() || rmw()) {
     std::memcpy(out.data(), planes[static_cast<std::size_t>(window)] + offset, n);
@@ -248,9 +252,20 @@ void GraphicCharger::read_run(const PlaneSet& planes, int window, std::size_t of
   for (; i < n; ++i) out[i] = read(planes, window, offset + i);
 }
 
+void GraphicCharger::tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width,
+                               std::size_t rows, std::size_t dst_stride) const {
+  refresh();
+  for (int k = 0; k < enabled_.count; ++k) {
+    const Target& t = enabled_.target[static_cast<std::size_t>(k)];
+    uint8_t* plane = planes[t.plane] + offset;
+    for (std::size_t r = 0; r < rows; ++r) fill_row(plane + r * dst_stride, t.tiles8, width);
+  }
+}
+
 void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t offset,
                                 const uint8_t* src, std::size_t width, std::size_t rows,
                                 std::size_t src_stride, std::size_t dst_stride) const {
+  refresh();
   if (!on()) {
     uint8_t* plane = planes[static_cast<std::size_t>(window)] + offset;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -260,11 +275,7 @@ void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t 
   }
   if (!rmw()) {
     // Tile write: the data does not matter, only which bytes are written.
-    for (int k = 0; k < enabled_.count; ++k) {
-      const Target& t = enabled_.target[static_cast<std::size_t>(k)];
-      uint8_t* plane = planes[t.plane] + offset;
-      for (std::size_t r = 0; r < rows; ++r) fill_row(plane + r * dst_stride, t.tiles8, width);
-    }
+    tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
   with_enabled_planes(planes, enabled_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
@@ -275,6 +286,7 @@ void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t 
 void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t offset,
                                uint8_t value, std::size_t width, std::size_t rows,
                                std::size_t dst_stride) const {
+  refresh();
   if (!on()) {
     uint8_t* plane = planes[static_cast<std::size_t>(window)] + offset;
     const uint64_t value8 = every_byte(value);
@@ -282,11 +294,8 @@ void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t o
     return;
   }
   if (!rmw()) {
-    for (int k = 0; k < enabled_.count; ++k) {
-      const Target& t = enabled_.target[static_cast<std::size_t>(k)];
-      uint8_t* plane = planes[t.plane] + offset;
-      for (std::size_t r = 0; r < rows; ++r) fill_row(plane + r * dst_stride, t.tiles8, width);
-    }
+    // Tile write: the data does not matter, only which bytes are written.
+    tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
   with_enabled_planes(planes, enabled_, offset, [&]<int N>(const auto& plane, const auto& tiles) {

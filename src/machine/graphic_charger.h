@@ -41,7 +41,7 @@ class GraphicCharger {
   static constexpr uint8_t mode_on = 0x80;
   static constexpr uint8_t mode_rmw = 0x40;
 
-  GraphicCharger() { update_enabled(); }
+  GraphicCharger() = default;
 
   void write_mode(uint8_t mode);  // port 7Ch
   void write_tile(uint8_t tile);  // port 7Eh
@@ -75,9 +75,18 @@ class GraphicCharger {
     std::array<Target, 4> target{};
     int count = 0;
   };
-  void update_enabled();
+  // Worked out at the first access after a register write, not at every write: a draw writes
+  // the mode and the tiles many times between its passes.
+  void refresh() const {
+    if (stale_) update_enabled();
+  }
+  void update_enabled() const;
+  // Tile mode: each enabled plane's tile into every byte of the rows.
+  void tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width, std::size_t rows,
+                 std::size_t dst_stride) const;
 
-  Enabled enabled_;
+  mutable Enabled enabled_;
+  mutable bool stale_ = true;
   GraphicChargerRegisters registers_;
 };
 

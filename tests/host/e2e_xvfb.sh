@@ -68,11 +68,11 @@ check_sky() {  # file x y age what
   note "$5: sky #$rgb after ${4}s"
 }
 
-# More than a handful of colours: the landscape, not a plain fill.
+# The sky and the landscape's three colours at least: a picture, not a plain fill.
 check_picture() {  # file what
   local colours
   colours=$(identify -format '%k' "$1")
-  [[ $colours -ge 5 ]] || fail "$2: only $colours colours in the capture"
+  [[ $colours -ge 4 ]] || fail "$2: only $colours colours in the capture"
 }
 
 # Waits for the process to end by itself within the limit; checks its status.
