@@ -108,6 +108,72 @@ void landscape(benchmark::State& state) {
 }
 BENCHMARK(landscape)->Unit(benchmark::kMicrosecond);
 
+// The yardstick: the same landscape drawn with no machine model at all, straight into four plane
+// arrays, shifting on the fly and updating all four planes of a byte in one go
+// ((plane & ~mask) | colour). The machine-model drawing above is measured against it.
+void landscape_direct(benchmark::State& state) {
+  struct Direct {
+    int w = 0, h = 0;
+    std::vector<uint8_t> planes;  // mask, blue, red, green, intensity; w * h bytes each
+  };
+  std::array<Direct, 20> table;
+  for (int value = 0; value < 20; ++value) {
+    Direct& d = table[static_cast<std::size_t>(value)];
+    d.h = sides[static_cast<std::size_t>(value / 4)];
+    d.w = d.h / 8;
+    d.planes.resize(static_cast<std::size_t>(5 * d.w * d.h));
+    uint32_t seed = 12345u + static_cast<uint32_t>(value);
+    for (auto& byte : d.planes) {
+      seed = seed * 1103515245u + 12345u;
+      byte = static_cast<uint8_t>(seed >> 16);
+    }
+  }
+  std::array<std::vector<uint8_t>, 4> vram;
+  for (auto& plane : vram) plane.assign(0x8000, 0);
+  std::array<int, 10> scroll{};
+  int draws = 0;
+  for (auto _ : state) {
+    draws = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+      const Layer& layer = layers[i];
+      for (int j = 0; j < layer.columns; ++j) {
+        const int value = i < 8 ? static_cast<int>(2 * i) + j % 4 : 16 + j % 4;
+        const Direct& d = table[static_cast<std::size_t>(value)];
+        const int x = scroll[i] + j * layer.width;
+        const int y = layer.base + 216 - 2 * value;
+        const int s = x & 7;
+        const std::size_t plane_size = static_cast<std::size_t>(d.w * d.h);
+        for (int l = 0; l < d.h; ++l) {
+          const std::size_t o = static_cast<std::size_t>(80 * (y + l) + x / 8);
+          if (o + static_cast<std::size_t>(d.w) >= 0x8000) break;
+          std::array<unsigned, 5> carry{};
+          for (int c = 0; c <= d.w; ++c) {
+            std::array<uint8_t, 5> out{};
+            for (std::size_t p = 0; p < 5; ++p) {
+              const unsigned v =
+                  c < d.w ? d.planes[p * plane_size + static_cast<std::size_t>(l * d.w + c)] : 0u;
+              out[p] = static_cast<uint8_t>(carry[p] | (v >> s));
+              carry[p] = (v << (8 - s)) & 0xFF;
+            }
+            const uint8_t mask = out[0];
+            for (std::size_t k = 0; k < 4; ++k) {
+              uint8_t& b = vram[k][o + static_cast<std::size_t>(c)];
+              b = static_cast<uint8_t>((b & ~mask) | out[k + 1]);
+            }
+          }
+        }
+        ++draws;
+      }
+      scroll[i] = (scroll[i] + layer.speed) % layer.width;
+    }
+    benchmark::DoNotOptimize(vram[0].data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * draws);
+  state.counters["draws_per_landscape"] = draws;
+}
+BENCHMARK(landscape_direct)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
