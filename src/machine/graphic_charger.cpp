@@ -21,9 +21,20 @@ inline uint8_t merge(uint8_t old, uint8_t tile, uint8_t data) {
   return static_cast<uint8_t>((old & ~data) | (tile & data));
 }
 
-inline uint64_t merge64(uint64_t old, uint64_t tile, uint64_t data) {
-  return (old & ~data) | (tile & data);
-}
+// Read-modify-write of a word: the general merge, and the two forms that pattern drawing is
+// made of, the colour passes (one plane, tile all ones: set the data's bits) and the mask pass
+// (tiles all zero: clear them). Same results, fewer operations in the hot loops.
+struct Merge {
+  static uint64_t apply(uint64_t old, uint64_t tile, uint64_t data) {
+    return (old & ~data) | (tile & data);
+  }
+};
+struct SetBits {
+  static uint64_t apply(uint64_t old, uint64_t, uint64_t data) { return old | data; }
+};
+struct ClearBits {
+  static uint64_t apply(uint64_t old, uint64_t, uint64_t data) { return old & ~data; }
+};
 
 void copy_row(uint8_t* dst, const uint8_t* src, std::size_t n) {
   std::size_t i = 0;
@@ -67,17 +78,17 @@ inline uint64_t load_partial(const uint8_t* p) {
 
 // One data word merged into the same place of every plane, written out plane by plane (a loop
 // here gets vectorised badly, two planes to a register).
-template <typename Planes, std::size_t... K>
+template <typename Op, typename Planes, std::size_t... K>
 inline void merge_planes(const Planes& plane, const uint64_t* tile, std::size_t at, uint64_t data,
                          std::index_sequence<K...>) {
-  ((store64(plane(K, at), merge64(load64(plane(K, at)), tile[K], data))), ...);
+  ((store64(plane(K, at), Op::apply(load64(plane(K, at)), tile[K], data))), ...);
 }
 
 // Read-modify-write of a box into N enabled planes, row by row: each source word is loaded
 // once and merged into every plane. A row's last partial word is merged whole, with its data
 // bytes past the row at 00h, which leaves those plane bytes as they are (the planes have slack
 // after them for this).
-template <int N, std::size_t Tail, typename Planes>
+template <typename Op, int N, std::size_t Tail, typename Planes>
 void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const uint8_t* src,
                 std::size_t width, std::size_t rows, std::size_t src_stride,
                 std::size_t dst_stride) {
@@ -87,28 +98,28 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
   const std::size_t whole = width - Tail;
   for (std::size_t at = 0; rows != 0; --rows, src += src_stride, at += dst_stride) {
     for (std::size_t i = 0; i < whole; i += 8) {
-      merge_planes(plane, tile, at + i, load64(src + i), each_plane);
+      merge_planes<Op>(plane, tile, at + i, load64(src + i), each_plane);
     }
     if constexpr (Tail != 0) {
-      merge_planes(plane, tile, at + whole, load_partial<Tail>(src + whole), each_plane);
+      merge_planes<Op>(plane, tile, at + whole, load_partial<Tail>(src + whole), each_plane);
     }
   }
 }
 
 // The row loop for the row's tail length, which then costs no tests inside the loop.
-template <int N, typename Planes>
+template <typename Op, int N, typename Planes>
 void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const uint8_t* src,
                 std::size_t width, std::size_t rows, std::size_t src_stride,
                 std::size_t dst_stride) {
   switch (width & 7) {
-    case 0: merge_rows<N, 0>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 1: merge_rows<N, 1>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 2: merge_rows<N, 2>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 3: merge_rows<N, 3>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 4: merge_rows<N, 4>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 5: merge_rows<N, 5>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 6: merge_rows<N, 6>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    default: merge_rows<N, 7>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    case 0: merge_rows<Op, N, 0>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    case 1: merge_rows<Op, N, 1>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    case 2: merge_rows<Op, N, 2>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    case 3: merge_rows<Op, N, 3>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    case 4: merge_rows<Op, N, 4>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    case 5: merge_rows<Op, N, 5>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    case 6: merge_rows<Op, N, 6>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+    default: merge_rows<Op, N, 7>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
   }
 }
 
@@ -141,8 +152,10 @@ void merge_fill_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, 
   uint64_t tail_data = 0;
   std::memcpy(&tail_data, &data, tail);  // the first `tail` bytes in memory order
   for (std::size_t at = 0; rows != 0; --rows, at += dst_stride) {
-    for (std::size_t i = 0; i < whole; i += 8) merge_planes(plane, tile, at + i, data, each_plane);
-    if (tail != 0) merge_planes(plane, tile, at + whole, tail_data, each_plane);
+    for (std::size_t i = 0; i < whole; i += 8) {
+      merge_planes<Merge>(plane, tile, at + i, data, each_plane);
+    }
+    if (tail != 0) merge_planes<Merge>(plane, tile, at + whole, tail_data, each_plane);
   }
 }
 
@@ -278,8 +291,20 @@ void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t 
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
+  bool all_ones = true, all_zero = true;
+  for (int k = 0; k < enabled_.count; ++k) {
+    const uint8_t tile = enabled_.target[static_cast<std::size_t>(k)].tile;
+    all_ones = all_ones && tile == 0xFF;
+    all_zero = all_zero && tile == 0x00;
+  }
   with_enabled_planes(planes, enabled_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
-    merge_rows<N>(plane, tiles, src, width, rows, src_stride, dst_stride);
+    if (N == 1 && all_ones) {
+      merge_rows<SetBits, N>(plane, tiles, src, width, rows, src_stride, dst_stride);
+    } else if (N == 4 && all_zero) {
+      merge_rows<ClearBits, N>(plane, tiles, src, width, rows, src_stride, dst_stride);
+    } else {
+      merge_rows<Merge, N>(plane, tiles, src, width, rows, src_stride, dst_stride);
+    }
   });
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -111,6 +112,7 @@ struct BoxCase {
   std::size_t width, rows, dst_stride;
   uint8_t mode;  // port 7Ch
   bool sixteen_colours = true;
+  std::array<uint8_t, 4> tiles{0xFF, 0x00, 0xF0, 0x3C};  // blue, red, green, intensity
 };
 
 const BoxCase box_cases[] = {
@@ -121,6 +123,11 @@ const BoxCase box_cases[] = {
     {"charger off across blue/red", 0xA800, 0x7FC0, 40, 3, 80, 0x00},
     {"rmw one plane", 0xA800, 0x0003, 9, 400, 80, 0xCE},
     {"rmw four planes", 0xA800, 0x0005, 9, 400, 80, 0xC0},
+    {"rmw four planes, tiles clear (a mask pass)", 0xA800, 0x0005, 9, 400, 80, 0xC0, true,
+     {0x00, 0x00, 0x00, 0x00}},
+    {"rmw one plane, tile all ones (a colour pass)", 0xA800, 0x0002, 3, 400, 80, 0xCB, true,
+     {0x00, 0x00, 0xFF, 0x00}},
+    {"rmw one plane, tile clear", 0xA800, 0x0002, 9, 40, 80, 0xCD},
     {"rmw 3-byte rows", 0xA800, 0x1F41, 3, 64, 80, 0xC0},
     {"rmw 20-byte rows", 0xA800, 0x0007, 20, 50, 80, 0xC8},
     {"rmw across the window edge", 0xA800, 0x7F60, 9, 6, 80, 0xC0},
@@ -159,7 +166,7 @@ void fill_with_noise(Machine& m, const BoxCase& c) {
   m.out(0x6A, c.sixteen_colours ? 0x01 : 0x00);
   m.out(0xA6, 1);
   m.out(0x7C, c.mode);
-  for (uint8_t t : {0xFF, 0x00, 0xF0, 0x3C}) m.out(0x7E, t);
+  for (uint8_t t : c.tiles) m.out(0x7E, t);
 }
 
 // Two machines in the same state: one is written byte by byte, the other with a block form.
