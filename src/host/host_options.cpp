@@ -44,12 +44,12 @@ int days_in_month(int year, int month) {
   return month == 2 && is_leap(year) ? 29 : days[month - 1];
 }
 
-struct OptionSpec {
+struct OptionInfo {
   std::string_view name;
   bool takes_value;
 };
 
-constexpr OptionSpec option_specs[] = {
+constexpr OptionInfo option_table[] = {
     {"--headless", false},  {"--frames", true},   {"--seconds", true},  {"--screenshot", true},
     {"--time", true},       {"--fast", false},    {"--data", true},     {"--scale", true},
     {"--fullscreen", false}, {"--aspect", true},  {"--window-id", true}, {"--root", false},
@@ -57,9 +57,9 @@ constexpr OptionSpec option_specs[] = {
     {"--help", false},      {"--version", false},
 };
 
-const OptionSpec* find_spec(std::string_view name) {
-  for (const OptionSpec& spec : option_specs) {
-    if (spec.name == name) return &spec;
+const OptionInfo* find_option_info(std::string_view name) {
+  for (const OptionInfo& info : option_table) {
+    if (info.name == name) return &info;
   }
   return nullptr;
 }
@@ -190,13 +190,13 @@ ParseResult parse_host_options(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const OptionSpec* spec = find_spec(name);
-    if (spec == nullptr) {
+    const OptionInfo* info = find_option_info(name);
+    if (info == nullptr) {
       result.error = "zav: unknown option '" + std::string(name) + "' (see zav --help)";
       return result;
     }
     std::string_view value;
-    if (spec->takes_value) {
+    if (info->takes_value) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < args.size()) {
