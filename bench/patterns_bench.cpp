@@ -14,28 +14,30 @@
 #include "patterns/pattern_drawing.h"
 #include "patterns/patterns.h"
 #include "pc98/pc98.h"
+#include "scene/landscape.h"
 
 namespace {
 
 // Sides of the landscape patterns by column value: 0-3 16, 4-7 24, 8-11 32, 12-15 48, 16-19 64.
 constexpr std::array<uint16_t, 5> sides{16, 24, 32, 48, 64};
 
-struct Layer {
-  int columns;
-  int width;
-  int base;
-  int speed;
-};
-constexpr std::array<Layer, 10> layers{{{46, 14, 0, 1},
-                                        {40, 16, 8, 2},
-                                        {32, 20, 16, 3},
-                                        {29, 22, 28, 4},
-                                        {25, 26, 40, 6},
-                                        {22, 30, 56, 8},
-                                        {16, 40, 72, 10},
-                                        {15, 44, 96, 12},
-                                        {12, 52, 120, 16},
-                                        {11, 58, 154, 22}}};
+// Every column of every layer of one frame, at scroll offsets that then move on, so that from
+// frame to frame all shifts occur; calls draw(x, y, column value). Returns the draws made.
+template <typename Draw>
+int landscape_frame(zav::LayerScroll& scroll, Draw&& draw) {
+  int draws = 0;
+  for (int i = 0; i < zav::layer_count; ++i) {
+    const zav::LayerRow& layer = zav::LayerTable[static_cast<std::size_t>(i)];
+    auto& offset = scroll[static_cast<std::size_t>(i)];
+    for (int j = 0; j < layer.columns; ++j) {
+      const auto value = static_cast<int16_t>(i < 8 ? 2 * i + j % 4 : 16 + j % 4);
+      draw(offset + j * layer.width, zav::column_top(i, value), value);
+      ++draws;
+    }
+    offset = static_cast<int16_t>((offset + layer.speed) % layer.width);
+  }
+  return draws;
+}
 
 // A machine with twenty patterns in its table, index = column value.
 struct Bench {
@@ -87,21 +89,13 @@ BENCHMARK(draw_one)
 // frame to frame so that all shifts occur.
 void landscape(benchmark::State& state) {
   Bench bench;
-  std::array<int, 10> scroll{};
+  zav::LayerScroll scroll{};
   int draws = 0;
   for (auto _ : state) {
-    draws = 0;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-      const Layer& layer = layers[i];
-      for (int j = 0; j < layer.columns; ++j) {
-        const int value = i < 8 ? static_cast<int>(2 * i) + j % 4 : 16 + j % 4;
-        zav::draw_pattern(bench.patterns, static_cast<uint16_t>(scroll[i] + j * layer.width),
-                          static_cast<uint16_t>(layer.base + 216 - 2 * value),
-                          static_cast<uint16_t>(value));
-        ++draws;
-      }
-      scroll[i] = (scroll[i] + layer.speed) % layer.width;
-    }
+    draws = landscape_frame(scroll, [&](int x, int y, int16_t value) {
+      zav::draw_pattern(bench.patterns, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                        static_cast<uint16_t>(value));
+    });
   }
   state.SetItemsProcessed(state.iterations() * draws);
   state.counters["draws_per_landscape"] = draws;
@@ -130,42 +124,33 @@ void landscape_direct(benchmark::State& state) {
   }
   std::array<std::vector<uint8_t>, 4> vram;
   for (auto& plane : vram) plane.assign(0x8000, 0);
-  std::array<int, 10> scroll{};
+  zav::LayerScroll scroll{};
   int draws = 0;
   for (auto _ : state) {
-    draws = 0;
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-      const Layer& layer = layers[i];
-      for (int j = 0; j < layer.columns; ++j) {
-        const int value = i < 8 ? static_cast<int>(2 * i) + j % 4 : 16 + j % 4;
-        const Direct& d = table[static_cast<std::size_t>(value)];
-        const int x = scroll[i] + j * layer.width;
-        const int y = layer.base + 216 - 2 * value;
-        const int s = x & 7;
-        const std::size_t plane_size = static_cast<std::size_t>(d.w * d.h);
-        for (int l = 0; l < d.h; ++l) {
-          const std::size_t o = static_cast<std::size_t>(80 * (y + l) + x / 8);
-          if (o + static_cast<std::size_t>(d.w) >= 0x8000) break;
-          std::array<unsigned, 5> carry{};
-          for (int c = 0; c <= d.w; ++c) {
-            std::array<uint8_t, 5> out{};
-            for (std::size_t p = 0; p < 5; ++p) {
-              const unsigned v =
-                  c < d.w ? d.planes[p * plane_size + static_cast<std::size_t>(l * d.w + c)] : 0u;
-              out[p] = static_cast<uint8_t>(carry[p] | (v >> s));
-              carry[p] = (v << (8 - s)) & 0xFF;
-            }
-            const uint8_t mask = out[0];
-            for (std::size_t k = 0; k < 4; ++k) {
-              uint8_t& b = vram[k][o + static_cast<std::size_t>(c)];
-              b = static_cast<uint8_t>((b & ~mask) | out[k + 1]);
-            }
+    draws = landscape_frame(scroll, [&](int x, int y, int16_t value) {
+      const Direct& d = table[static_cast<std::size_t>(value)];
+      const int s = x & 7;
+      const std::size_t plane_size = static_cast<std::size_t>(d.w * d.h);
+      for (int l = 0; l < d.h; ++l) {
+        const std::size_t o = static_cast<std::size_t>(80 * (y + l) + x / 8);
+        if (o + static_cast<std::size_t>(d.w) >= 0x8000) break;
+        std::array<unsigned, 5> carry{};
+        for (int c = 0; c <= d.w; ++c) {
+          std::array<uint8_t, 5> out{};
+          for (std::size_t p = 0; p < 5; ++p) {
+            const unsigned v =
+                c < d.w ? d.planes[p * plane_size + static_cast<std::size_t>(l * d.w + c)] : 0u;
+            out[p] = static_cast<uint8_t>(carry[p] | (v >> s));
+            carry[p] = (v << (8 - s)) & 0xFF;
+          }
+          const uint8_t mask = out[0];
+          for (std::size_t k = 0; k < 4; ++k) {
+            uint8_t& b = vram[k][o + static_cast<std::size_t>(c)];
+            b = static_cast<uint8_t>((b & ~mask) | out[k + 1]);
           }
         }
-        ++draws;
       }
-      scroll[i] = (scroll[i] + layer.speed) % layer.width;
-    }
+    });
     benchmark::DoNotOptimize(vram[0].data());
     benchmark::ClobberMemory();
   }
