@@ -18,17 +18,7 @@ constexpr std::size_t plane_size = machine::GraphicsVram::plane_size;
 class FillsTest : public PatternsTest {
  protected:
   uint16_t add(const Picture& picture, int transparent = 0) {
-    BfntFile f;
-    f.dot_width = static_cast<uint16_t>(picture[0].size());
-    f.dot_height = static_cast<uint16_t>(picture.size());
-    f.patterns = {picture};
-    if (transparent != 0) {
-      f.extension = record(0x10, {0, 0, static_cast<uint8_t>(transparent)}, 0);
-      f.first_record_size = 6;
-    }
-    const auto index = patterns.table.next_index;
-    EXPECT_EQ(load(f), 1);
-    return index;
+    return load_picture(picture, transparent);
   }
 };
 

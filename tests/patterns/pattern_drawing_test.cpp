@@ -18,16 +18,7 @@ class DrawingTest : public PatternsTest {
  protected:
   // Loads one picture as a pattern of its own file; its index.
   uint16_t add(const Picture& picture, int transparent = 0) {
-    BfntFile f;
-    f.dot_width = static_cast<uint16_t>(picture[0].size());
-    f.dot_height = static_cast<uint16_t>(picture.size());
-    f.patterns = {picture};
-    if (transparent != 0) {
-      f.extension = record(0x10, {0, 0, static_cast<uint8_t>(transparent)}, 0);
-      f.first_record_size = 6;
-    }
-    const auto index = patterns.table.next_index;
-    EXPECT_EQ(load(f), 1);
+    const uint16_t index = load_picture(picture, transparent);
     pictures.push_back({picture, transparent});
     return index;
   }

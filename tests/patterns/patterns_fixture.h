@@ -65,6 +65,20 @@ class PatternsTest : public ::testing::Test {
     write_file(name, file.bytes());
     return load(name);
   }
+  // Loads one picture as the one pattern of its own file; its index.
+  uint16_t load_picture(const Picture& picture, int transparent = 0) {
+    BfntFile f;
+    f.dot_width = static_cast<uint16_t>(picture[0].size());
+    f.dot_height = static_cast<uint16_t>(picture.size());
+    f.patterns = {picture};
+    if (transparent != 0) {
+      f.extension = record(0x10, {0, 0, static_cast<uint8_t>(transparent)}, 0);
+      f.first_record_size = 6;
+    }
+    const auto index = patterns.table.next_index;
+    EXPECT_EQ(load(f), 1);
+    return index;
+  }
 
   // The pattern block of an entry: mask, blue, red, green, intensity.
   std::vector<uint8_t> block_bytes(uint16_t index) {
