@@ -13,7 +13,7 @@
 #include "pattern_set.h"
 #include "pattern_sheets.h"
 #include "png_io.h"
-#include "saver_preview.h"
+#include "frame_clear_compare.h"
 #include "set_check.h"
 #include "text_source.h"
 
@@ -32,14 +32,15 @@ constexpr const char* usage = R"(usage:
   bfnt check DIR [--green-mask FILE]
                                     checks zav16.bft ... zav64.bft in DIR against what the
                                     saver does with them (exit status 1 on a fault)
-  bfnt compose DIR -o FRAME.png [--frames N] [--seed N] [--time HH:MM] [--speed-up]
-               [--benchmark] [--sky RRGGBB] [--tone T] [--wanderer KIND,X,Y] [--scale N]
-               [--crop X,Y,W,H]
-                                    the picture the saver shows after N frames (default 1)
-  bfnt trails DIR [--frames N] [--seed N] [--speed-up] [--benchmark]
-                                    runs N frames (default 3000) twice, clearing only the blue
-                                    and red planes as the saver does and clearing all four, and
-                                    reports the frames that differ (exit status 1 if any)
+  bfnt trails DIR [--frames N] [--time "YYYY-MM-DD HH:MM:SS"] [--speed-up] [--benchmark]
+                                    runs the saver on DIR for N frames (default 3000) twice,
+                                    clearing only the blue and red planes as it does and
+                                    clearing all four, and reports the frames that differ
+                                    (exit status 1 if any); --speed-up and --benchmark pass
+                                    "/S" and "/B"
+
+The picture the saver shows after N frames comes from the saver itself:
+  zav --headless --fast --data DIR --time "YYYY-MM-DD HH:MM:SS" --frames N --screenshot F.png
 
 Text source:
   size 16 16                  pattern width (multiple of 8) and height
@@ -244,95 +245,53 @@ int check(int argc, char** argv) {
   return report.faults.empty() ? 0 : 1;
 }
 
-bfnt::PreviewOptions preview_options(const Arguments& a) {
-  bfnt::PreviewOptions o;
-  if (const auto s = a.get("--seed")) {
-    unsigned long long seed = 0;
-    const auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), seed);
-    if (error != std::errc{} || end != s->data() + s->size() || seed > 0xFFFFFFFFull)
-      usage_error("--seed \"" + *s + "\" is not a 32-bit number");
-    o.seed = static_cast<uint32_t>(seed);
-  }
-  o.speed_up = a.has("--speed-up");
-  o.benchmark = a.has("--benchmark");
-  if (const auto t = a.get("--time")) {
-    const auto hm = to_ints("--time", *t, ':', 2);
-    if (hm[0] < 0 || hm[0] > 23 || hm[1] < 0 || hm[1] > 59) usage_error("--time is HH:MM");
-    o.hour = hm[0];
-    o.minute = hm[1];
-  }
-  if (const auto sky = a.get("--sky")) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(sky->data(), sky->data() + sky->size(), value, 16);
-    if (sky->size() != 6 || error != std::errc{} || end != sky->data() + sky->size())
-      usage_error("--sky is RRGGBB in hex");
-    o.sky = bfnt::Rgb{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-                      static_cast<uint8_t>(value)};
-  }
-  if (const auto tone = a.get("--tone")) o.tone = to_int("--tone", *tone, 0, 200);
-  if (const auto w = a.get("--wanderer")) {
-    const auto kxy = to_ints("--wanderer", *w, ',', 3);
-    if (kxy[0] < 1 || kxy[0] > 6 || kxy[1] < 0 || kxy[2] < 0)
-      usage_error("--wanderer is KIND,X,Y with KIND 1 to 6");
-    o.wanderer = bfnt::PreviewOptions::Placed{kxy[0], kxy[1], kxy[2]};
-  }
-  return o;
-}
-
-int compose(int argc, char** argv) {
-  const Arguments a =
-      parse_arguments(argc, argv, {"--speed-up", "--benchmark"},
-                      {"-o", "--frames", "--seed", "--time", "--sky", "--tone", "--wanderer", "--scale",
-                       "--crop"});
-  const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
-  const std::string target = output(a);
-  const int frames = to_int("--frames", a.get("--frames").value_or("1"), 1, 10000000);
-  const int scale = to_int("--scale", a.get("--scale").value_or("1"), 1, 4);
-  bfnt::SaverPreview preview(set, preview_options(a));
-  for (int f = 0; f < frames; ++f) preview.run_frame();
-  const bfnt::RgbImage shown = preview.shown_picture();
-  std::vector<int> crop = {0, 0, shown.width, shown.height};
-  if (const auto c = a.get("--crop")) {
-    crop = to_ints("--crop", *c, ',', 4);
-    if (crop[0] < 0 || crop[1] < 0 || crop[2] < 1 || crop[3] < 1 || crop[0] + crop[2] > shown.width ||
-        crop[1] + crop[3] > shown.height)
-      usage_error("--crop X,Y,W,H must lie within the 640 x 400 screen");
-  }
-  bfnt::RgbImage image(crop[2] * scale, crop[3] * scale);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      image.at(x, y) = shown.pixels[static_cast<std::size_t>((crop[1] + y / scale) * shown.width +
-                                                             crop[0] + x / scale)];
-  bfnt::write_rgb_png(target, image);
-  return 0;
+// "YYYY-MM-DD HH:MM:SS", the local time the machine starts at.
+zav::machine::CalendarTime to_time(const std::string& text) {
+  const auto field = [&](std::size_t at, std::size_t length, char after, int low, int high) {
+    if (text.size() < at + length || (after && (text.size() <= at + length || text[at + length] != after)))
+      usage_error("--time \"" + text + "\" is not \"YYYY-MM-DD HH:MM:SS\"");
+    return to_int("--time", text.substr(at, length), low, high);
+  };
+  if (text.size() != 19) usage_error("--time \"" + text + "\" is not \"YYYY-MM-DD HH:MM:SS\"");
+  zav::machine::CalendarTime t;
+  t.year = field(0, 4, '-', 1980, 2099);
+  t.month = field(5, 2, '-', 1, 12);
+  t.day = field(8, 2, ' ', 1, 31);
+  t.hour = field(11, 2, ':', 0, 23);
+  t.minute = field(14, 2, ':', 0, 59);
+  t.second = field(17, 2, 0, 0, 59);
+  return t;
 }
 
 int trails(int argc, char** argv) {
   const Arguments a =
-      parse_arguments(argc, argv, {"--speed-up", "--benchmark"}, {"--frames", "--seed"});
-  const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
-  const int frames = to_int("--frames", a.get("--frames").value_or("3000"), 1, 10000000);
-  bfnt::PreviewOptions options = preview_options(a);
-  bfnt::SaverPreview saver(set, options);
-  options.clear_all_planes = true;
-  bfnt::SaverPreview reference(set, options);
-  int differing = 0;
-  for (int f = 0; f < frames; ++f) {
-    saver.run_frame();
-    reference.run_frame();
-    const auto got = saver.shown_colours(), want = reference.shown_colours();
-    if (got == want) continue;
-    if (differing++ < 5) {
-      std::size_t at = 0;
-      int count = 0;
-      for (std::size_t i = 0; i < got.size(); ++i)
-        if (got[i] != want[i] && count++ == 0) at = i;
-      std::printf("frame %d: %d pixels differ, the first at (%zu, %zu): colour %u, not %u\n", f,
-                  count, at % 640, at / 640, got[at], want[at]);
-    }
+      parse_arguments(argc, argv, {"--speed-up", "--benchmark"}, {"--frames", "--time"});
+  bfnt::CompareOptions options;
+  options.dir = one_input(a, "DIR");
+  // The set is read here first, so that a missing or broken file is named plainly.
+  bfnt::load_pattern_set(options.dir.string());
+  options.frames = to_int("--frames", a.get("--frames").value_or("3000"), 1, 10000000);
+  if (const auto t = a.get("--time")) options.start = to_time(*t);
+  options.speed_up = a.has("--speed-up");
+  options.benchmark = a.has("--benchmark");
+  const bfnt::CompareReport report = bfnt::compare_frame_clears(options);
+  if (report.exit_status != 0) {
+    std::fprintf(stderr, "bfnt: the saver ended with status %d%s%s", report.exit_status,
+                 report.output.empty() ? "" : ": ", report.output.c_str());
+    if (report.output.empty() || report.output.back() != '\n') std::fputc('\n', stderr);
+    return 2;
   }
-  std::printf("%d of %d frames differ from a run that clears all four planes\n", differing, frames);
-  return differing == 0 ? 0 : 1;
+  if (report.frames < options.frames) {
+    std::fprintf(stderr, "bfnt: the saver showed only %d of %d frames\n", report.frames,
+                 options.frames);
+    return 2;
+  }
+  for (const bfnt::FrameDifference& d : report.first)
+    std::printf("frame %d: %d pixels differ, the first at (%d, %d): %06X, not %06X\n", d.frame,
+                d.pixels, d.x, d.y, d.saver, d.cleared);
+  std::printf("%d of %d frames differ from a run that clears all four planes\n", report.differing,
+              report.frames);
+  return report.differing == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -354,7 +313,6 @@ int main(int argc, char** argv) {
     if (command == "export") return sheet(argc, argv, true);
     if (command == "text") return text(argc, argv);
     if (command == "check") return check(argc, argv);
-    if (command == "compose") return compose(argc, argv);
     if (command == "trails") return trails(argc, argv);
     usage_error("unknown command \"" + command + "\"");
   } catch (const bfnt::Error& e) {

@@ -6,7 +6,7 @@
 The pictures are drawn here with a few pixel-art primitives (polygons, ellipses, 2x2 dithers,
 clumps of foliage, outlines) and some small sprites drawn as text. The text sources it writes are
 what the build reads; edit those by hand as you like, but running this script again overwrites
-them. `bfnt check` and `bfnt compose` (see tools/README.md) show what the saver makes of them.
+them. `bfnt check` and `bfnt trails` (see tools/README.md) show what the saver makes of them.
 """
 
 import argparse

@@ -2,14 +2,14 @@
 
 #include <filesystem>
 
-#include "saver_tables.h"
+#include "app/pattern_set.h"
 
 namespace bfnt {
 
 PatternSet load_pattern_set(const std::string& dir) {
   PatternSet set;
-  for (const char* name : saver::file_names) {
-    const std::string path = (std::filesystem::path(dir) / name).string();
+  for (const std::string_view name : zav::pattern_file_names) {
+    const std::string path = (std::filesystem::path(dir) / std::string(name)).string();
     const PatternFile file = load_pattern_file(path);
     if (file.palette) {
       set.palette = *file.palette;

@@ -2,17 +2,51 @@
 
 #include <algorithm>
 
-#include "saver_tables.h"
+#include "app/pattern_set.h"
+#include "machine/machine.h"
+#include "scene/clock_display.h"
+#include "scene/landscape.h"
+#include "scene/sky.h"
+#include "scene/wanderer.h"
 
 namespace bfnt {
 
-using namespace saver;
-
 namespace {
 
-constexpr int lines = window_pixels / screen_width + 1;  // every line a pattern can reach
+// Where the patterns of a set go: digits first, then the sun and moon, the landscape columns,
+// the title, the wanderer's kinds and its erase block.
+constexpr int first_digit = 0;
+constexpr int sun = zav::sun_pattern;
+constexpr int moon = zav::sun_pattern + 1;
+constexpr int first_column = zav::first_landscape_pattern;
+constexpr int column_values = 20;  // column value v = 0..19 shows pattern first_column + v
+constexpr int title = zav::title_pattern;
+constexpr int first_wanderer = zav::first_wanderer_pattern + 1;  // kinds 1..6
+constexpr int erase_block = zav::erase_pattern;
+constexpr int pattern_count = zav::required_patterns;
+constexpr int layers = zav::layer_count;
 
-bool layer_draws(int layer, int value) { return layers[static_cast<std::size_t>(layer)].draws(value); }
+// The screen: 640 x 400 of 80-byte lines; each plane window holds 32 KB, so drawing may run up
+// to 768 bytes past the last line. A pattern pixel at (x + c, y + r) lands at linear pixel
+// 640 (y + r) + x + c: a pixel right of column 639 shows at the left of the next line.
+constexpr int screen_width = zav::machine::Machine::screen_width;
+constexpr int screen_height = zav::machine::Machine::screen_height;
+constexpr int window_pixels = 32768 * 8;
+constexpr int ground_line = 224;  // the frame clear paints colour 2 from here down
+constexpr int left_strip = 64;    // pixels 0..63 of every line: filled, then the clock
+constexpr int digit_room = screen_height - zav::clock_lowest_line;  // lines below the clock
+
+// The column values a layer draws: mostly its lowest four, now and then any up to 15 above
+// its lowest (layers 0 to 7, lowest 2 x layer); the two front layers draw 16 to 19 only.
+int lowest_value(int layer) { return layer >= 8 ? 16 : 2 * layer; }
+int highest_value(int layer) { return std::min(lowest_value(layer) + 15, column_values - 1); }
+bool layer_draws(int layer, int value) {
+  return value >= lowest_value(layer) && value <= highest_value(layer);
+}
+int column_top(int layer, int value) { return zav::column_top(layer, static_cast<int16_t>(value)); }
+const zav::LayerRow& layer_row(int layer) { return zav::LayerTable[static_cast<std::size_t>(layer)]; }
+
+constexpr int lines = window_pixels / screen_width + 1;  // every line a pattern can reach
 
 const SetPattern& column_pattern(const PatternSet& set, int value) {
   return set.patterns[static_cast<std::size_t>(first_column + value)];
@@ -40,18 +74,18 @@ bool has(const Pixels64& set, long at) {
 // Pixels that layer i covers with an opaque pixel in every frame: for any scroll offset some
 // column covers the pixel whatever value that column has.
 Pixels64 layer_guarantee(const PatternSet& set, int i) {
-  const Layer& layer = layers[static_cast<std::size_t>(i)];
+  const zav::LayerRow& layer = layer_row(i);
   int widest = 0;
-  for (int v = layer.lowest; v <= layer.highest(); ++v)
+  for (int v = lowest_value(i); v <= highest_value(i); ++v)
     widest = std::max(widest, column_pattern(set, v).width);
   // Where a column at x = 0 covers the screen whatever its value.
   Pixels64 footprint(words, 0);
   for (int y = 0; y < lines; ++y)
     for (int c = 0; c < widest; ++c) {
       bool all = true;
-      for (int v = layer.lowest; v <= layer.highest() && all; ++v) {
+      for (int v = lowest_value(i); v <= highest_value(i) && all; ++v) {
         const SetPattern& p = column_pattern(set, v);
-        const int r = y - layer.top(v);
+        const int r = y - column_top(i, v);
         all = c < p.width && r >= 0 && r < p.height && p.opaque(c, r);
       }
       const long at = 640L * y + c;
@@ -71,7 +105,7 @@ Pixels64 layer_guarantee(const PatternSet& set, int i) {
 // Pixels that some layer covers with an opaque pixel in every frame.
 Pixels64 covered_every_frame(const PatternSet& set) {
   Pixels64 covered(words, 0);
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < layers; ++i) {
     const Pixels64 g = layer_guarantee(set, i);
     for (std::size_t k = 0; k < words; ++k) covered[k] |= g[k];
   }
@@ -112,13 +146,13 @@ std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set) {
     const SetPattern& p = column_pattern(set, v);
     std::vector<bool>& safe = result[static_cast<std::size_t>(v)];
     safe.assign(static_cast<std::size_t>(p.width * p.height), true);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < layers; ++i) {
       if (!layer_draws(i, v)) continue;
-      const Layer& layer = layers[static_cast<std::size_t>(i)];
+      const zav::LayerRow& layer = layer_row(i);
       for (int r = 0; r < p.height; ++r)
         for (int c = 0; c < p.width; ++c) {
           // The column may start anywhere from 0 to columns x width - 1.
-          const long first = 640L * (layer.top(v) + r) + c;
+          const long first = 640L * (column_top(i, v) + r) + c;
           if (unsafe_between(first, first + layer.columns * layer.width))
             safe[static_cast<std::size_t>(r * p.width + c)] = false;
         }
@@ -174,13 +208,14 @@ CheckReport check_pattern_set(const PatternSet& set) {
   for (int d = 0; d < 10; ++d) {
     each_pixel(first_digit + d, [](uint8_t c, int, int) { return (c & 8) != 0; },
                "a digit uses intensity, which the left strip fill does not clear", report.faults);
-    if (pattern(first_digit + d).width > 16)
-      report.warnings.push_back("digit pattern " + std::to_string(d) +
-                                " is wider than the 16 pixels between digits");
-    if (pattern(first_digit + d).height > 16)
-      report.warnings.push_back("digit pattern " + std::to_string(d) +
-                                " is taller than 16 lines: at the clock's lowest place it runs "
-                                "off the screen");
+    if (pattern(first_digit + d).width > zav::clock_digit_spacing)
+      report.warnings.push_back("digit pattern " + std::to_string(d) + " is wider than the " +
+                                std::to_string(zav::clock_digit_spacing) +
+                                " pixels between digits");
+    if (pattern(first_digit + d).height > digit_room)
+      report.warnings.push_back("digit pattern " + std::to_string(d) + " is taller than " +
+                                std::to_string(digit_room) +
+                                " lines: at the clock's lowest place it runs off the screen");
   }
   for (int index : {sun, moon, title})
     each_pixel(index, [](uint8_t c, int, int) { return c > 3; },
@@ -191,15 +226,15 @@ CheckReport check_pattern_set(const PatternSet& set) {
   for (int v = 0; v < column_values; ++v) {
     const int index = first_column + v;
     const SetPattern& p = pattern(index);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < layers; ++i) {
       if (!layer_draws(i, v)) continue;
-      const Layer& layer = layers[static_cast<std::size_t>(i)];
+      const zav::LayerRow& layer = layer_row(i);
       if (p.width < layer.width)
         report.faults.push_back("pattern " + std::to_string(index) + " is " +
                                 std::to_string(p.width) + " pixels wide; layer " +
                                 std::to_string(i) + " places its columns " +
                                 std::to_string(layer.width) + " apart, leaving gaps");
-      const int bottom = layer.top(v) + p.height - 1;
+      const int bottom = column_top(i, v) + p.height - 1;
       if (bottom < ground_line - 1)
         report.faults.push_back("pattern " + std::to_string(index) + " in layer " +
                                 std::to_string(i) + " ends at line " + std::to_string(bottom) +
@@ -261,7 +296,7 @@ CheckReport check_pattern_set(const PatternSet& set) {
     each_pixel(index, [](uint8_t c, int, int) { return (c & 8) != 0; },
                "a wanderer's intensity shows through the left strip as it passes behind it",
                report.warnings);
-    const int lowest = wanderer_kinds[static_cast<std::size_t>(kind)].lowest_line;
+    const int lowest = zav::WandererKindTable[static_cast<std::size_t>(kind)].lowest_line;
     if (lowest + bottom >= screen_height)
       report.notes.push_back("wanderer pattern " + std::to_string(index) + " runs to line " +
                              std::to_string(lowest + bottom) + " at its lowest place");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
-#include "saver_preview.h"
-#include "saver_tables.h"
+#include "app/pattern_set.h"
+#include "frame_clear_compare.h"
+#include "tool_test_support.h"
 
 namespace bfnt::test {
 namespace {
@@ -83,22 +85,45 @@ TEST(SetCheck, GreenInLowRowsOfTheBackLayerIsSafe) {
   EXPECT_TRUE(safe[3][15 * 16]);   // but its bottom row is always covered
 }
 
-// The check and the preview must agree: what the check calls a trail shows as one.
-TEST(SetCheck, TrailsThatTheCheckPredictsShowInThePreview) {
+// Writes a set as the saver's five files: each file holds the run of patterns of one size.
+void write_set(const PatternSet& set, const TempDir& dir) {
+  std::size_t next = 0;
+  for (std::size_t f = 0; f < zav::pattern_file_names.size(); ++f) {
+    PatternFile file;
+    file.width = set.patterns[next].width;
+    file.height = set.patterns[next].height;
+    file.first_number = static_cast<uint16_t>(next);
+    const bool last = f + 1 == zav::pattern_file_names.size();
+    while (next < set.patterns.size() &&
+           (last || (set.patterns[next].width == file.width && set.patterns[next].height == file.height)))
+      file.patterns.push_back(set.patterns[next++].pixels);
+    write_file_atomically(dir.file(std::string(zav::pattern_file_names[f])), write_pattern_file(file));
+  }
+}
+
+// The check and the saver must agree: what the check calls a trail shows as one.
+TEST(SetCheck, TrailsThatTheCheckPredictsShowInTheSaver) {
   const auto differing_frames = [](const PatternSet& set, bool speed_up) {
-    PreviewOptions options;
-    options.seed = 12345;
+    TempDir dir;
+    write_set(set, dir);
+    CompareOptions options;
+    options.dir = dir.path();
+    options.frames = 300;
     options.speed_up = speed_up;
-    SaverPreview saver(set, options);
-    options.clear_all_planes = true;
-    SaverPreview reference(set, options);
-    int differing = 0;
-    for (int f = 0; f < 300; ++f) {
-      saver.run_frame();
-      reference.run_frame();
-      differing += saver.shown_colours() != reference.shown_colours();
+    const CompareReport report = compare_frame_clears(options, 1);
+    EXPECT_EQ(report.exit_status, 0) << report.output;
+    EXPECT_EQ(report.frames, 300);
+    if (report.differing > 0) {
+      // The first differing frame is described: where, and in which colours.
+      EXPECT_EQ(report.first.size(), 1u);
+      if (!report.first.empty()) {
+        EXPECT_GT(report.first[0].pixels, 0);
+        EXPECT_NE(report.first[0].saver, report.first[0].cleared);
+        EXPECT_GE(report.first[0].x, 0);
+        EXPECT_LT(report.first[0].y, 400);
+      }
     }
-    return differing;
+    return report.differing;
   };
   PatternSet set = clean_set();
   EXPECT_EQ(differing_frames(set, false), 0);
@@ -108,12 +133,6 @@ TEST(SetCheck, TrailsThatTheCheckPredictsShowInThePreview) {
   PatternSet sky = clean_set();
   paint(sky, 33, 30, 30, 4);  // the title, drawn in the first 255 frames
   EXPECT_GT(differing_frames(sky, false), 0);
-}
-
-TEST(Preview, SquareRootIsTheNearestInteger) {
-  const std::pair<uint32_t, uint16_t> cases[] = {{0, 0},        {1, 1},        {2, 1},     {3, 2},
-                                                 {40000, 200}, {65535, 256}, {104516, 323}, {105025, 324}};
-  for (const auto& [n, root] : cases) EXPECT_EQ(nearest_square_root(n), root) << n;
 }
 
 }  // namespace
