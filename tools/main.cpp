@@ -3,8 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -260,6 +258,10 @@ zav::machine::CalendarTime to_time(const std::string& text) {
   t.hour = field(11, 2, ':', 0, 23);
   t.minute = field(14, 2, ':', 0, 59);
   t.second = field(17, 2, 0, 0, 59);
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = t.year % 4 == 0 && (t.year % 100 != 0 || t.year % 400 == 0);
+  if (t.day > days[t.month - 1] + (t.month == 2 && leap ? 1 : 0))
+    usage_error("--time \"" + text + "\" names a day the month does not have");
   return t;
 }
 

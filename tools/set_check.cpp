@@ -133,10 +133,18 @@ bool too_few(const PatternSet& set) { return set.patterns.size() < static_cast<s
 
 }  // namespace
 
+static std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set,
+                                                        const Pixels64& covered);
+
 std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set) {
+  if (too_few(set)) return std::vector<std::vector<bool>>(column_values);
+  return green_safe_pixels(set, covered_every_frame(set));
+}
+
+static std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set, const Pixels64& covered) {
   std::vector<std::vector<bool>> result(column_values);
   if (too_few(set)) return result;
-  const std::vector<int> prefix = unsafe_prefix(covered_every_frame(set));
+  const std::vector<int> prefix = unsafe_prefix(covered);
   const auto unsafe_between = [&](long from, long to) {  // [from, to) within the window
     from = std::clamp(from, 0L, static_cast<long>(window_pixels));
     to = std::clamp(to, 0L, static_cast<long>(window_pixels));
@@ -180,7 +188,7 @@ CheckReport check_pattern_set(const PatternSet& set) {
   CheckReport report;
   if (too_few(set)) {
     report.faults.push_back("the set holds " + std::to_string(set.patterns.size()) +
-                            " patterns; the saver needs 0 to 33 and draws up to 40");
+                            " patterns; the saver needs patterns 0 to 40");
     return report;
   }
   const auto pattern = [&](int index) -> const SetPattern& {
@@ -244,9 +252,10 @@ CheckReport check_pattern_set(const PatternSet& set) {
                "landscape columns pass through the left strip, which does not clear intensity",
                report.faults);
   }
+  // Where the landscape is sure to be drawn again in every frame.
+  const Pixels64 covered = covered_every_frame(set);
   {
     // Above the ground line nothing but the landscape keeps the sky from showing through.
-    const Pixels64 covered = covered_every_frame(set);
     for (int x = left_strip; x < screen_width; ++x)
       if (!has(covered, (ground_line - 1) * screen_width + x)) {
         report.warnings.push_back("at (" + std::to_string(x) + ", 223) the sky may show between "
@@ -255,7 +264,7 @@ CheckReport check_pattern_set(const PatternSet& set) {
         break;
       }
   }
-  const std::vector<std::vector<bool>> safe = green_safe_pixels(set);
+  const std::vector<std::vector<bool>> safe = green_safe_pixels(set, covered);
   for (int v = 0; v < column_values; ++v) {
     const auto& ok = safe[static_cast<std::size_t>(v)];
     const int index = first_column + v;

@@ -14,7 +14,8 @@ inline constexpr std::array<std::string_view, 5> pattern_file_names{
     "zav16.bft", "zav24.bft", "zav32.bft", "zav48.bft", "zav64.bft"};
 
 // Entries 0 to 40: the digits, sun, moon, landscape, title, the wanderer's six kinds and its
-// erase block. The scene draws every one of them, so a set without any of them cannot run.
+// erase block. The scene draws all of them but 10, which the files' unbroken runs of numbers
+// hold all the same; a set without any of them cannot run.
 constexpr int required_patterns = 41;
 
 // Offers each file to the loader; a file that cannot be read, or whose path does not fit,

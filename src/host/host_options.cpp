@@ -149,6 +149,11 @@ std::optional<machine::CalendarTime> parse_calendar_time(std::string_view text) 
       text[16] != ':') {
     return std::nullopt;
   }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 4 && i != 7 && i != 10 && i != 13 && i != 16 && (text[i] < '0' || text[i] > '9')) {
+      return std::nullopt;  // digits only: no signs, no spaces inside a field
+    }
+  }
   machine::CalendarTime t;
   if (!parse_integer(text.substr(0, 4), t.year) || !parse_integer(text.substr(5, 2), t.month) ||
       !parse_integer(text.substr(8, 2), t.day) || !parse_integer(text.substr(11, 2), t.hour) ||

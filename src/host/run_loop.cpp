@@ -205,7 +205,6 @@ void HostRun::present(WallClock::time_point now) {
   machine_.scan_out(picture_);
   screen_->present(picture_);
   screen_->pump_events(*this);
-  if (ending_) machine_.key_down(esc_key);
 }
 
 void HostRun::take_screenshot() {
