@@ -31,7 +31,6 @@ constexpr uint16_t prefix_vectors = 0x000A;
 constexpr uint16_t prefix_memory_top = 0x0002;
 constexpr uint16_t prefix_command_tail = 0x0080;
 
-constexpr uint8_t far_return = 0xCB;
 constexpr uint8_t interrupt_return = 0xCF;
 constexpr uint16_t standard_error = 2;
 constexpr uint16_t printer = 4;
@@ -135,10 +134,9 @@ void Dos::raise_break() {
   if (segment == kernel_segment && offset == break_handler_offset) {
     throw ProgramTerminated{break_exit_status};
   }
-  // The program's own handler. A far return (carry clear) or an interrupt return hands control
-  // back, and DOS resumes the program where the break found it.
-  const uint8_t first = machine_.read8(segment, offset);
-  if (first == far_return || first == interrupt_return) return;
+  // The program's own handler. Only a far return (carry clear) or an interrupt return can be
+  // run here; either hands control back and DOS resumes the program where the break found it,
+  // and any other handler is taken as one that returns too.
 }
 
 void Dos::call29(Registers& regs) { state_->console.put(regs.al()); }

@@ -23,7 +23,6 @@ class DosMemory {
   // then holds the most the block could grow to).
   uint16_t resize(uint16_t segment, uint16_t paragraphs, uint16_t& largest);
   uint16_t largest_free() const;
-  std::size_t blocks() const { return blocks_.size(); }
 
  private:
   struct Block {

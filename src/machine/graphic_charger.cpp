@@ -217,6 +217,8 @@ void GraphicCharger::update_enabled() const {
     if (!plane_enabled(k)) continue;
     const uint8_t tile = registers_.tiles[k];
     enabled_.target[static_cast<std::size_t>(enabled_.count++)] = {k, tile, every_byte(tile)};
+    enabled_.tiles_all_ones = enabled_.tiles_all_ones && tile == 0xFF;
+    enabled_.tiles_all_zero = enabled_.tiles_all_zero && tile == 0x00;
   }
 }
 
@@ -291,12 +293,8 @@ void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t 
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
-  bool all_ones = true, all_zero = true;
-  for (int k = 0; k < enabled_.count; ++k) {
-    const uint8_t tile = enabled_.target[static_cast<std::size_t>(k)].tile;
-    all_ones = all_ones && tile == 0xFF;
-    all_zero = all_zero && tile == 0x00;
-  }
+  const bool all_ones = enabled_.tiles_all_ones;
+  const bool all_zero = enabled_.tiles_all_zero;
   with_enabled_planes(planes, enabled_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
     if (N == 1 && all_ones) {
       merge_rows<SetBits, N>(plane, tiles, src, width, rows, src_stride, dst_stride);

@@ -74,6 +74,8 @@ class GraphicCharger {
   struct Enabled {
     std::array<Target, 4> target{};
     int count = 0;
+    bool tiles_all_ones = true;  // every enabled plane's tile FFh
+    bool tiles_all_zero = true;  // every enabled plane's tile 00h
   };
   // Worked out at the first access after a register write, not at every write: a draw writes
   // the mode and the tiles many times between its passes.

@@ -48,9 +48,6 @@ class GraphicsVram {
   const uint8_t* plane(int page, int plane) const {
     return storage_.data() + start_of(page, plane);
   }
-  const PlaneSet& page_planes(int page) const {
-    return page_planes_[static_cast<std::size_t>(page & 1)];
-  }
   const PlaneSet& access_planes() const { return page_planes_[registers_.access_page]; }
 
   const PageRegisters& registers() const { return registers_; }

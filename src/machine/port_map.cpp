@@ -58,10 +58,7 @@ void Machine::out(uint16_t number, uint8_t value) {
     case port::mode_register_2: palette_->write_mode(value); break;
     case port::charger_mode: charger_->write_mode(value); break;
     case port::charger_tile: charger_->write_tile(value); break;
-    case port::display_page:
-      vram_->set_display_page(value);
-      if (hooks_.display_page) hooks_.display_page(vram_->display_page());
-      break;
+    case port::display_page: set_display_page(value); break;
     case port::access_page: vram_->set_access_page(value); break;
     case port::palette_a8:
     case port::palette_aa:

@@ -141,12 +141,16 @@ bool block_free(machine::Machine& m, MemoryArena& arena, uint16_t segment) {
   if (!is_block_header(m, arena, h) || block_state(m, h) != block_in_use) return false;
 
   const uint16_t upper = block_next(m, h);
+  if (!sane_next(arena, h, upper)) return false;  // a damaged chain: change nothing
   if (h == arena.block_bottom) {
     // The lowest block: the persistent span shrinks, past a free block above it as well.
-    arena.block_bottom = upper;
     if (upper != arena.arena_end && block_state(m, upper) == block_is_free) {
-      arena.block_bottom = block_next(m, upper);
+      const uint16_t above = block_next(m, upper);
+      if (!sane_next(arena, upper, above)) return false;
+      arena.block_bottom = above;
       arena.first_free = lowest_free_from(m, arena, arena.block_bottom);
+    } else {
+      arena.block_bottom = upper;
     }
     return true;
   }

@@ -21,6 +21,7 @@ int16_t set_pattern_entry(Patterns& patterns, uint16_t index, uint16_t size, uin
   }
   table.size[index] = size;
   table.block[index] = block;
+  patterns.shifted[index] = {};  // drawing's shifted copy was of the old block
   return 0;
 }
 

@@ -250,6 +250,19 @@ TEST_F(ArenaTest, FreeRefusals) {
   }
 }
 
+TEST_F(ArenaTest, FreeingTheLowestBlockWithADamagedLinkChangesNothing) {
+  block_alloc(machine, arena, 64);
+  const uint16_t lowest = block_alloc(machine, arena, 64);
+  const MemoryArena before = arena;
+  // Its header's next-block word overwritten: past the arena, or pointing back down.
+  for (const uint16_t next : {uint16_t(end + 0x100), uint16_t(lowest - 1)}) {
+    machine.write16(static_cast<uint16_t>(lowest - 1), 2, next);
+    EXPECT_FALSE(block_free(machine, arena, lowest)) << next;
+    EXPECT_EQ(arena.block_bottom, before.block_bottom) << next;
+    EXPECT_EQ(arena.first_free, before.first_free) << next;
+  }
+}
+
 TEST_F(ArenaTest, OutOfMemoryChangesNothing) {
   temp_alloc(machine, arena, 0xF000);  // F00h of the 1000h paragraphs
   const MemoryArena before = arena;
