@@ -4,11 +4,11 @@
 #include <span>
 
 #include "machine/machine.h"
+#include "pc98/hardware.h"
 
 namespace zav {
 namespace {
 
-constexpr uint8_t dos_interrupt = 0x21;
 constexpr uint16_t standard_output = 1;
 constexpr uint32_t seconds_per_day = 86400;
 
@@ -21,14 +21,14 @@ struct DosDate {
 DosDate read_date(machine::Machine& machine) {
   machine::Registers regs;
   regs.set_ah(0x2A);
-  machine.interrupt(dos_interrupt, regs);
+  machine.interrupt(hw::dos_int, regs);
   return {regs.cx, regs.dh(), regs.dl()};
 }
 
 void read_time(machine::Machine& machine, LocalTime& time) {
   machine::Registers regs;
   regs.set_ah(0x2C);
-  machine.interrupt(dos_interrupt, regs);
+  machine.interrupt(hw::dos_int, regs);
   time.hour = regs.ch();
   time.minute = regs.cl();
   time.second = regs.dh();
@@ -71,7 +71,7 @@ void write_line(machine::Machine& machine, std::string_view text) {
   regs.bx = standard_output;
   regs.cx = static_cast<uint16_t>(line.size());
   regs.host_buffer = std::span<uint8_t>(reinterpret_cast<uint8_t*>(line.data()), line.size());
-  machine.interrupt(dos_interrupt, regs);
+  machine.interrupt(hw::dos_int, regs);
 }
 
 uint32_t calendar_time(machine::Machine& machine) {

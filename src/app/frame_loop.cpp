@@ -7,6 +7,7 @@
 #include "machine/machine.h"
 #include "patterns/block_fills.h"
 #include "pc98/graphics_screen.h"
+#include "pc98/hardware.h"
 #include "pc98/input.h"
 #include "pc98/retrace.h"
 #include "scene/clock_display.h"
@@ -17,12 +18,6 @@
 namespace zav {
 namespace {
 
-constexpr uint16_t display_page_port = 0xA4;
-constexpr uint16_t drawing_page_port = 0xA6;
-constexpr uint16_t blue_plane = 0xA800;
-constexpr uint16_t red_plane = 0xB000;
-constexpr uint16_t green_plane = 0xB800;
-constexpr uint16_t intensity_plane = 0xE000;
 constexpr std::size_t plane_bytes = 32000;
 constexpr std::size_t sky_bytes = 224 * 80;  // lines 0 to 223
 // Charger on, read-modify-write, intensity plane left out: the strips take colour 0 in the
@@ -33,12 +28,12 @@ constexpr uint8_t strip_fill_mode = 200;
 
 void clear_frame(Pc98& pc98, FrameClear clear) {
   machine::Machine& m = pc98.machine;
-  m.fill(blue_plane, 0, 0x00, plane_bytes);
-  m.fill(red_plane, 0, 0x00, sky_bytes);
-  m.fill(red_plane, static_cast<uint16_t>(sky_bytes), 0xFF, plane_bytes - sky_bytes);
+  m.fill(hw::blue_plane, 0, 0x00, plane_bytes);
+  m.fill(hw::red_plane, 0, 0x00, sky_bytes);
+  m.fill(hw::red_plane, static_cast<uint16_t>(sky_bytes), 0xFF, plane_bytes - sky_bytes);
   if (clear == FrameClear::all_planes) {
-    m.fill(green_plane, 0, 0x00, plane_bytes);
-    m.fill(intensity_plane, 0, 0x00, plane_bytes);
+    m.fill(hw::green_plane, 0, 0x00, plane_bytes);
+    m.fill(hw::intensity_plane, 0, 0x00, plane_bytes);
   }
 }
 
@@ -58,7 +53,7 @@ void frame_loop_setup(Scene& scene, FrameState& state, bool benchmark) {
   sky_start(scene, state);
   show_graphics(pc98);
   state.draw_page = 1;
-  pc98.machine.out(drawing_page_port, 1);
+  pc98.machine.out(hw::drawing_page, 1);
   landscape_init(scene);
 }
 
@@ -94,8 +89,8 @@ void draw_frame(Scene& scene, FrameState& state, FrameClear clear) {
   state.display_page = static_cast<int16_t>(1 - state.display_page);
   state.exit_requested = read_input(pc98) != 0;
   if (normal) sky_set_palette(scene, state);
-  pc98.machine.out(display_page_port, static_cast<uint8_t>(state.display_page));
-  pc98.machine.out(drawing_page_port, static_cast<uint8_t>(state.draw_page));
+  pc98.machine.out(hw::display_page, static_cast<uint8_t>(state.display_page));
+  pc98.machine.out(hw::drawing_page, static_cast<uint8_t>(state.draw_page));
 
   if (normal) {
     sky_advance(state);

@@ -3,21 +3,17 @@
 #include "patterns/block_fills.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 
 #include "machine/machine.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/window_rows.h"
+#include "pc98/hardware.h"
 
 namespace zav {
 
 namespace {
 
-constexpr uint16_t charger_mode_port = 0x7C;
-constexpr uint16_t charger_tile_port = 0x7E;
-constexpr uint16_t blue_window = 0xA800;
-constexpr std::array<uint16_t, 4> plane_windows{0xA800, 0xB000, 0xB800, 0xE000};
 constexpr int16_t last_column = 79;
 
 }  // namespace
@@ -32,7 +28,7 @@ void draw_pattern_opaque(Patterns& patterns, int16_t x, int16_t y, uint16_t inde
   // of column 79 reaches into the line below; what falls outside the windows is left out.
   const int32_t offset = line_bytes * int32_t{y} + (int32_t{x} >> 3);
   for (std::size_t p = 0; p < 4; ++p) {
-    write_window_rows(patterns.pc98.machine, plane_windows[p], offset, copy.plane(0, p + 1),
+    write_window_rows(patterns.pc98.machine, hw::plane_segments[p], offset, copy.plane(0, p + 1),
                       stride - 1, h, stride);
   }
 }
@@ -40,9 +36,9 @@ void draw_pattern_opaque(Patterns& patterns, int16_t x, int16_t y, uint16_t inde
 void set_fill_color(Pc98& pc98, uint8_t mode, uint8_t color) {
   machine::Machine& m = pc98.machine;
   const bool previous = m.disable_interrupts();
-  m.out(charger_mode_port, mode);
+  m.out(hw::charger_mode, mode);
   for (int plane = 0; plane < 4; ++plane) {
-    m.out(charger_tile_port, (color >> plane) & 1 ? 0xFF : 0x00);
+    m.out(hw::charger_tile, (color >> plane) & 1 ? 0xFF : 0x00);
   }
   m.restore_interrupts(previous);
 }
@@ -56,12 +52,12 @@ void fill_box(Pc98& pc98, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (last < first || right < left) return;
 
   // Line `first` of the clip rectangle, as an offset of the blue plane's window.
-  const int32_t top = (int32_t{clip.clip_top_segment} - blue_window) * 16 + line_bytes * first;
-  fill_window_rows(pc98.machine, blue_window, top + left, 0xFF,
+  const int32_t top = (int32_t{clip.clip_top_segment} - hw::blue_plane) * 16 + line_bytes * first;
+  fill_window_rows(pc98.machine, hw::blue_plane, top + left, 0xFF,
                    static_cast<std::size_t>(right - left + 1),
                    static_cast<std::size_t>(last - first + 1));
 }
 
-void end_fill(Pc98& pc98) { pc98.machine.out(charger_mode_port, 0x00); }
+void end_fill(Pc98& pc98) { pc98.machine.out(hw::charger_mode, hw::charger_off); }
 
 }  // namespace zav

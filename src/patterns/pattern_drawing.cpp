@@ -6,25 +6,17 @@
 
 #include "machine/machine.h"
 #include "patterns/window_rows.h"
+#include "pc98/hardware.h"
 
 namespace zav {
 
 namespace {
 
-constexpr uint16_t charger_mode_port = 0x7C;
-constexpr uint16_t charger_tile_port = 0x7E;
-constexpr uint16_t blue_window = 0xA800;
-
-constexpr uint8_t charger_off = 0x00;
 constexpr uint8_t rmw_all_planes = 0xC0;
 constexpr uint8_t rmw_blue_only = 0xCE;
 constexpr uint8_t rmw_red_only = 0xCD;
 constexpr uint8_t rmw_green_only = 0xCB;
 constexpr uint8_t rmw_intensity_only = 0xC7;
-
-void set_tiles(machine::Machine& m, uint8_t tile) {
-  for (int plane = 0; plane < 4; ++plane) m.out(charger_tile_port, tile);
-}
 
 }  // namespace
 
@@ -54,28 +46,28 @@ void draw_pattern(Patterns& patterns, uint16_t x, uint16_t y, uint16_t index) {
   const auto pass = [&](unsigned plane) {
     const uint8_t* src = copy.plane(shift, plane);
     if (inside) {
-      m.write_rows(blue_window, static_cast<uint16_t>(offset), src, width, rows, stride,
+      m.write_rows(hw::blue_plane, static_cast<uint16_t>(offset), src, width, rows, stride,
                    line_bytes);
     } else {
-      write_window_rows(m, blue_window, offset, src, width, rows, stride);
+      write_window_rows(m, hw::blue_plane, offset, src, width, rows, stride);
     }
   };
 
-  m.out(charger_mode_port, rmw_all_planes);
-  set_tiles(m, 0x00);
+  m.out(hw::charger_mode, rmw_all_planes);
+  hw::write_tiles(m, 0x00);
   pass(0);
-  m.out(charger_mode_port, rmw_blue_only);
-  set_tiles(m, 0xFF);
+  m.out(hw::charger_mode, rmw_blue_only);
+  hw::write_tiles(m, 0xFF);
   pass(1);
-  m.out(charger_mode_port, rmw_red_only);
+  m.out(hw::charger_mode, rmw_red_only);
   pass(2);
   if (!patterns.speedup) {
-    m.out(charger_mode_port, rmw_green_only);
+    m.out(hw::charger_mode, rmw_green_only);
     pass(3);
-    m.out(charger_mode_port, rmw_intensity_only);
+    m.out(hw::charger_mode, rmw_intensity_only);
     pass(4);
   }
-  m.out(charger_mode_port, charger_off);
+  m.out(hw::charger_mode, hw::charger_off);
 }
 
 void set_speedup_mode(Patterns& patterns, bool on) { patterns.speedup = on; }

@@ -55,10 +55,6 @@ void write_charger_mode(machine::Machine& m, uint8_t mode) {
   m.enable_interrupts();
 }
 
-void write_tiles(machine::Machine& m, uint8_t tile) {
-  for (int plane = 0; plane < 4; ++plane) m.out(hw::charger_tile, tile);
-}
-
 // Which plane the blue window shows or takes, in plane order blue, red, green, intensity.
 // Reading: charger off gives the blue plane; tile-compare with one plane against FFh tiles
 // gives that plane's bytes. Writing onto a cleared page: charger off stores into blue;
@@ -181,7 +177,7 @@ uint16_t backup_graphics(Pc98& pc98, uint16_t mask) {
     m.out(hw::drawing_page, page);
     for (std::size_t plane = 0; plane < 4; ++plane) {
       write_charger_mode(m, plane_read_modes[plane]);
-      if (plane == 1) write_tiles(m, 0xFF);
+      if (plane == 1) hw::write_tiles(m, 0xFF);
       if (ems_move(pc98, record) != 0) {
         failed = true;
         break;
@@ -217,12 +213,12 @@ uint16_t restore_graphics(Pc98& pc98) {
     if ((backup.page_mask & (1u << page)) == 0) continue;
     m.out(hw::drawing_page, page);
     write_charger_mode(m, hw::charger_on);  // tile write, all planes
-    write_tiles(m, 0x00);
+    hw::write_tiles(m, 0x00);
     m.fill(hw::blue_plane, 0, 0, plane_window_bytes);
     m.out(hw::charger_mode, hw::charger_off);
     for (std::size_t plane = 0; plane < 4; ++plane) {
       if (plane != 0) write_charger_mode(m, plane_write_modes[plane]);
-      if (plane == 1) write_tiles(m, 0xFF);
+      if (plane == 1) hw::write_tiles(m, 0xFF);
       errors = static_cast<uint16_t>(errors + ems_move(pc98, record));
       record.source_segment = static_cast<uint16_t>(record.source_segment + pages_per_plane);
     }

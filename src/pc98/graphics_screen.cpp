@@ -63,7 +63,7 @@ void clear_graphics_page(Pc98& pc98) {
   const bool previous = m.disable_interrupts();
   m.out(hw::charger_mode, hw::charger_on);
   m.restore_interrupts(previous);
-  for (int plane = 0; plane < 4; ++plane) m.out(hw::charger_tile, 0x00);
+  hw::write_tiles(m, 0x00);
   const PageGeometry& geometry = pc98.page_geometry;
   m.fill(geometry.plane_segment, 0, 0, static_cast<std::size_t>(geometry.plane_words) * 2);
   m.out(hw::charger_mode, hw::charger_off);

@@ -27,6 +27,11 @@ constexpr uint8_t gdc_vertical_retrace = 0x20;
 constexpr uint8_t charger_off = 0x00;
 constexpr uint8_t charger_on = 0x80;
 
+// The same tile for the blue, red, green and intensity planes, in that order.
+inline void write_tiles(machine::Machine& machine, uint8_t tile) {
+  for (int plane = 0; plane < 4; ++plane) machine.out(charger_tile, tile);
+}
+
 // Sound board chip (register select / status, data) and the joystick boards' base ports.
 constexpr uint16_t sound_select = 0x188;
 constexpr uint16_t sound_data = 0x18A;
