@@ -15,13 +15,13 @@ namespace {
 
 // Where the patterns of a set go: digits first, then the sun and moon, the landscape columns,
 // the title, the wanderer's kinds and its erase block.
-constexpr int first_digit = 0;
+constexpr int first_digit = zav::first_digit_pattern;
 constexpr int sun = zav::sun_pattern;
-constexpr int moon = zav::sun_pattern + 1;
+constexpr int moon = zav::moon_pattern;
 constexpr int first_column = zav::first_landscape_pattern;
-constexpr int column_values = 20;  // column value v = 0..19 shows pattern first_column + v
+constexpr int column_values = zav::landscape_values;  // value v shows pattern first_column + v
 constexpr int title = zav::title_pattern;
-constexpr int first_wanderer = zav::first_wanderer_pattern + 1;  // kinds 1..6
+constexpr int first_wanderer = zav::first_wanderer_pattern;  // kinds 1..6
 constexpr int erase_block = zav::erase_pattern;
 constexpr int pattern_count = zav::required_patterns;
 constexpr int layers = zav::layer_count;

@@ -20,9 +20,9 @@ namespace {
 
 constexpr std::size_t plane_bytes = 32000;
 constexpr std::size_t sky_bytes = 224 * 80;  // lines 0 to 223
-// Charger on, read-modify-write, intensity plane left out: the strips take colour 0 in the
-// blue, red and green planes.
-constexpr uint8_t strip_fill_mode = 200;
+// Read-modify-write with the intensity plane left out: the strips take colour 0 in the blue,
+// red and green planes.
+constexpr uint8_t strip_fill_mode = hw::charger_rmw_mode(hw::blue_bit | hw::red_bit | hw::green_bit);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "app/run_options.h"
 #include "patterns/patterns.h"
+#include "scene/pattern_roles.h"
 
 namespace zav {
 
@@ -13,14 +14,11 @@ namespace zav {
 inline constexpr std::array<std::string_view, 5> pattern_file_names{
     "zav16.bft", "zav24.bft", "zav32.bft", "zav48.bft", "zav64.bft"};
 
-// Entries 0 to 40: the digits, sun, moon, landscape, title, the wanderer's six kinds and its
-// erase block. The scene draws all of them but 10, which the files' unbroken runs of numbers
-// hold all the same; a set without any of them cannot run.
-constexpr int required_patterns = 41;
-
 // Offers each file to the loader; a file that cannot be read, or whose path does not fit,
 // simply adds no patterns.
 void load_pattern_set(Patterns& patterns, const ProgramDirectory& directory);
+// Entries 0 to 40 (required_patterns) all hold a pattern: the scene draws all of them but 10,
+// which the files' unbroken runs of numbers hold all the same; a set without any cannot run.
 bool pattern_set_complete(const PatternTable& table);
 
 }  // namespace zav

@@ -34,13 +34,8 @@ void draw_pattern_opaque(Patterns& patterns, int16_t x, int16_t y, uint16_t inde
 }
 
 void set_fill_color(Pc98& pc98, uint8_t mode, uint8_t color) {
-  machine::Machine& m = pc98.machine;
-  const bool previous = m.disable_interrupts();
-  m.out(hw::charger_mode, mode);
-  for (int plane = 0; plane < 4; ++plane) {
-    m.out(hw::charger_tile, (color >> plane) & 1 ? 0xFF : 0x00);
-  }
-  m.restore_interrupts(previous);
+  hw::switch_charger_on(pc98.machine, mode, hw::colour_tiles(color),
+                        hw::ChargerMasking::mode_and_tiles);
 }
 
 void fill_box(Pc98& pc98, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -12,11 +12,11 @@ namespace zav {
 
 namespace {
 
-constexpr uint8_t rmw_all_planes = 0xC0;
-constexpr uint8_t rmw_blue_only = 0xCE;
-constexpr uint8_t rmw_red_only = 0xCD;
-constexpr uint8_t rmw_green_only = 0xCB;
-constexpr uint8_t rmw_intensity_only = 0xC7;
+constexpr uint8_t rmw_all_planes = hw::charger_rmw_mode(hw::all_plane_bits);
+constexpr uint8_t rmw_blue_only = hw::charger_rmw_mode(hw::blue_bit);
+constexpr uint8_t rmw_red_only = hw::charger_rmw_mode(hw::red_bit);
+constexpr uint8_t rmw_green_only = hw::charger_rmw_mode(hw::green_bit);
+constexpr uint8_t rmw_intensity_only = hw::charger_rmw_mode(hw::intensity_bit);
 
 }  // namespace
 
@@ -53,8 +53,7 @@ void draw_pattern(Patterns& patterns, uint16_t x, uint16_t y, uint16_t index) {
     }
   };
 
-  m.out(hw::charger_mode, rmw_all_planes);
-  hw::write_tiles(m, 0x00);
+  hw::switch_charger_on(m, rmw_all_planes, hw::same_tiles(0x00), hw::ChargerMasking::none);
   pass(0);
   m.out(hw::charger_mode, rmw_blue_only);
   hw::write_tiles(m, 0xFF);

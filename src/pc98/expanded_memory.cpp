@@ -59,8 +59,12 @@ void write_charger_mode(machine::Machine& m, uint8_t mode) {
 // Reading: charger off gives the blue plane; tile-compare with one plane against FFh tiles
 // gives that plane's bytes. Writing onto a cleared page: charger off stores into blue;
 // read-modify-write with one plane and FFh tiles sets exactly the written bits of that plane.
-constexpr std::array<uint8_t, 4> plane_read_modes{0x00, 0x8D, 0x8B, 0x87};
-constexpr std::array<uint8_t, 4> plane_write_modes{0x00, 0xCD, 0xCB, 0xC7};
+constexpr std::array<uint8_t, 4> plane_read_modes{
+    hw::charger_off, hw::charger_tile_mode(hw::red_bit), hw::charger_tile_mode(hw::green_bit),
+    hw::charger_tile_mode(hw::intensity_bit)};
+constexpr std::array<uint8_t, 4> plane_write_modes{
+    hw::charger_off, hw::charger_rmw_mode(hw::red_bit), hw::charger_rmw_mode(hw::green_bit),
+    hw::charger_rmw_mode(hw::intensity_bit)};
 
 constexpr uint32_t plane_window_bytes = 0x8000;
 constexpr uint16_t pages_per_plane = plane_window_bytes / logical_page_bytes;
@@ -212,7 +216,7 @@ uint16_t restore_graphics(Pc98& pc98) {
   for (uint8_t page = 0; page < 2; ++page) {
     if ((backup.page_mask & (1u << page)) == 0) continue;
     m.out(hw::drawing_page, page);
-    write_charger_mode(m, hw::charger_on);  // tile write, all planes
+    write_charger_mode(m, hw::charger_tile_mode(hw::all_plane_bits));
     hw::write_tiles(m, 0x00);
     m.fill(hw::blue_plane, 0, 0, plane_window_bytes);
     m.out(hw::charger_mode, hw::charger_off);

@@ -60,10 +60,8 @@ void set_display_area(Pc98& pc98) {
 // all four planes at once.
 void clear_graphics_page(Pc98& pc98) {
   auto& m = pc98.machine;
-  const bool previous = m.disable_interrupts();
-  m.out(hw::charger_mode, hw::charger_on);
-  m.restore_interrupts(previous);
-  hw::write_tiles(m, 0x00);
+  hw::switch_charger_on(m, hw::charger_tile_mode(hw::all_plane_bits), hw::same_tiles(0x00),
+                        hw::ChargerMasking::mode);
   const PageGeometry& geometry = pc98.page_geometry;
   m.fill(geometry.plane_segment, 0, 0, static_cast<std::size_t>(geometry.plane_words) * 2);
   m.out(hw::charger_mode, hw::charger_off);

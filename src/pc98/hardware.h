@@ -3,6 +3,7 @@
 // far address.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "machine/machine.h"
@@ -23,13 +24,54 @@ constexpr uint16_t palette_blue = 0xAE;    // 8-colour mode: colours 0/4
 
 constexpr uint8_t gdc_vertical_retrace = 0x20;
 
-// Graphic charger modes: bit 7 on, bit 6 read-modify-write, bits 0-3 leave a plane out.
+// Graphic charger modes: bit 7 on, bit 6 read-modify-write (clear: tile mode), bits 0-3 leave
+// the blue, red, green, intensity plane out. The modes below name the planes that take part.
 constexpr uint8_t charger_off = 0x00;
 constexpr uint8_t charger_on = 0x80;
+constexpr uint8_t charger_read_modify_write = 0x40;
+enum PlaneBits : uint8_t {
+  blue_bit = 0x01,
+  red_bit = 0x02,
+  green_bit = 0x04,
+  intensity_bit = 0x08,
+  all_plane_bits = 0x0F,
+};
+// Tile mode: writes store the tiles, reads compare with them.
+constexpr uint8_t charger_tile_mode(uint8_t planes) {
+  return static_cast<uint8_t>(charger_on | (~planes & all_plane_bits));
+}
+// Read-modify-write: the bits set in the written byte take the tile's bits.
+constexpr uint8_t charger_rmw_mode(uint8_t planes) {
+  return static_cast<uint8_t>(charger_on | charger_read_modify_write | (~planes & all_plane_bits));
+}
+
+// One tile for each plane, blue, red, green, intensity.
+using ChargerTiles = std::array<uint8_t, 4>;
+constexpr ChargerTiles same_tiles(uint8_t tile) { return {tile, tile, tile, tile}; }
+// FFh for each plane whose bit of the colour is set, 00h for the others.
+constexpr ChargerTiles colour_tiles(uint8_t colour) {
+  ChargerTiles tiles{};
+  for (int plane = 0; plane < 4; ++plane) tiles[plane] = (colour >> plane) & 1 ? 0xFF : 0x00;
+  return tiles;
+}
 
 // The same tile for the blue, red, green and intensity planes, in that order.
 inline void write_tiles(machine::Machine& machine, uint8_t tile) {
   for (int plane = 0; plane < 4; ++plane) machine.out(charger_tile, tile);
+}
+
+// How far the interrupts are masked while the charger is switched on; afterwards they are as
+// they were before.
+enum class ChargerMasking : uint8_t { none, mode, mode_and_tiles };
+
+// The charger on: the mode to port 7Ch, then the four tiles to port 7Eh.
+inline void switch_charger_on(machine::Machine& machine, uint8_t mode, const ChargerTiles& tiles,
+                              ChargerMasking masking) {
+  const bool previous = masking != ChargerMasking::none ? machine.disable_interrupts() : false;
+  machine.out(charger_mode, mode);
+  if (masking == ChargerMasking::mode) machine.restore_interrupts(previous);
+  for (const uint8_t tile : tiles) machine.out(charger_tile, tile);
+  if (masking == ChargerMasking::mode_and_tiles) machine.restore_interrupts(previous);
 }
 
 // Sound board chip (register select / status, data) and the joystick boards' base ports.

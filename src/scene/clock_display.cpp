@@ -13,7 +13,7 @@ void clock_draw(Scene& scene, int16_t a, int16_t b, int16_t step) {
   const int digits[4] = {a / 10, a % 10, b / 10, b % 10};
   for (int k = 0; k < 4; ++k) {
     scene_draw(scene, static_cast<uint16_t>(clock.x + k * clock_digit_spacing), y,
-               static_cast<uint16_t>(digits[k]));
+               static_cast<uint16_t>(first_digit_pattern + digits[k]));
   }
   if (step == clock_keep_place) return;
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "scene/pattern_roles.h"
+
 namespace zav {
 
 struct Scene;

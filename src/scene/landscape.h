@@ -6,13 +6,14 @@
 #include <array>
 #include <cstdint>
 
+#include "scene/pattern_roles.h"
+
 namespace zav {
 
 struct Scene;
 
 constexpr int layer_count = 10;
 constexpr int column_slots = 50;           // room in a row of ColumnValue; layers use up to 46
-constexpr uint16_t first_landscape_pattern = 13;  // column value v shows pattern v + 13
 
 struct LayerRow {
   int16_t speed;    // pixels per frame

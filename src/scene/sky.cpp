@@ -46,7 +46,7 @@ void sky_draw(Scene& scene, const FrameState& state) {
   }
   const SkyPoint at = sky_body_position(state.arc_position);
   scene_draw(scene, static_cast<uint16_t>(at.x), static_cast<uint16_t>(at.y),
-             static_cast<uint16_t>(sun_pattern + state.body_select));
+             state.body_select == 0 ? sun_pattern : moon_pattern);
 }
 
 // The palette changes at the start of the retrace, with the page switch right behind it.

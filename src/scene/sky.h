@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "scene/pattern_roles.h"
+
 namespace zav {
 
 struct Scene;
@@ -28,8 +30,6 @@ inline constexpr std::array<SkyPhaseStep, 8> SkyPhaseTable{{
 }};
 
 constexpr int16_t sky_phase_frames = 255;
-constexpr uint16_t sun_pattern = 11;    // body_select 0; the moon, 12, is body_select 1
-constexpr uint16_t title_pattern = 33;
 constexpr int16_t title_x = 288;
 constexpr int16_t title_y = 110;
 constexpr int16_t start_tone = 64;      // shown from the set-up until the first frame

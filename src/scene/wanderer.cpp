@@ -79,7 +79,7 @@ void wanderer_draw(Scene& scene, int16_t page, int16_t layer) {
   if (w.kind < 1 || w.kind > 6 || WandererKindTable[w.kind].layer != layer) return;
   const int p = page & 1;
   scene_draw(scene, static_cast<uint16_t>(w.x[p]), static_cast<uint16_t>(w.y[p]),
-             static_cast<uint16_t>(first_wanderer_pattern + w.kind));
+             wanderer_pattern(w.kind));
 }
 
 // Blanks 16 x 16 pixels from the 8-pixel grid point at or above-left of (x, y).

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "scene/pattern_roles.h"
+
 namespace zav {
 
 struct Scene;
@@ -48,8 +50,6 @@ inline constexpr std::array<WandererEntry, 6> WandererEntryTable{{
 
 constexpr int16_t wanderer_leaving = -1;  // kind from reaching an edge to the end of that frame
 constexpr int16_t wanderer_right_edge = 632;
-constexpr uint16_t first_wanderer_pattern = 33;  // kind k shows pattern 33 + k
-constexpr uint16_t erase_pattern = 40;
 
 struct Wanderer {
   int16_t kind = 0;   // 0 none, 1..6 active, -1 leaving
