@@ -1,8 +1,8 @@
 #include "host/host_main.h"
 
 #include <cstdio>
-#include <ctime>
 
+#include "host/png_writer.h"
 #include "host/termination_signals.h"
 
 namespace zav::host {
@@ -16,20 +16,6 @@ void print(std::FILE* stream, const std::string& text) {
 
 }  // namespace
 
-machine::CalendarTime local_time_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  machine::CalendarTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
-  return t;
-}
-
 std::filesystem::path default_data_directory(const std::filesystem::path& executable_dir) {
   std::error_code ec;
   if (!executable_dir.empty() && std::filesystem::is_regular_file(executable_dir / "zav16.bft", ec)) {
@@ -41,17 +27,6 @@ std::filesystem::path default_data_directory(const std::filesystem::path& execut
     return beside;
   }
   return ZAV_INSTALLED_DATA_DIR;
-}
-
-machine::MachineOptions machine_options(const HostOptions& options,
-                                        const std::filesystem::path& data_dir) {
-  machine::MachineOptions m;
-  m.drive_a = data_dir;
-  m.dos_kb = options.dos_kb;
-  m.ems_pages = options.ems_pages;
-  m.clock.pacing = options.fast ? machine::Pacing::virtual_time : machine::Pacing::real;
-  m.clock.start = options.time ? *options.time : local_time_now();
-  return m;
 }
 
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
@@ -81,7 +56,7 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   RunSettings settings;
   settings.frames = options.frames;
   settings.seconds = options.seconds;
-  settings.screenshot = options.screenshot;
+  if (!options.screenshot.empty()) settings.screenshot = png_screenshot(options.screenshot);
   settings.program_args = options.program_args;
   const RunReport report = run_program(machine, program, settings, screen.get());
 

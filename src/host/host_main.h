@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/host_options.h"
+#include "host/machine_setup.h"
 #include "host/run_loop.h"
 #include "machine/machine.h"
 
@@ -21,15 +22,8 @@ using ScreenFactory = std::function<std::unique_ptr<Screen>(const HostOptions&)>
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
               const ScreenFactory& make_screen, const std::filesystem::path& executable_dir);
 
-// The machine that the options describe, with drive A: on data_dir.
-machine::MachineOptions machine_options(const HostOptions& options,
-                                        const std::filesystem::path& data_dir);
-
 // Drive A:'s default: the executable's own directory when the pattern files lie there (a
 // build tree), else the installed data directory.
 std::filesystem::path default_data_directory(const std::filesystem::path& executable_dir);
-
-// The local time now, as the machine's calendar takes it.
-machine::CalendarTime local_time_now();
 
 }  // namespace zav::host

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zav::host {
@@ -47,6 +48,16 @@ bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixe
     return false;
   }
   return true;
+}
+
+std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
+    std::filesystem::path path) {
+  return [path = std::move(path)](std::span<const uint32_t> picture, std::string& error) {
+    constexpr int width = 640, height = 400;
+    if (write_png(path, picture, width, height, error)) return true;
+    error = path.string() + ": " + error;
+    return false;
+  };
 }
 
 }  // namespace zav::host

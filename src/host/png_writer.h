@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,5 +13,9 @@ namespace zav::host {
 // the file cannot be written; a partly written file is removed.
 bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixels, int width,
                int height, std::string& error);
+
+// The run's screenshot as a 640 x 400 PNG file at path; its errors begin with the path.
+std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
+    std::filesystem::path path);
 
 }  // namespace zav::host

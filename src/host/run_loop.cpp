@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "host/line_ends.h"
-#include "host/png_writer.h"
 #include "host/termination_signals.h"
 #include "machine/machine.h"
 
@@ -35,7 +34,7 @@ class HostRun final : public InputSink {
 
   void key_down(uint8_t code) override {
     // ESC from the user ends the run: the picture on show is the one to keep.
-    if (code == esc_key && !ending_ && !settings_.screenshot.empty()) take_screenshot();
+    if (code == esc_key && !ending_ && settings_.screenshot) take_screenshot();
     machine_.key_down(code);
   }
   void key_up(uint8_t code) override {
@@ -104,7 +103,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
 
   // A run that ended on its own (the user held ESC, or the program stopped by itself) still
   // leaves the picture that is on show now.
-  if (!settings_.screenshot.empty() && !screenshot_written_ && !screenshot_failed_ &&
+  if (settings_.screenshot && !screenshot_written_ && !screenshot_failed_ &&
       !screen_failed_) {
     take_screenshot();
   }
@@ -195,7 +194,7 @@ void HostRun::check_end(WallClock::time_point now) {
 void HostRun::end_run(EndReason reason) {
   if (ending_) return;
   ending_ = true;
-  if (reason != EndReason::no_window && !settings_.screenshot.empty()) take_screenshot();
+  if (reason != EndReason::no_window && settings_.screenshot) take_screenshot();
   if (reason == EndReason::signal && screen_open_) screen_->stop_drawing();
   machine_.key_down(esc_key);
 }
@@ -210,15 +209,11 @@ void HostRun::present(WallClock::time_point now) {
 void HostRun::take_screenshot() {
   machine_.scan_out(picture_);
   std::string error;
-  if (write_png(settings_.screenshot, picture_, machine::Machine::screen_width,
-                machine::Machine::screen_height, error)) {
+  if (settings_.screenshot(picture_, error)) {
     screenshot_written_ = true;
     return;
   }
-  if (!screenshot_failed_) {
-    report_.errors.push_back("zav: cannot write the screenshot " + settings_.screenshot.string() +
-                             ": " + error);
-  }
+  if (!screenshot_failed_) report_.errors.push_back("zav: cannot write the screenshot " + error);
   screenshot_failed_ = true;
   report_.host_failed = true;
 }

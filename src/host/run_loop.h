@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -60,10 +59,15 @@ using ProgramEntry = std::function<int(machine::Machine&, int, const char* const
 // The program's path as MS-DOS hands it over; its directory is drive A:'s root.
 inline constexpr const char* program_path = "A:\\ZAV.EXE";
 
+// Keeps the picture on show (640 x 400, 0x00RRGGBB) as the run's screenshot: a PNG file for
+// the command line, the page's picture on the web. False, with the reason in error, when it
+// cannot; the reason names where the picture was to go.
+using ScreenshotSink = std::function<bool(std::span<const uint32_t> picture, std::string& error)>;
+
 struct RunSettings {
   std::optional<uint64_t> frames;
   std::optional<double> seconds;
-  std::filesystem::path screenshot;         // empty = none
+  ScreenshotSink screenshot;                // empty = none
   std::vector<std::string> program_args;    // after the program's path
   // The program's standard output; standard output of this process when empty.
   std::function<void(std::string_view)> output;

@@ -96,9 +96,12 @@ void Clock::wait_until(uint64_t t_ns) {
   }
   // The moment is fixed against the steady clock, so a process that was stopped for a while
   // wakes at once and then goes on from the present, without catching up.
-  const auto deadline = SteadyClock::time_point(
-      std::chrono::nanoseconds(start_steady_ns_ + static_cast<int64_t>(t_ns)));
-  std::this_thread::sleep_until(deadline);
+  const int64_t deadline_ns = start_steady_ns_ + static_cast<int64_t>(t_ns);
+  if (options_.sleep_until) {
+    options_.sleep_until(deadline_ns);
+    return;
+  }
+  std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(deadline_ns)));
 }
 
 CalendarTime Clock::calendar() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace zav::machine {
 
@@ -24,6 +25,9 @@ struct ClockOptions {
   CalendarTime start{};  // local time at machine time 0
   // Virtual pacing, for tests: every wait ends this late, as a busy host's wake-ups do.
   uint64_t virtual_wake_delay_ns = 0;
+  // Real pacing: how the host sleeps until a moment of the steady clock (nanoseconds since its
+  // epoch). None: this thread sleeps. A host whose thread must not block gives its own.
+  std::function<void(int64_t steady_ns)> sleep_until{};
 };
 
 class Clock {

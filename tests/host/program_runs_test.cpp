@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/host_main.h"
+#include "host/png_writer.h"
 #include "host/run_loop.h"
 #include "machine/machine.h"
 #include "png_reader.h"
@@ -59,12 +60,13 @@ ProgramRun run_saver(const machine::CalendarTime& start, uint64_t frames,
   machine::Machine machine(machine_options(options, build_root));
   RunSettings settings;
   settings.frames = frames;
-  settings.screenshot = testing::temp_file("saver.png");
+  const std::filesystem::path shot = testing::temp_file("saver.png");
+  settings.screenshot = png_screenshot(shot);
   settings.program_args = std::move(program_args);
   settings.stop_requested = [] { return false; };
   ProgramRun run;
   run.report = run_program(machine, program_main, settings, nullptr);
-  run.picture = testing::read_png(settings.screenshot);
+  run.picture = testing::read_png(shot);
   run.display_off_after = !machine.graphics_display_on();
   return run;
 }

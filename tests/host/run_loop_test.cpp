@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "host/png_writer.h"
 #include "host/termination_signals.h"
 #include "machine/machine.h"
 #include "png_reader.h"
@@ -69,7 +70,8 @@ TEST(RunLoop, FramesLimitEndsTheRunWithTheScreenshotOfThatFrame) {
     StandInProgram program;
     RunSettings settings;
     settings.frames = frames;
-    settings.screenshot = temp_file("frames.png");
+    const std::filesystem::path shot = temp_file("frames.png");
+    settings.screenshot = png_screenshot(shot);
     const RunReport report = run_program(machine, program.entry(), settings, nullptr);
 
     EXPECT_EQ(report.status, 0);
@@ -77,7 +79,7 @@ TEST(RunLoop, FramesLimitEndsTheRunWithTheScreenshotOfThatFrame) {
     EXPECT_EQ(report.frames, frames);
     EXPECT_EQ(program.frames_shown, static_cast<int>(frames)) << "no frame after the limit";
     EXPECT_TRUE(program.shut_down);
-    const Picture picture = testing::read_png(settings.screenshot);
+    const Picture picture = testing::read_png(shot);
     ASSERT_EQ(picture.width, 640);
     ASSERT_EQ(picture.height, 400);
     EXPECT_EQ(white_line(picture), static_cast<int>(frames));
@@ -94,7 +96,8 @@ TEST(RunLoop, TerminationSignalEndsTheRunWithinAFrameAfterTheShutDown) {
   };
   FakeScreen screen;
   RunSettings settings;
-  settings.screenshot = temp_file("signal.png");
+  const std::filesystem::path shot = temp_file("signal.png");
+  settings.screenshot = png_screenshot(shot);
   const RunReport report = run_program(machine, program.entry(), settings, &screen);
   clear_termination_request();
 
@@ -103,7 +106,7 @@ TEST(RunLoop, TerminationSignalEndsTheRunWithinAFrameAfterTheShutDown) {
   EXPECT_TRUE(program.shut_down);
   EXPECT_LE(program.frames_shown, 6);
   EXPECT_TRUE(screen.stopped) << "a daemon's window is left alone after its SIGTERM";
-  EXPECT_EQ(white_line(testing::read_png(settings.screenshot)), 5);
+  EXPECT_EQ(white_line(testing::read_png(shot)), 5);
 }
 
 TEST(RunLoop, WindowOpensOnlyWhenTheGraphicsDisplayGoesOn) {
@@ -164,11 +167,12 @@ TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
     }
   };
   RunSettings settings;
-  settings.screenshot = temp_file("esc.png");
+  const std::filesystem::path shot = temp_file("esc.png");
+  settings.screenshot = png_screenshot(shot);
   const RunReport report = run_program(machine, program.entry(), settings, &screen);
   EXPECT_EQ(report.status, 0);
   EXPECT_TRUE(program.shut_down);
-  EXPECT_EQ(white_line(testing::read_png(settings.screenshot)), frame_at_esc);
+  EXPECT_EQ(white_line(testing::read_png(shot)), frame_at_esc);
 }
 
 TEST(RunLoop, RealPacingPresentsEveryRetraceAndKeepsTheDisplayRate) {
@@ -243,7 +247,7 @@ TEST(RunLoop, ScreenshotThatCannotBeWrittenFailsTheRun) {
   StandInProgram program;
   RunSettings settings;
   settings.frames = 2;
-  settings.screenshot = "/no/such/directory/shot.png";
+  settings.screenshot = png_screenshot("/no/such/directory/shot.png");
   const RunReport report = run_program(machine, program.entry(), settings, nullptr);
   EXPECT_TRUE(program.shut_down);
   ASSERT_EQ(report.errors.size(), 1u);

@@ -1,6 +1,9 @@
 // The machine's clock: virtual time, waits and the calendar.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <vector>
+
 #include "machine/clock.h"
 
 namespace zav::machine {
@@ -59,6 +62,25 @@ TEST(Clock, RealPacingWaitsForTheMoment) {
   EXPECT_GE(c.now_ns(), target);
   c.advance(ns_per_s);  // no effect on a real clock
   EXPECT_LT(c.now_ns(), target + ns_per_s);
+}
+
+TEST(Clock, RealPacingSleepsThroughTheHostsSleeperWhenGiven) {
+  std::vector<int64_t> deadlines;
+  ClockOptions options{Pacing::real, {}};
+  options.sleep_until = [&](int64_t steady_ns) { deadlines.push_back(steady_ns); };
+  Clock c(options);
+  const int64_t start = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count() -
+                        static_cast<int64_t>(c.now_ns());
+  c.wait_until(ns_per_s);
+  c.wait_until(5 * ns_per_s);
+  ASSERT_EQ(deadlines.size(), 2u);
+  // The same moments of the steady clock, whenever the waits were asked for (a little slack
+  // for the reads of the clock above).
+  EXPECT_NEAR(static_cast<double>(deadlines[0] - start), 1e9, 1e6);
+  EXPECT_EQ(deadlines[1] - deadlines[0], static_cast<int64_t>(4 * ns_per_s));
+  EXPECT_LT(c.now_ns(), ns_per_s) << "the sleeper chose not to wait, and the clock did not jump";
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+#include "host/machine_setup.h"
+
+#include <ctime>
+
+namespace zav::host {
+
+machine::CalendarTime local_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  machine::CalendarTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second
+  return t;
+}
+
+machine::MachineOptions machine_options(const HostOptions& options,
+                                        const std::filesystem::path& data_dir) {
+  machine::MachineOptions m;
+  m.drive_a = data_dir;
+  m.dos_kb = options.dos_kb;
+  m.ems_pages = options.ems_pages;
+  m.clock.pacing = options.fast ? machine::Pacing::virtual_time : machine::Pacing::real;
+  m.clock.start = options.time ? *options.time : local_time_now();
+  return m;
+}
+
+}  // namespace zav::host
