@@ -1,12 +1,17 @@
 #include "host/run_loop.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 #include "host/line_ends.h"
+#include "host/presenter.h"
 #include "host/termination_signals.h"
+#include "machine/graphics_vram.h"
 #include "machine/machine.h"
+#include "machine/scan_out.h"
 
 namespace zav::host {
 
@@ -23,6 +28,24 @@ constexpr auto retrace_gap = 3 * display_period;
 constexpr uint8_t esc_key = 0x00;
 
 enum class EndReason : uint8_t { limit, signal, closed, no_window };
+
+// Everything the picture on show depends on: when none of it changed, neither did the picture.
+struct ShownState {
+  bool display_on = false;
+  int page = 0;
+  uint64_t page_writes = 0;
+  std::array<uint32_t, 16> colours{};
+  bool operator==(const ShownState&) const = default;
+};
+
+ShownState shown_state(machine::Machine& m) {
+  ShownState s;
+  s.display_on = m.graphics_display_on();
+  s.page = m.display_page();
+  s.page_writes = m.vram().writes(s.page);
+  s.colours = machine::displayed_colours(m.palette());
+  return s;
+}
 
 class HostRun final : public InputSink {
  public:
@@ -59,6 +82,8 @@ class HostRun final : public InputSink {
   machine::Machine& machine_;
   const RunSettings& settings_;
   Screen* screen_;
+  std::optional<Presenter> presenter_;
+  std::optional<ShownState> handed_over_;  // what the last picture posted showed
   std::vector<uint32_t> picture_;
   LineEndFilter line_ends_;
   RunReport report_;
@@ -100,6 +125,10 @@ RunReport HostRun::run(const ProgramEntry& program) {
   report_.seconds = std::chrono::duration<double>(WallClock::now() - start_).count();
   write_output(line_ends_.finish());
   hooks = machine::HostHooks{};
+  if (presenter_) {
+    presenter_->close();
+    report_.presented = presenter_->presented();
+  }
 
   // A run that ended on its own (the user held ESC, or the program stopped by itself) still
   // leaves the picture that is on show now.
@@ -123,7 +152,8 @@ void HostRun::write_output(std::string_view text) {
 void HostRun::on_graphics_display(bool on) {
   if (!on || screen_ == nullptr || screen_open_ || screen_failed_ || ending_) return;
   std::string error;
-  if (screen_->open(error)) {
+  presenter_.emplace(*screen_, settings_.present_mode);
+  if (presenter_->open(error)) {
     screen_open_ = true;
     return;
   }
@@ -195,15 +225,21 @@ void HostRun::end_run(EndReason reason) {
   if (ending_) return;
   ending_ = true;
   if (reason != EndReason::no_window && settings_.screenshot) take_screenshot();
-  if (reason == EndReason::signal && screen_open_) screen_->stop_drawing();
+  if (reason == EndReason::signal && screen_open_) presenter_->stop_drawing();
   machine_.key_down(esc_key);
 }
 
+// Scans the picture out only when something it depends on changed; the screen keeps showing
+// the last one meanwhile.
 void HostRun::present(WallClock::time_point now) {
   last_present_ = now;
-  machine_.scan_out(picture_);
-  screen_->present(picture_);
-  screen_->pump_events(*this);
+  const ShownState state = shown_state(machine_);
+  if (state != handed_over_) {
+    handed_over_ = state;
+    machine_.scan_out(presenter_->back());
+    presenter_->post();
+  }
+  presenter_->deliver(*this);
 }
 
 void HostRun::take_screenshot() {
@@ -228,9 +264,10 @@ RunReport run_program(machine::Machine& machine, const ProgramEntry& program,
 
 std::string stats_line(const RunReport& report) {
   const double rate = report.seconds > 0 ? static_cast<double>(report.frames) / report.seconds : 0;
-  char line[96];
-  std::snprintf(line, sizeof line, "%llu frames in %.2f s, %.2f frames/s",
-                static_cast<unsigned long long>(report.frames), report.seconds, rate);
+  char line[128];
+  std::snprintf(line, sizeof line, "%llu frames in %.2f s, %.2f frames/s, %llu presented",
+                static_cast<unsigned long long>(report.frames), report.seconds, rate,
+                static_cast<unsigned long long>(report.presented));
   return line;
 }
 

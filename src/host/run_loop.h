@@ -2,11 +2,15 @@
 // thread inside its entry point; the host acts only inside the machine's hooks:
 //   graphics display first switched on  -> the screen is opened (so a run that only prints its
 //                                          usage text needs no display at all);
-//   retrace the program waits for       -> the picture is presented, events pumped, the end
-//                                          conditions looked at;
+//   retrace the program waits for       -> the picture is handed to the screen when it changed
+//                                          (the page on show, its contents, the palette or the
+//                                          display switch), the screen's events delivered, the
+//                                          end conditions looked at;
 //   page switch                         -> a frame has gone on show: counted; where no retrace
-//                                          waits come (benchmark mode) the picture is presented
-//                                          at the display's own rate from here.
+//                                          waits come (benchmark mode) the picture is handed
+//                                          over at the display's own rate from here.
+// The screen runs on a thread of its own (see presenter.h): a slow present never delays the
+// machine, which keeps its 56.42 frames a second at any window size.
 // To end a run (--frames, --seconds, a termination signal, the window closed, no window to be
 // had) the host takes the screenshot and then holds ESC, so that the program leaves its frame
 // loop and shuts the machine down in order before it returns.
@@ -52,7 +56,14 @@ class Screen {
   // The run ends on a termination signal: touch the window no more (a screen-saver daemon may
   // already have destroyed it).
   virtual void stop_drawing() = 0;
+  // The run is over: give up the window and what draws into it. Called on the thread that
+  // opened the screen, after its last present.
+  virtual void close() {}
 };
+
+// Where the screen's calls are made: on a present thread of its own, or inline on the machine's
+// thread (hosts without threads).
+enum class PresentMode : uint8_t { own_thread, inline_calls };
 
 using ProgramEntry = std::function<int(machine::Machine&, int, const char* const*)>;
 
@@ -73,11 +84,13 @@ struct RunSettings {
   std::function<void(std::string_view)> output;
   // Whether a termination signal has come; termination_requested() when empty.
   std::function<bool()> stop_requested;
+  PresentMode present_mode = PresentMode::own_thread;
 };
 
 struct RunReport {
   int status = 0;           // the program's exit status
   uint64_t frames = 0;      // frames gone on show
+  uint64_t presented = 0;   // pictures handed to the display
   double seconds = 0;       // wall-clock time of the run
   bool host_failed = false; // no window could be opened, or the screenshot could not be written
   std::vector<std::string> errors;  // lines for standard error
@@ -87,7 +100,7 @@ struct RunReport {
 RunReport run_program(machine::Machine& machine, const ProgramEntry& program,
                       const RunSettings& settings, Screen* screen);
 
-// "N frames in S s, F frames/s".
+// "N frames in S s, F frames/s, P presented".
 std::string stats_line(const RunReport& report);
 
 // The process's exit status: the program's, or 1 where the host failed a run the program

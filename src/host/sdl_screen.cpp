@@ -47,16 +47,22 @@ SdlScreen::SdlScreen(const HostOptions& options)
     : scale_(options.scale), aspect_(options.aspect), fullscreen_(options.fullscreen),
       window_id_(options.window_id), root_(options.root) {}
 
-SdlScreen::~SdlScreen() {
+SdlScreen::~SdlScreen() { close(); }
+
+void SdlScreen::close() {
   // After a termination signal a daemon's window may already be destroyed: any further
   // request on it could end in an X error inside SDL's teardown. The process ends right after.
   if (abandoned_) return;
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
+  staging_ = nullptr;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  surface_ = nullptr;
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
   }
+  video_started_ = false;
 }
 
 bool SdlScreen::open(std::string& error) {

@@ -31,6 +31,7 @@ class SdlScreen final : public Screen {
   void present(std::span<const uint32_t> picture) override;
   void pump_events(InputSink& input) override;
   void stop_drawing() override;
+  void close() override;
 
   // For tests: the window's surface as last presented, and where the picture lies in it.
   SDL_Surface* surface() const { return surface_; }

@@ -64,7 +64,7 @@ void AddressSpace::write8(uint32_t a, uint8_t value) {
   const Region r = region_at(a);
   switch (r.kind) {
     case Kind::text: text_[a - text_base] = value; break;
-    case Kind::window: charger_.write(vram_.access_planes(), r.plane, a - r.begin, value); break;
+    case Kind::window: charger_.write(vram_.planes_for_write(), r.plane, a - r.begin, value); break;
     default: break;
   }
 }
@@ -83,7 +83,7 @@ void AddressSpace::write_run(const Region& region, uint32_t begin, const uint8_t
       break;
     }
     case Kind::window:
-      charger_.write_rows(vram_.access_planes(), region.plane, begin - region.begin, src, width,
+      charger_.write_rows(vram_.planes_for_write(), region.plane, begin - region.begin, src, width,
                           rows, src_stride, dst_stride);
       break;
     case Kind::none: break;
@@ -101,7 +101,7 @@ void AddressSpace::fill_run(const Region& region, uint32_t begin, uint8_t value,
       break;
     }
     case Kind::window:
-      charger_.fill_rows(vram_.access_planes(), region.plane, begin - region.begin, value, width,
+      charger_.fill_rows(vram_.planes_for_write(), region.plane, begin - region.begin, value, width,
                          rows, dst_stride);
       break;
     case Kind::none: break;

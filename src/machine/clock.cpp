@@ -84,9 +84,13 @@ int CalendarTime::day_of_week() const {
 
 Clock::Clock(ClockOptions options) : options_(options), start_steady_ns_(steady_now_ns()) {}
 
+uint64_t Clock::host_ns() const {
+  return static_cast<uint64_t>(std::max<int64_t>(0, steady_now_ns() - start_steady_ns_));
+}
+
 uint64_t Clock::now_ns() const {
   if (options_.pacing == Pacing::virtual_time) return virtual_ns_;
-  return static_cast<uint64_t>(std::max<int64_t>(0, steady_now_ns() - start_steady_ns_));
+  return std::max(host_ns(), ahead_ns_);
 }
 
 void Clock::wait_until(uint64_t t_ns) {
@@ -94,6 +98,13 @@ void Clock::wait_until(uint64_t t_ns) {
     virtual_ns_ = std::max(virtual_ns_, t_ns + options_.virtual_wake_delay_ns);
     return;
   }
+  const uint64_t host = host_ns();
+  if (t_ns <= std::max(host, ahead_ns_)) return;
+  if (t_ns - host < short_wait_ns) {
+    ahead_ns_ = t_ns;
+    return;
+  }
+  ++sleeps_;
   // The moment is fixed against the steady clock, so a process that was stopped for a while
   // wakes at once and then goes on from the present, without catching up.
   const int64_t deadline_ns = start_steady_ns_ + static_cast<int64_t>(t_ns);

@@ -1,7 +1,11 @@
 // The machine's clock: the time base of the display controller's retrace and of the calendar
 // that MS-DOS reports.
 //
-// Real pacing follows the host's steady clock: a wait sleeps until the moment it waits for.
+// Real pacing follows the host's steady clock: a wait sleeps until the moment it waits for. A
+// wait shorter than short_wait_ns is not slept: machine time moves straight to its end and runs
+// ahead of the host by at most that much, until the next longer wait sleeps it back into step.
+// A retrace poll's wait for the end of the blank (at most 1.61 ms) then costs no wake-up of its
+// own, so a paced frame sleeps once, at the wait for the next blank.
 // Virtual pacing moves time only when the program waits (a retrace poll), so a run is exact
 // and repeatable: the same start and the same program give the same frames.
 #pragma once
@@ -32,6 +36,8 @@ struct ClockOptions {
 
 class Clock {
  public:
+  static constexpr uint64_t short_wait_ns = 2'000'000;
+
   explicit Clock(ClockOptions options);
   // Nanoseconds of machine time since the machine was built.
   uint64_t now_ns() const;
@@ -44,11 +50,17 @@ class Clock {
   Pacing pacing() const { return options_.pacing; }
   // Virtual pacing only: lets time pass without a wait (tests, the host's frame budget).
   void advance(uint64_t ns);
+  // Real pacing: how many waits have slept so far.
+  uint64_t sleeps() const { return sleeps_; }
 
  private:
+  uint64_t host_ns() const;  // the steady clock's time since the start
+
   ClockOptions options_;
   int64_t start_steady_ns_ = 0;
   uint64_t virtual_ns_ = 0;
+  uint64_t ahead_ns_ = 0;  // real pacing: machine time never reads less than this
+  uint64_t sleeps_ = 0;
 };
 
 }  // namespace zav::machine

@@ -49,6 +49,14 @@ class GraphicsVram {
     return storage_.data() + start_of(page, plane);
   }
   const PlaneSet& access_planes() const { return page_planes_[registers_.access_page]; }
+  // The same planes, for a write through the windows: the write is counted against the page,
+  // so that the host can tell whether the page on show changed since it last looked.
+  const PlaneSet& planes_for_write() {
+    ++writes_[registers_.access_page];
+    return page_planes_[registers_.access_page];
+  }
+  // Writes through the windows to a page so far (any count: only a change means anything).
+  uint64_t writes(int page) const { return writes_[static_cast<std::size_t>(page & 1)]; }
 
   const PageRegisters& registers() const { return registers_; }
   int display_page() const { return registers_.display_page; }
@@ -63,6 +71,7 @@ class GraphicsVram {
   }
   std::vector<uint8_t> storage_;
   std::array<PlaneSet, pages> page_planes_{};
+  std::array<uint64_t, pages> writes_{};
   PageRegisters registers_;
 };
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "host/png_writer.h"
 #include "host/termination_signals.h"
@@ -22,13 +24,17 @@ using testing::Picture;
 using testing::StandInProgram;
 using testing::temp_file;
 
-// A screen that records what the run does with it; a test may act on the input at a pump.
+// A screen that records what the run does with it; a test may act on the input at a pump, or
+// make each present take a while. Its calls come from the present thread.
 struct FakeScreen final : Screen {
   bool can_open = true;
-  int opens = 0;
-  int presents = 0;
-  int pumps = 0;
-  bool stopped = false;
+  std::chrono::milliseconds present_time{0};
+  std::atomic<int> opens = 0;
+  std::atomic<int> presents = 0;
+  std::atomic<int> pumps = 0;
+  std::atomic<int> closes = 0;
+  std::atomic<bool> stopped = false;
+  std::atomic<int> last_line = -1;  // the white line of the last picture presented
   std::function<void(InputSink&, int pump)> on_pump;
 
   bool open(std::string& error) override {
@@ -36,12 +42,20 @@ struct FakeScreen final : Screen {
     if (!can_open) error = "no display here";
     return can_open;
   }
-  void present(std::span<const uint32_t>) override { ++presents; }
+  void present(std::span<const uint32_t> picture) override {
+    ++presents;
+    last_line = -1;
+    for (int y = 0; y < 400; ++y) {
+      if (picture[static_cast<std::size_t>(y) * 640] == testing::stand_in_white) last_line = y;
+    }
+    if (present_time.count() > 0) std::this_thread::sleep_for(present_time);
+  }
   void pump_events(InputSink& input) override {
-    ++pumps;
-    if (on_pump) on_pump(input, pumps);
+    const int pump = ++pumps;
+    if (on_pump) on_pump(input, pump);
   }
   void stop_drawing() override { stopped = true; }
+  void close() override { ++closes; }
 };
 
 machine::MachineOptions machine_with(machine::Pacing pacing) {
@@ -150,21 +164,26 @@ TEST(RunLoop, ClosingTheWindowEndsTheRunAsEscDoes) {
   const RunReport report = run_program(machine, program.entry(), {}, &screen);
   EXPECT_EQ(exit_status(report), 0);
   EXPECT_TRUE(program.shut_down);
-  EXPECT_EQ(screen.pumps, 3);
+  EXPECT_GE(screen.pumps, 3);
+  EXPECT_EQ(screen.closes, 1) << "the screen is given up once the run is over";
 }
 
 TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
   machine::Machine machine(machine_with(machine::Pacing::real));
   StandInProgram program;
   FakeScreen screen;
-  int frame_at_esc = -1;
   screen.on_pump = [&](InputSink& input, int pump) {
     if (pump == 4) {
-      frame_at_esc = program.frames_shown;
       input.key_down(0x00);
       input.key_up(0x00);  // a tap: the program still sees it at its next look
       input.key_down(0x00);
     }
+  };
+  // The key reaches the machine at a retrace, before the program shows the frame it drew
+  // last; it then sees ESC once that frame is on show, and stops.
+  int frame_at_esc = -1;
+  program.after_frame = [&](int frame) {
+    if (frame_at_esc < 0 && (machine.read8(0, 0x052A) & 1) != 0) frame_at_esc = frame - 1;
   };
   RunSettings settings;
   const std::filesystem::path shot = temp_file("esc.png");
@@ -172,6 +191,7 @@ TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
   const RunReport report = run_program(machine, program.entry(), settings, &screen);
   EXPECT_EQ(report.status, 0);
   EXPECT_TRUE(program.shut_down);
+  EXPECT_GE(frame_at_esc, 1);
   EXPECT_EQ(white_line(testing::read_png(shot)), frame_at_esc);
 }
 
@@ -185,9 +205,72 @@ TEST(RunLoop, RealPacingPresentsEveryRetraceAndKeepsTheDisplayRate) {
   EXPECT_EQ(report.frames, 30u);
   EXPECT_GE(screen.presents, 29);
   EXPECT_LE(screen.presents, 31);
+  EXPECT_EQ(report.presented, static_cast<uint64_t>(screen.presents.load()));
   // 30 refreshes of 17.72 ms: about 0.53 s; a generous window for a busy machine.
   EXPECT_GT(report.seconds, 0.45);
   EXPECT_LT(report.seconds, 2.0);
+}
+
+TEST(RunLoop, SlowScreenNeverHoldsTheMachineBackAndShowsTheNewestPicture) {
+  machine::Machine machine(machine_with(machine::Pacing::real));
+  StandInProgram program;
+  FakeScreen screen;
+  screen.present_time = std::chrono::milliseconds(60);  // three and more refreshes a present
+  RunSettings settings;
+  settings.frames = 40;
+  const RunReport report = run_program(machine, program.entry(), settings, &screen);
+  EXPECT_EQ(report.frames, 40u);
+  // 40 refreshes: 0.71 s at the display's rate, where waiting for each present would take 2.4 s.
+  EXPECT_LT(report.seconds, 1.6);
+  EXPECT_LT(screen.presents, 25) << "pictures the screen had no time for are skipped";
+  EXPECT_GE(screen.presents, 5);
+  EXPECT_EQ(report.presented, static_cast<uint64_t>(screen.presents.load()));
+  // The last present showed the newest picture handed over: the frame on show at the end.
+  EXPECT_GE(screen.last_line, 39);
+}
+
+TEST(RunLoop, UnchangedPictureIsNotHandedOverAgain) {
+  // Shows one picture, waits twenty refreshes, changes one colour, waits five more.
+  auto still = [](machine::Machine& m, int, const char* const*) {
+    auto wait_retrace = [&m] {
+      while ((m.in(0xA0) & 0x20) != 0) {
+      }
+      while ((m.in(0xA0) & 0x20) == 0) {
+      }
+    };
+    m.out(0x6A, 0x01);
+    machine::Registers regs;
+    regs.set_ah(0x40);
+    m.interrupt(0x18, regs);
+    for (int i = 0; i < 20; ++i) wait_retrace();
+    m.out(0xA8, 0);
+    m.out(0xAC, 15);
+    for (int i = 0; i < 5; ++i) wait_retrace();
+    m.fill(0xA800, 0, 0xFF, 80);  // the page on show drawn into
+    for (int i = 0; i < 5; ++i) wait_retrace();
+    return 0;
+  };
+  machine::Machine machine(machine_with(machine::Pacing::real));
+  FakeScreen screen;
+  const RunReport report = run_program(machine, still, {}, &screen);
+  EXPECT_EQ(screen.presents, 3) << "the first picture, the new colour, the new line";
+  EXPECT_EQ(report.presented, 3u);
+}
+
+TEST(RunLoop, InlinePresentsOnTheMachinesThread) {
+  machine::Machine machine(machine_with(machine::Pacing::real));
+  StandInProgram program;
+  FakeScreen screen;
+  const auto machine_thread = std::this_thread::get_id();
+  bool elsewhere = false;
+  screen.on_pump = [&](InputSink&, int) { elsewhere |= std::this_thread::get_id() != machine_thread; };
+  RunSettings settings;
+  settings.frames = 10;
+  settings.present_mode = PresentMode::inline_calls;
+  const RunReport report = run_program(machine, program.entry(), settings, &screen);
+  EXPECT_FALSE(elsewhere);
+  EXPECT_GE(report.presented, 9u);
+  EXPECT_EQ(screen.closes, 1);
 }
 
 TEST(RunLoop, WithoutRetraceWaitsPresentsAtTheDisplayRateNotPerFrame) {
@@ -259,7 +342,8 @@ TEST(RunLoop, StatsLine) {
   RunReport report;
   report.frames = 1693;
   report.seconds = 30.0;
-  EXPECT_EQ(stats_line(report), "1693 frames in 30.00 s, 56.43 frames/s");
+  report.presented = 1690;
+  EXPECT_EQ(stats_line(report), "1693 frames in 30.00 s, 56.43 frames/s, 1690 presented");
 }
 
 }  // namespace

@@ -83,5 +83,20 @@ TEST(Clock, RealPacingSleepsThroughTheHostsSleeperWhenGiven) {
   EXPECT_LT(c.now_ns(), ns_per_s) << "the sleeper chose not to wait, and the clock did not jump";
 }
 
+TEST(Clock, RealPacingTakesAShortWaitByRunningAhead) {
+  Clock c({Pacing::real, {}});
+  const uint64_t sleeps = c.sleeps();
+  const uint64_t soon = c.now_ns() + Clock::short_wait_ns / 2;
+  c.wait_until(soon);
+  EXPECT_GE(c.now_ns(), soon);
+  EXPECT_EQ(c.sleeps(), sleeps) << "a short wait costs no sleep";
+  c.wait_until(soon - 1);  // already passed: never back
+  EXPECT_GE(c.now_ns(), soon);
+  const uint64_t later = c.now_ns() + 3 * Clock::short_wait_ns;
+  c.wait_until(later);
+  EXPECT_GE(c.now_ns(), later);
+  EXPECT_EQ(c.sleeps(), sleeps + 1);
+}
+
 }  // namespace
 }  // namespace zav::machine

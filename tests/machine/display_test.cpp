@@ -120,6 +120,20 @@ TEST(Retrace, RealPacingSleepsUntilTheEdge) {
   EXPECT_GE(m.clock().now_ns(), DisplayController::retrace_start(0));
 }
 
+TEST(Retrace, RealPacingSleepsOncePerRefresh) {
+  MachineOptions options;
+  options.clock.pacing = Pacing::real;
+  Machine m(options);
+  wait_retrace(m);
+  const uint64_t first = DisplayController::line_at(m.clock().now_ns()) / 440;
+  const uint64_t sleeps = m.clock().sleeps();
+  for (int i = 0; i < 10; ++i) wait_retrace(m);
+  // The wait for the end of each blank moves the clock on instead of sleeping; every call still
+  // waits for a blank of its own.
+  EXPECT_LE(m.clock().sleeps() - sleeps, 10u);
+  EXPECT_GE(DisplayController::line_at(m.clock().now_ns()) / 440 - first, 10u);
+}
+
 TEST(GraphicsDisplay, SwitchRecordsStateAndCallsTheHook) {
   Machine m;
   std::vector<bool> calls;
