@@ -43,10 +43,14 @@ bool Presenter::open(std::string& error) {
     return open_ok_;
   }
   thread_ = std::thread([this] { thread_main(); });
-  std::unique_lock lock(mutex_);
-  wake_.wait(lock, [this] { return opened_; });
-  if (!open_ok_) error = open_error_;
-  return open_ok_;
+  return true;
+}
+
+bool Presenter::open_failed(std::string& error) {
+  if (!open_failed_.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(mutex_);
+  error = open_error_;
+  return true;
 }
 
 void Presenter::post() {
@@ -133,8 +137,10 @@ void Presenter::thread_main() {
     open_ok_ = ok;
     open_error_ = error;
   }
-  wake_.notify_all();
-  if (!ok) return;
+  if (!ok) {
+    open_failed_.store(true, std::memory_order_release);
+    return;
+  }
 
   bool stopped = false;
   for (;;) {

@@ -40,9 +40,12 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Opens the screen (on the present thread, which starts here); false with the reason in
-  // error when it cannot be opened.
+  // Opens the screen. Inline: now, false with the reason in error when it cannot be opened. On
+  // its own thread, which starts here: the window opens there while the machine goes on (a
+  // window takes a tenth of a second and more to come up, as many frames), so this returns
+  // true, and open_failed() tells later whether it could not be opened after all.
   bool open(std::string& error);
+  bool open_failed(std::string& error);
   // The 640 x 400 buffer for the next picture; post() hands it over and gives a new one.
   std::span<uint32_t> back() { return back_; }
   void post();
@@ -84,6 +87,7 @@ class Presenter {
   std::mutex mutex_;
   std::condition_variable wake_;
   bool opened_ = false;       // under mutex_: the open has finished
+  std::atomic<bool> open_failed_{false};
   bool open_ok_ = false;
   std::string open_error_;
   bool closing_ = false;      // under mutex_

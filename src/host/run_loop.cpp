@@ -70,6 +70,8 @@ class HostRun final : public InputSink {
 
  private:
   void on_graphics_display(bool on);
+  void no_window(const std::string& error);
+  bool screen_ready();  // open, or still opening, and the run going on
   void on_retrace();
   void on_display_page(int page);
   void keep_virtual_time_going(WallClock::time_point now);
@@ -157,6 +159,11 @@ void HostRun::on_graphics_display(bool on) {
     screen_open_ = true;
     return;
   }
+  no_window(error);
+}
+
+void HostRun::no_window(const std::string& error) {
+  screen_open_ = false;
   screen_failed_ = true;
   report_.host_failed = true;
   report_.errors.push_back("zav: cannot open a window (" + error +
@@ -164,12 +171,21 @@ void HostRun::on_graphics_display(bool on) {
   end_run(EndReason::no_window);
 }
 
+bool HostRun::screen_ready() {
+  if (ending_ || !screen_open_) return false;
+  if (std::string error; presenter_->open_failed(error)) {
+    no_window(error);
+    return false;
+  }
+  return true;
+}
+
 void HostRun::on_retrace() {
   const auto now = WallClock::now();
   last_retrace_ = now;
   switches_since_retrace_ = 0;
   check_end(now);
-  if (ending_ || !screen_open_) return;
+  if (!screen_ready()) return;
   // With the machine's real clock every retrace is a refresh of the display; with the virtual
   // clock retraces come as fast as the program waits for them.
   if (machine_.clock().pacing() == machine::Pacing::real || now - last_present_ >= display_period) {
@@ -193,7 +209,7 @@ void HostRun::on_display_page(int page) {
     return;
   }
   check_end(now);
-  if (ending_ || !screen_open_) return;
+  if (!screen_ready()) return;
   if (now - last_retrace_ > retrace_gap && now - last_present_ >= display_period) present(now);
 }
 

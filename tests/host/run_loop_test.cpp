@@ -147,7 +147,8 @@ TEST(RunLoop, NoWindowSaysSoAndStillShutsTheMachineDown) {
   screen.can_open = false;
   const RunReport report = run_program(machine, program.entry(), {}, &screen);
   EXPECT_TRUE(program.shut_down);
-  EXPECT_LE(program.frames_shown, 1);
+  // The machine goes on while the window opens; the failure then ends the run.
+  EXPECT_LT(program.frames_shown, program.stop_after_frames);
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_NE(report.errors[0].find("no display here"), std::string::npos);
   EXPECT_NE(report.errors[0].find("--headless"), std::string::npos);
