@@ -1,7 +1,9 @@
 #include "host/host_main.h"
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "host/data_lookup.h"
 #include "host/png_writer.h"
 #include "host/termination_signals.h"
 
@@ -17,16 +19,7 @@ void print(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 std::filesystem::path default_data_directory(const std::filesystem::path& executable_dir) {
-  std::error_code ec;
-  if (!executable_dir.empty() && std::filesystem::is_regular_file(executable_dir / "zav16.bft", ec)) {
-    return executable_dir;
-  }
-  // Installed under another prefix than the one configured: bin/zav beside share/zav.
-  const std::filesystem::path beside = executable_dir.parent_path() / "share" / "zav";
-  if (!executable_dir.empty() && std::filesystem::is_regular_file(beside / "zav16.bft", ec)) {
-    return beside;
-  }
-  return ZAV_INSTALLED_DATA_DIR;
+  return find_data_directory({executable_dir, ZAV_INSTALLED_DATA_DIR, std::getenv});
 }
 
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,

@@ -22,8 +22,7 @@ using ScreenFactory = std::function<std::unique_ptr<Screen>(const HostOptions&)>
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
               const ScreenFactory& make_screen, const std::filesystem::path& executable_dir);
 
-// Drive A:'s default: the executable's own directory when the pattern files lie there (a
-// build tree), else the installed data directory.
+// Drive A:'s default when --data names none: see data_lookup.h.
 std::filesystem::path default_data_directory(const std::filesystem::path& executable_dir);
 
 }  // namespace zav::host

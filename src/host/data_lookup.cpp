@@ -1,0 +1,58 @@
+#include "host/data_lookup.h"
+
+#include <string_view>
+#include <system_error>
+
+namespace zav::host {
+
+namespace {
+
+// The base folder specification accepts only absolute paths; anything else is left out.
+std::filesystem::path absolute_or_empty(std::string_view text) {
+  std::filesystem::path path{std::string(text)};
+  return path.is_absolute() ? path : std::filesystem::path{};
+}
+
+std::string_view variable(const DataPlaces& places, const char* name) {
+  const char* value = places.environment ? places.environment(name) : nullptr;
+  return value != nullptr ? std::string_view(value) : std::string_view{};
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> data_search_path(const DataPlaces& places) {
+  std::vector<std::filesystem::path> folders;
+  if (!places.executable_dir.empty()) folders.push_back(places.executable_dir);
+
+  std::filesystem::path data_home = absolute_or_empty(variable(places, "XDG_DATA_HOME"));
+  if (data_home.empty()) {
+    const std::filesystem::path home = absolute_or_empty(variable(places, "HOME"));
+    if (!home.empty()) data_home = home / ".local" / "share";
+  }
+  if (!data_home.empty()) folders.push_back(data_home / "zav");
+
+  std::string_view dirs = variable(places, "XDG_DATA_DIRS");
+  if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+  while (!dirs.empty()) {
+    const std::size_t colon = dirs.find(':');
+    const std::filesystem::path dir = absolute_or_empty(dirs.substr(0, colon));
+    if (!dir.empty()) folders.push_back(dir / "zav");
+    dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+  }
+
+  if (!places.installed.empty()) folders.push_back(places.installed);
+  if (!places.executable_dir.empty()) {
+    folders.push_back(places.executable_dir.parent_path() / "share" / "zav");
+  }
+  return folders;
+}
+
+std::filesystem::path find_data_directory(const DataPlaces& places) {
+  for (const std::filesystem::path& folder : data_search_path(places)) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(folder / first_pattern_file, ec)) return folder;
+  }
+  return places.installed;
+}
+
+}  // namespace zav::host

@@ -1,0 +1,35 @@
+// Where drive A:, the folder of the pattern files, comes from when --data names none: the
+// first of these folders that holds the first pattern file.
+//   1. the executable's own folder (a build tree keeps them beside zav);
+//   2. $XDG_DATA_HOME/zav, by default ~/.local/share/zav (a user's own set);
+//   3. each folder of $XDG_DATA_DIRS in order, by default /usr/local/share:/usr/share, + /zav;
+//   4. the folder the build installs into;
+//   5. share/zav beside the executable's bin folder (an installed tree moved elsewhere).
+// When none holds it, the installed folder, so that the program says it cannot load its data.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace zav::host {
+
+// The first pattern file the program opens: a folder holding it is a data folder.
+inline constexpr const char* first_pattern_file = "zav16.bft";
+
+// Reads one environment variable (null when unset); std::getenv in the real host.
+using Environment = std::function<const char*(const char*)>;
+
+struct DataPlaces {
+  std::filesystem::path executable_dir;  // empty when unknown
+  std::filesystem::path installed;       // the build's installed data folder
+  Environment environment;
+};
+
+// The folders to look in, in order (a folder may come twice).
+std::vector<std::filesystem::path> data_search_path(const DataPlaces& places);
+
+// The first folder of data_search_path holding the first pattern file, else places.installed.
+std::filesystem::path find_data_directory(const DataPlaces& places);
+
+}  // namespace zav::host
