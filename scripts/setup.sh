@@ -2,7 +2,8 @@
 # Installs what building and testing zav needs on Debian 12, and nothing that is already there.
 #   scripts/setup.sh          build and run: compiler, CMake, SDL2, libpng, GoogleTest, Benchmark
 #   scripts/setup.sh --ci     also clang (fuzzing, sanitizers), Xvfb and X11 tools for the
-#                             end-to-end tests, XScreenSaver, and the Debian packaging tools
+#                             end-to-end tests, XScreenSaver, the Debian packaging tools, and
+#                             ImageMagick and Pillow for the PNG round trip
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
@@ -11,6 +12,7 @@ if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time)
   packages+=(xscreensaver xscreensaver-data lintian debhelper devscripts dpkg-dev fakeroot
              desktop-file-utils)
+  packages+=(python3-pil)
 fi
 
 missing=()

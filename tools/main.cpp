@@ -3,10 +3,12 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/pattern_set.h"
 #include "bfnt_format.h"
 #include "pattern_set.h"
 #include "pattern_sheets.h"
@@ -20,6 +22,7 @@ namespace {
 constexpr const char* usage = R"(usage:
   bfnt build SOURCE -o FILE.bft     build a pattern file from a text source or a PNG sheet
       for a PNG: [--size WxH] [--transparent C] [--first N] [--count N] [--no-palette]
+                 [--palette OTHER.bft]
   bfnt info FILE.bft                header, extension records, palette, patterns
   bfnt sheet FILE.bft -o FILE.png [--palette OTHER.bft]
                                     every pattern magnified with its number, transparent
@@ -47,9 +50,12 @@ Text source:
   pattern 13 name             first pattern number; then height rows of width digits 0-9,
   ................            A-F, "." for the transparent colour; # starts a comment
 
-PNG sheet: an indexed PNG whose palette is the file's palette, cut into cells of the pattern
-size, patterns left to right, top to bottom. `bfnt export` writes one with its settings in tEXt
-chunks (bfnt-size, bfnt-transparent, bfnt-first, bfnt-count, bfnt-palette).
+PNG sheet: a PNG (indexed, RGB or RGBA, 8 or 16 bits) cut into cells of the pattern size,
+patterns left to right, top to bottom; each pixel is taken by its colour, which must be one of
+the 16 colours (alpha 0: the transparent colour). `bfnt export` writes one with its settings in
+text chunks (bfnt-size, bfnt-transparent, bfnt-first, bfnt-count, bfnt-palette, bfnt-colours).
+Export and sheet of a file without a palette use --palette, else the palette the saver would
+show with the set in the file's folder, else the standard colours.
 )";
 
 struct Arguments {
@@ -130,9 +136,16 @@ bool is_png(const std::string& path) {
   return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
 }
 
+bfnt::Palette palette_of(const std::string& path) {
+  const bfnt::PatternFile p = bfnt::load_pattern_file(path);
+  if (!p.palette) throw bfnt::Error(path + ": carries no palette");
+  return *p.palette;
+}
+
 int build(int argc, char** argv) {
   const Arguments a = parse_arguments(argc, argv, {"--no-palette"},
-                                      {"-o", "--size", "--transparent", "--first", "--count"});
+                                      {"-o", "--size", "--transparent", "--first", "--count",
+                                       "--palette"});
   const std::string source = one_input(a, "SOURCE");
   const std::string target = output(a);
   bfnt::PatternFile file;
@@ -147,9 +160,11 @@ int build(int argc, char** argv) {
     if (const auto f = a.get("--first")) s.first_number = to_int("--first", *f, 0, 65535);
     if (const auto c = a.get("--count")) s.count = to_int("--count", *c, 1, 65536);
     if (a.has("--no-palette")) s.palette = false;
-    file = bfnt::import_pattern_sheet(bfnt::read_indexed_png(source), source, s);
+    if (const auto other = a.get("--palette")) s.colours = palette_of(*other);
+    file = bfnt::import_pattern_sheet(bfnt::read_colour_png(source), source, s);
   } else {
-    for (const char* o : {"--size", "--transparent", "--first", "--count", "--no-palette"})
+    for (const char* o :
+         {"--size", "--transparent", "--first", "--count", "--no-palette", "--palette"})
       if (a.has(o)) usage_error(std::string(o) + " is for PNG sheets; a text source says it itself");
     const std::vector<uint8_t> bytes = bfnt::read_whole_file(source);
     file = bfnt::parse_text_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
@@ -197,13 +212,31 @@ int info(int argc, char** argv) {
   return 0;
 }
 
-bfnt::Palette palette_for(const Arguments& a, const bfnt::PatternFile& file) {
-  if (const auto other = a.get("--palette")) {
-    const bfnt::PatternFile p = bfnt::load_pattern_file(*other);
-    if (!p.palette) throw bfnt::Error(*other + ": carries no palette");
-    return *p.palette;
+// The colours to show `file` in: --palette, else its own, else the palette that the saver would
+// show with the set in the file's folder (the last of its files that carries one), else the
+// standard colours, with a warning.
+bfnt::Palette palette_for(const Arguments& a, const std::string& path,
+                          const bfnt::PatternFile& file) {
+  if (const auto other = a.get("--palette")) return palette_of(*other);
+  if (file.palette) return *file.palette;
+  std::optional<bfnt::Palette> found;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  for (const std::string_view name : zav::pattern_file_names) {
+    const std::filesystem::path other = folder / std::string(name);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(other, ignored)) continue;
+    try {
+      if (const auto p = bfnt::load_pattern_file(other.string()).palette) found = p;
+    } catch (const bfnt::Error&) {
+      // a broken neighbour lends no colours; checking it is `bfnt check`'s work
+    }
   }
-  return file.palette.value_or(bfnt::default_palette);
+  if (found) return *found;
+  std::fprintf(stderr,
+               "bfnt: warning: %s carries no palette, nor does any file of the set beside it: "
+               "the standard colours are used (give --palette OTHER.bft)\n",
+               path.c_str());
+  return bfnt::default_palette;
 }
 
 int sheet(int argc, char** argv, bool editable) {
@@ -211,7 +244,7 @@ int sheet(int argc, char** argv, bool editable) {
   const std::string path = one_input(a, "FILE.bft");
   const std::string target = output(a);
   const bfnt::PatternFile file = bfnt::load_pattern_file(path);
-  const bfnt::Palette palette = palette_for(a, file);
+  const bfnt::Palette palette = palette_for(a, path, file);
   if (editable)
     bfnt::write_indexed_png(target, bfnt::export_pattern_sheet(file, palette));
   else

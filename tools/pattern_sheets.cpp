@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <unordered_map>
 
 namespace bfnt {
 
@@ -88,10 +90,40 @@ IndexedImage export_pattern_sheet(const PatternFile& file, const Palette& palett
   image.text["bfnt-first"] = std::to_string(file.first_number);
   image.text["bfnt-count"] = std::to_string(count);
   image.text["bfnt-palette"] = file.palette ? "yes" : "no";
+  image.text["bfnt-colours"] = format_colours(palette);
   return image;
 }
 
-PatternFile import_pattern_sheet(const IndexedImage& image, const std::string& name,
+std::string format_colours(const Palette& palette) {
+  std::string out;
+  for (const Rgb& c : palette) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X", c.red, c.green, c.blue);
+    if (!out.empty()) out += ' ';
+    out += hex;
+  }
+  return out;
+}
+
+std::optional<Palette> parse_colours(const std::string& text) {
+  Palette palette{};
+  std::size_t at = 0;
+  for (Rgb& c : palette) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    unsigned value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data() + at, text.data() + std::min(text.size(), at + 6), value, 16);
+    if (error != std::errc{} || end != text.data() + at + 6) return std::nullopt;
+    c = {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+         static_cast<uint8_t>(value)};
+    at += 6;
+  }
+  while (at < text.size() && text[at] == ' ') ++at;
+  if (at != text.size()) return std::nullopt;
+  return palette;
+}
+
+PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
                                  const SheetSettings& overrides) {
   SheetSettings s = overrides;
   const auto chunk = [&](const char* key) -> const std::string* {
@@ -102,7 +134,7 @@ PatternFile import_pattern_sheet(const IndexedImage& image, const std::string& n
     if (into) return;
     if (const std::string* v = chunk(key)) {
       into = parse_int(*v);
-      if (!into) throw Error(name + ": tEXt " + key + " \"" + *v + "\" is not a number");
+      if (!into) throw Error(name + ": setting " + key + " \"" + *v + "\" is not a number");
     }
   };
   if (!s.width || !s.height) {
@@ -110,7 +142,7 @@ PatternFile import_pattern_sheet(const IndexedImage& image, const std::string& n
       const std::size_t x = v->find('x');
       const auto w = x == std::string::npos ? std::nullopt : parse_int(v->substr(0, x));
       const auto h = x == std::string::npos ? std::nullopt : parse_int(v->substr(x + 1));
-      if (!w || !h) throw Error(name + ": tEXt bfnt-size \"" + *v + "\" is not WIDTHxHEIGHT");
+      if (!w || !h) throw Error(name + ": setting bfnt-size \"" + *v + "\" is not WIDTHxHEIGHT");
       if (!s.width) s.width = w;
       if (!s.height) s.height = h;
     }
@@ -120,6 +152,24 @@ PatternFile import_pattern_sheet(const IndexedImage& image, const std::string& n
   chunk_int("bfnt-count", s.count);
   if (!s.palette)
     if (const std::string* v = chunk("bfnt-palette")) s.palette = *v != "no";
+  // The colours the pixels are matched against.
+  std::string colours_from = "--palette";
+  if (!s.colours) {
+    if (const std::string* v = chunk("bfnt-colours")) {
+      s.colours = parse_colours(*v);
+      if (!s.colours) throw Error(name + ": bfnt-colours \"" + *v + "\" is not 16 colours RRGGBB");
+      colours_from = "bfnt-colours";
+    } else if (!image.palette.empty()) {
+      Palette own{};  // entries the PNG lacks are black
+      for (std::size_t i = 0; i < 16 && i < image.palette.size(); ++i) own[i] = image.palette[i];
+      s.colours = own;
+      colours_from = "the PNG's palette";
+    } else {
+      throw Error(name + ": a picture without a palette or bfnt-colours: give --palette FILE.bft "
+                         "with the set's colours");
+    }
+  }
+  const Palette& colours = *s.colours;
 
   if (!s.width || !s.height)
     throw Error(name + ": no pattern size: give --size WIDTHxHEIGHT (the PNG has no bfnt-size)");
@@ -149,25 +199,47 @@ PatternFile import_pattern_sheet(const IndexedImage& image, const std::string& n
   if (count < 1 || count > cells)
     throw Error(name + ": " + std::to_string(count) + " patterns asked for, the picture has " +
                 std::to_string(cells) + " cells");
+  // Colour to number; where two entries share a colour the lower number wins, unless the PNG's
+  // own index names the other one.
+  const auto key = [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} << 16 | g << 8 | b; };
+  std::unordered_map<uint32_t, uint8_t> number;
+  for (std::size_t i = 16; i-- > 0;)
+    number[key(colours[i].red, colours[i].green, colours[i].blue)] = static_cast<uint8_t>(i);
   for (int p = 0; p < count; ++p) {
     const int cx = p % columns * file.width, cy = p / columns * file.height;
     Pixels pixels(static_cast<std::size_t>(file.width) * file.height);
     for (int y = 0; y < file.height; ++y)
       for (int x = 0; x < file.width; ++x) {
-        const uint8_t c = image.pixels[static_cast<std::size_t>(cy + y) * image.width + cx + x];
-        if (c > 15)
-          throw Error(name + ": pixel (" + std::to_string(cx + x) + ", " + std::to_string(cy + y) +
-                      ") in the cell of pattern " + std::to_string(first + p) + " has colour " +
-                      std::to_string(c) + "; only colours 0 to 15 can be used");
-        pixels[static_cast<std::size_t>(y) * file.width + x] = c;
+        const std::size_t at = static_cast<std::size_t>(cy + y) * image.width + cx + x;
+        const Rgba& c = image.pixels[at];
+        const auto refuse = [&](const std::string& what) {
+          char hex[16];
+          std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.red, c.green, c.blue);
+          throw Error(name + ": cell " + std::to_string(p) + " (pattern " +
+                      std::to_string(first + p) + ") pixel (" + std::to_string(x) + ", " +
+                      std::to_string(y) + "), at (" + std::to_string(cx + x) + ", " +
+                      std::to_string(cy + y) + ") of the picture: colour " + hex + what);
+        };
+        uint8_t n = file.transparent;
+        if (c.alpha == 0) {
+          // transparent, whatever its colour
+        } else if (c.alpha != 255) {
+          refuse(" with alpha " + std::to_string(c.alpha) +
+                 " is partly transparent; use alpha 0 or 255");
+        } else if (!image.indices.empty() && image.indices[at] < 16 &&
+                   colours[image.indices[at]] == Rgb{c.red, c.green, c.blue}) {
+          n = image.indices[at];
+        } else {
+          const auto it = number.find(key(c.red, c.green, c.blue));
+          if (it == number.end())
+            refuse(" is none of the 16 colours of the palette (from " + colours_from + ")");
+          n = it->second;
+        }
+        pixels[static_cast<std::size_t>(y) * file.width + x] = n;
       }
     file.patterns.push_back(std::move(pixels));
   }
-  if (s.palette.value_or(true)) {
-    Palette palette{};
-    for (std::size_t i = 0; i < 16 && i < image.palette.size(); ++i) palette[i] = image.palette[i];
-    file.palette = palette;
-  }
+  if (s.palette.value_or(true)) file.palette = colours;
   check_pattern_file(file, name);
   return file;
 }

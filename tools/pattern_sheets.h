@@ -3,15 +3,20 @@
 // The contact sheet (`bfnt sheet`) is for looking: every pattern magnified in a cell of its own
 // with its number above it, transparent pixels checkered, in the file's palette.
 //
-// The pattern sheet (`bfnt export`, and `bfnt build` from a PNG) is for drawing: an indexed PNG
-// of 16 colours whose palette is the file's palette, cut into cells of the pattern size with no
-// gap between them, patterns left to right and top to bottom. Its tEXt chunks carry what the
-// picture cannot show; options of `bfnt build` stand in for missing ones and override them:
+// The pattern sheet (`bfnt export`, and `bfnt build` from a PNG) is for drawing: a PNG cut into
+// cells of the pattern size with no gap between them, patterns left to right and top to bottom.
+// Export writes an indexed PNG of the file's 16 colours; build takes the pixels by their colour,
+// not by their index, so a sheet that a paint program saved with a reordered or shortened
+// palette, or as RGB or RGBA, gives the same patterns. Alpha 0 is the transparent colour.
+// Text chunks carry what the picture cannot show; options of `bfnt build` stand in for missing
+// ones and override them:
 //   bfnt-size         "16x16"  pattern width and height (required one way or the other)
 //   bfnt-transparent  "0"      transparent colour 0..15 (default 0)
 //   bfnt-first        "13"     number of the first pattern (default 0)
 //   bfnt-count        "20"     patterns taken from the first cells (default: every cell)
 //   bfnt-palette      "yes"    whether the file carries the palette block (default yes)
+//   bfnt-colours      "000000 3C4C8C ..."  the 16 colours, 0 to 15 (--palette FILE.bft; without
+//                              either, the first 16 entries of the PNG's own palette)
 #pragma once
 
 #include <optional>
@@ -32,9 +37,15 @@ struct SheetSettings {
   std::optional<int> first_number;
   std::optional<int> count;
   std::optional<bool> palette;
+  std::optional<Palette> colours;
 };
-// `overrides` come from the command line. Throws Error naming `name` and the cell at fault.
-PatternFile import_pattern_sheet(const IndexedImage& image, const std::string& name,
+// `overrides` come from the command line. Throws Error naming `name`, and for a pixel of a
+// colour outside the palette its cell, place and colour.
+PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
                                  const SheetSettings& overrides);
+
+// "000000 3C4C8C ...": the value of bfnt-colours.
+std::string format_colours(const Palette& palette);
+std::optional<Palette> parse_colours(const std::string& text);
 
 }  // namespace bfnt

@@ -115,20 +115,20 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
   write_file_atomically(path, encoded);
 }
 
-IndexedImage read_indexed_png(const std::string& path) {
+ColourImage read_colour_png(const std::string& path) {
   const std::vector<uint8_t> bytes = read_whole_file(path);
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
     throw Error(path + ": not a PNG file");
 
-  IndexedImage image;
+  ColourImage image;
   std::vector<uint8_t> data;
   std::vector<png_bytep> rows;
   PngContext context;
   context.in = &bytes;
-  enum class Fault { none, libpng, not_indexed, too_large };
+  enum class Fault { none, libpng, too_large, bad_index };
   // Written between setjmp and a possible longjmp: volatile keeps their values across it.
   volatile Fault fault = Fault::none;
-  volatile int colour_type = 0;
+  volatile long bad_at = 0;
 
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -141,21 +141,32 @@ IndexedImage read_indexed_png(const std::string& path) {
   } else {
     png_set_read_fn(png, &context, on_read);
     png_read_info(png, info);
-    colour_type = png_get_color_type(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (colour_type != PNG_COLOR_TYPE_PALETTE) {
-      fault = Fault::not_indexed;
-    } else if (width > 16384 || height > 16384) {
+    const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+    if (width > 16384 || height > 16384) {
       fault = Fault::too_large;
     } else {
-      png_set_packing(png);  // 1, 2 and 4-bit indices come out one a byte
+      // Indexed: one index a byte, the colours looked up below. Anything else: libpng turns it
+      // into 8-bit RGBA (grey to RGB, a tRNS colour to alpha 0, no alpha to opaque).
+      if (indexed) {
+        png_set_packing(png);
+      } else {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+      }
+      png_set_interlace_handling(png);
       png_read_update_info(png, info);
       image.width = static_cast<int>(width);
       image.height = static_cast<int>(height);
-      data.resize(static_cast<std::size_t>(width) * height);
-      for (png_uint_32 y = 0; y < height; ++y) rows.push_back(data.data() + y * width);
+      const std::size_t row_bytes = png_get_rowbytes(png, info);
+      data.resize(row_bytes * height);
+      for (png_uint_32 y = 0; y < height; ++y) rows.push_back(data.data() + y * row_bytes);
       png_read_image(png, rows.data());
+      png_read_end(png, info);  // text after the image data lands in the same info
+
       png_colorp colours = nullptr;
       int count = 0;
       if (png_get_PLTE(png, info, &colours, &count))
@@ -165,20 +176,50 @@ IndexedImage read_indexed_png(const std::string& path) {
       int text_count = 0;
       png_get_text(png, info, &texts, &text_count);
       for (int i = 0; i < text_count; ++i)
-        image.text[texts[i].key] = std::string(texts[i].text, texts[i].text_length);
-      png_read_end(png, nullptr);
+        image.text[texts[i].key] = texts[i].text ? std::string(texts[i].text) : std::string();
+
+      const std::size_t pixels = static_cast<std::size_t>(width) * height;
+      image.pixels.resize(pixels);
+      if (indexed) {
+        png_bytep alpha = nullptr;
+        int alpha_count = 0;
+        png_get_tRNS(png, info, &alpha, &alpha_count, nullptr);
+        image.indices.resize(pixels);
+        for (png_uint_32 y = 0; y < height; ++y)
+          for (png_uint_32 x = 0; x < width; ++x) {
+            const uint8_t i = data[y * row_bytes + x];
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            image.indices[at] = i;
+            if (i >= image.palette.size()) {
+              if (fault == Fault::none) {
+                fault = Fault::bad_index;
+                bad_at = static_cast<long>(at);
+              }
+              continue;
+            }
+            Rgba& c = image.pixels[at];
+            c = {image.palette[i].red, image.palette[i].green, image.palette[i].blue, 255};
+            if (i < alpha_count) c.alpha = alpha[i];
+          }
+      } else {
+        for (std::size_t at = 0; at < pixels; ++at) {
+          const uint8_t* p = data.data() + at / width * row_bytes + at % width * 4;
+          image.pixels[at] = {p[0], p[1], p[2], p[3]};
+        }
+      }
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);
   switch (fault) {
     case Fault::none: break;
     case Fault::libpng: throw Error(path + ": bad PNG: " + context.message);
-    case Fault::not_indexed:
-      throw Error(path + ": not an indexed-colour PNG (colour type " +
-                  std::to_string(colour_type) + "); save it with a palette of 16 colours");
     case Fault::too_large: throw Error(path + ": picture too large");
+    case Fault::bad_index:
+      throw Error(path + ": pixel (" + std::to_string(bad_at % image.width) + ", " +
+                  std::to_string(bad_at / image.width) + ") has colour index " +
+                  std::to_string(image.indices[static_cast<std::size_t>(bad_at)]) +
+                  ", past the palette's " + std::to_string(image.palette.size()) + " entries");
   }
-  image.pixels = std::move(data);
   return image;
 }
 

@@ -1,5 +1,5 @@
-// PNG files through libpng: true-colour pictures for looking at, and indexed pictures that
-// carry patterns.
+// PNG files through libpng: true-colour pictures for looking at, indexed pictures that carry
+// patterns, and any PNG a paint program saves, read back as colours.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,31 @@ struct IndexedImage {
   int height = 0;
   std::vector<uint8_t> pixels;  // palette indices
   std::vector<Rgb> palette;
-  std::map<std::string, std::string> text;  // tEXt chunks
+  std::map<std::string, std::string> text;  // written as tEXt chunks
+};
+
+// A PNG as read back from any paint program: every pixel as 8-bit red, green, blue and alpha,
+// whatever the colour type and depth of the file (16-bit samples keep their high byte, which
+// is exact for a picture that was 8-bit before). For an indexed PNG the palette indices are
+// kept as well, so that equal colours in the palette can be told apart.
+struct Rgba {
+  uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+  bool operator==(const Rgba&) const = default;
+};
+struct ColourImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba> pixels;
+  std::vector<uint8_t> indices;  // empty unless the PNG is indexed
+  std::vector<Rgb> palette;      // the PNG's own palette, if it has one
+  // Text chunks (tEXt, zTXt, iTXt) from before and after the image data; a key given twice
+  // keeps its last value.
+  std::map<std::string, std::string> text;
 };
 
 void write_rgb_png(const std::string& path, const RgbImage& image);
 void write_indexed_png(const std::string& path, const IndexedImage& image);
-// Throws Error naming the file unless it is an indexed-colour PNG of at most 8 bits a pixel.
-IndexedImage read_indexed_png(const std::string& path);
+// Throws Error naming the file unless it is a PNG that libpng can read.
+ColourImage read_colour_png(const std::string& path);
 
 }  // namespace bfnt

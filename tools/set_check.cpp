@@ -1,6 +1,7 @@
 #include "set_check.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/pattern_set.h"
 #include "machine/machine.h"
@@ -202,6 +203,21 @@ CheckReport check_pattern_set(const PatternSet& set) {
   else
     report.notes.push_back("palette from " + set.palette_file);
 
+  // Palette entries that no pattern draws (entry 0 is the sky and entry 2 the ground, which the
+  // saver shows of its own accord).
+  {
+    std::array<bool, 16> used{};
+    used[0] = used[2] = true;
+    for (const SetPattern& p : set.patterns)
+      for (std::size_t i = 0; i < p.pixels.size(); ++i)
+        if (p.pixels[i] != p.transparent) used[p.pixels[i]] = true;
+    std::string unused;
+    for (std::size_t c = 0; c < 16; ++c)
+      if (!used[c]) unused += (unused.empty() ? "" : ", ") + std::to_string(c);
+    if (!unused.empty())
+      report.notes.push_back("palette entries used by no pattern: " + unused);
+  }
+
   // Pixels whose colour breaks a rule, reported once per pattern with a count.
   const auto each_pixel = [&](int index, auto bad, const std::string& rule, std::vector<std::string>& into) {
     const SetPattern& p = pattern(index);
@@ -277,6 +293,12 @@ CheckReport check_pattern_set(const PatternSet& set) {
                report.faults);
     each_pixel(index, [](uint8_t c, int, int) { return (c & 3) == 0; },
                "with \"/S\" this colour shows as the sky (colour 0)", report.notes);
+    const SetPattern& p = pattern(index);
+    if (std::none_of(p.pixels.begin(), p.pixels.end(),
+                     [&](uint8_t c) { return c != p.transparent && c != 0; }))
+      report.warnings.push_back("pattern " + std::to_string(index) +
+                                " has no pixel but colour 0, the sky's colour: drawn in the "
+                                "landscape it vanishes into the sky");
   }
 
   // Wanderers and their erase block.

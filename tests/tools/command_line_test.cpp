@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bfnt_format.h"
+#include "png_io.h"
 #include "tool_test_support.h"
 
 namespace bfnt::test {
@@ -50,6 +51,48 @@ TEST(CommandLine, BuildInfoTextAndExportRoundTrip) {
   // The PNG sheet carries the default palette, so only the patterns are compared.
   EXPECT_EQ(load_pattern_file(dir.file("c.bft")).patterns, load_pattern_file(dir.file("a.bft")).patterns);
   EXPECT_EQ(dir.count(), 7u);  // no temporary files left behind
+}
+
+TEST(CommandLine, ExportOfAFileWithoutPaletteFindsTheSetsColours) {
+  TempDir set, lone;
+  const auto save = [](const std::string& path, const PatternFile& f) {
+    write_file_atomically(path, write_pattern_file(f));
+  };
+  PatternFile own = counting_file(8, 8, 2, 0, true);
+  PatternFile other = own;
+  for (Rgb& c : *other.palette) c.blue = 99;
+  save(set.file("a.bft"), counting_file(8, 8, 2));
+  save(set.file("zav16.bft"), own);
+  save(set.file("other.bft"), other);
+  save(lone.file("a.bft"), counting_file(8, 8, 2));
+  const auto colours_of = [](const std::string& png) {
+    const std::vector<Rgb> p = read_colour_png(png).palette;
+    return Palette{p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7],
+                   p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]};
+  };
+  struct Case {
+    std::string arguments;
+    Palette colours;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"export " + set.file("a.bft") + " -o " + set.file("s.png"), *own.palette, false},
+      {"export " + set.file("a.bft") + " -o " + set.file("s.png") + " --palette " +
+           set.file("other.bft"), *other.palette, false},
+      {"export " + set.file("zav16.bft") + " -o " + set.file("s.png"), *own.palette, false},
+      {"export " + lone.file("a.bft") + " -o " + lone.file("s.png"), default_palette, true},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = bfnt(c.arguments);
+    ASSERT_EQ(run.status, 0) << c.arguments << "\n" << run.output;
+    EXPECT_EQ(run.output.find("warning") != std::string::npos, c.warns) << c.arguments;
+    const std::string png = c.arguments.substr(c.arguments.find(" -o ") + 4,
+                                               c.arguments.find(".png") + 4 - c.arguments.find(" -o ") - 4);
+    EXPECT_EQ(colours_of(png), c.colours) << c.arguments;
+    const Outcome built = bfnt("build " + png + " -o " + png + ".bft");
+    ASSERT_EQ(built.status, 0) << built.output;
+    EXPECT_EQ(load_pattern_file(png + ".bft").patterns, counting_file(8, 8, 2).patterns);
+  }
 }
 
 TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {

@@ -1,13 +1,104 @@
 #include "pattern_sheets.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 
 #include "tool_test_support.h"
 
 namespace bfnt::test {
 namespace {
+
+// How a paint program may save a sheet.
+enum class Saved { indexed, indexed_reordered, rgb, rgb16, rgba, rgba16 };
+struct Chunk {
+  std::string key, value;
+  int compression;  // PNG_TEXT_COMPRESSION_NONE, _zTXt or PNG_ITXT_COMPRESSION_NONE
+  bool after_image;
+};
+
+// Writes `sheet` (an exported pattern sheet) as `saved`, with the given text chunks. The
+// reordered form keeps only the palette entries in use, in reverse order, as tools do that
+// squeeze a palette. RGBA marks the transparent colour's pixels with alpha 0 and paints them a
+// colour of no meaning.
+void save_as(const std::string& path, const IndexedImage& sheet, uint8_t transparent, Saved saved,
+             const std::vector<Chunk>& chunks) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_init_io(png, out);
+  const bool indexed = saved == Saved::indexed || saved == Saved::indexed_reordered;
+  const bool alpha = saved == Saved::rgba || saved == Saved::rgba16;
+  const int depth = saved == Saved::rgb16 || saved == Saved::rgba16 ? 16 : 8;
+  const int channels = indexed ? 1 : alpha ? 4 : 3;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.width),
+               static_cast<png_uint_32>(sheet.height), depth,
+               indexed ? PNG_COLOR_TYPE_PALETTE : alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<uint8_t> index_of(256);
+  std::vector<png_color> colours;
+  if (saved == Saved::indexed_reordered) {
+    for (int c = 255; c >= 0; --c)
+      if (std::find(sheet.pixels.begin(), sheet.pixels.end(), c) != sheet.pixels.end()) {
+        index_of[static_cast<std::size_t>(c)] = static_cast<uint8_t>(colours.size());
+        const Rgb& rgb = sheet.palette[static_cast<std::size_t>(c)];
+        colours.push_back({rgb.red, rgb.green, rgb.blue});
+      }
+  } else {
+    for (std::size_t c = 0; c < sheet.palette.size(); ++c) {
+      index_of[c] = static_cast<uint8_t>(c);
+      colours.push_back({sheet.palette[c].red, sheet.palette[c].green, sheet.palette[c].blue});
+    }
+  }
+  if (indexed) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  std::vector<png_text> before, after;
+  for (const Chunk& c : chunks) {
+    png_text t{};
+    t.compression = c.compression;
+    t.key = const_cast<char*>(c.key.c_str());
+    t.text = const_cast<char*>(c.value.c_str());
+    t.text_length = c.value.size();
+    (c.after_image ? after : before).push_back(t);
+  }
+  if (!before.empty()) png_set_text(png, info, before.data(), static_cast<int>(before.size()));
+  png_write_info(png, info);
+  const std::size_t row_bytes = static_cast<std::size_t>(sheet.width) * channels * depth / 8;
+  std::vector<uint8_t> row(row_bytes);
+  for (int y = 0; y < sheet.height; ++y) {
+    for (int x = 0; x < sheet.width; ++x) {
+      const uint8_t c = sheet.pixels[static_cast<std::size_t>(y * sheet.width + x)];
+      if (indexed) {
+        row[static_cast<std::size_t>(x)] = index_of[c];
+        continue;
+      }
+      const Rgb& rgb = sheet.palette[c];
+      const bool clear = alpha && c == transparent;
+      const uint8_t samples[4] = {clear ? uint8_t{7} : rgb.red, rgb.green, rgb.blue,
+                                  clear ? uint8_t{0} : uint8_t{255}};
+      for (int k = 0; k < channels; ++k) {
+        const std::size_t at = static_cast<std::size_t>((x * channels + k) * depth / 8);
+        row[at] = samples[k];
+        if (depth == 16) row[at + 1] = samples[k];  // v * 257, as tools widen 8 bits to 16
+      }
+    }
+    png_write_row(png, row.data());
+  }
+  if (!after.empty()) png_set_text(png, info, after.data(), static_cast<int>(after.size()));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+std::vector<Chunk> settings_of(const IndexedImage& sheet, int compression, bool after_image) {
+  std::vector<Chunk> chunks;
+  for (const auto& [key, value] : sheet.text) chunks.push_back({key, value, compression, after_image});
+  return chunks;
+}
 
 TEST(PatternSheet, ExportedSheetBuildsTheSameFile) {
   TempDir dir;
@@ -15,20 +106,78 @@ TEST(PatternSheet, ExportedSheetBuildsTheSameFile) {
     const PatternFile file = counting_file(16, 8, 11, 3, palette);
     const std::string png = dir.file(palette ? "with.png" : "without.png");
     write_indexed_png(png, export_pattern_sheet(file, file.palette.value_or(default_palette)));
-    const IndexedImage image = read_indexed_png(png);
+    const ColourImage image = read_colour_png(png);
     EXPECT_EQ(image.palette.size(), 16u);
     EXPECT_TRUE(same_file(import_pattern_sheet(image, png, {}), file)) << "palette " << palette;
   }
 }
 
+TEST(PatternSheet, ColoursAreTakenByValueFromAnyFormAndSettingsFromAnyChunk) {
+  TempDir dir;
+  const PatternFile file = counting_file(8, 8, 5, 3, true);
+  const IndexedImage sheet = export_pattern_sheet(file, *file.palette);
+  struct Case {
+    Saved saved;
+    int compression;
+    bool after_image;
+  };
+  const Case cases[] = {
+      {Saved::indexed, PNG_TEXT_COMPRESSION_NONE, true},
+      {Saved::indexed_reordered, PNG_TEXT_COMPRESSION_NONE, true},
+      {Saved::indexed_reordered, PNG_TEXT_COMPRESSION_zTXt, false},
+      {Saved::rgb, PNG_TEXT_COMPRESSION_zTXt, true},
+      {Saved::rgb16, PNG_ITXT_COMPRESSION_NONE, true},
+      {Saved::rgba, PNG_ITXT_COMPRESSION_zTXt, false},
+      {Saved::rgba16, PNG_TEXT_COMPRESSION_NONE, true},
+  };
+  for (const Case& c : cases) {
+    const std::string png = dir.file("saved.png");
+    save_as(png, sheet, file.transparent, c.saved, settings_of(sheet, c.compression, c.after_image));
+    const std::string what = "form " + std::to_string(static_cast<int>(c.saved)) + ", chunk " +
+                             std::to_string(c.compression) + (c.after_image ? " after" : " before");
+    try {
+      EXPECT_TRUE(same_file(import_pattern_sheet(read_colour_png(png), png, {}), file)) << what;
+    } catch (const Error& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+    }
+  }
+}
+
+TEST(PatternSheet, WithoutTheColoursSettingThePaletteComesFromTheOptionOrThePng) {
+  TempDir dir;
+  const PatternFile file = counting_file(8, 8, 2, 0, true);
+  const IndexedImage sheet = export_pattern_sheet(file, *file.palette);
+  std::vector<Chunk> chunks = settings_of(sheet, PNG_TEXT_COMPRESSION_NONE, false);
+  std::erase_if(chunks, [](const Chunk& c) { return c.key == "bfnt-colours"; });
+  const std::string png = dir.file("s.png");
+
+  save_as(png, sheet, 0, Saved::rgb, chunks);
+  try {
+    import_pattern_sheet(read_colour_png(png), png, {});
+    ADD_FAILURE() << "an RGB sheet built with no colours to go by";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("give --palette"), std::string::npos) << e.what();
+  }
+  SheetSettings option;
+  option.colours = file.palette;
+  EXPECT_TRUE(same_file(import_pattern_sheet(read_colour_png(png), png, option), file));
+
+  // An indexed sheet without the setting is read through its own palette's first 16 entries.
+  save_as(png, sheet, 0, Saved::indexed, chunks);
+  EXPECT_TRUE(same_file(import_pattern_sheet(read_colour_png(png), png, {}), file));
+}
+
 TEST(PatternSheet, OptionsStandInForMissingSettings) {
-  // A bare sheet from a paint program: two cells of 8 x 4, no tEXt chunks, 4 colours.
-  IndexedImage image;
+  // A bare sheet from a paint program: two cells of 8 x 4, no text chunks, 4 colours.
+  ColourImage image;
   image.width = 16;
   image.height = 4;
-  image.pixels.resize(64);
-  for (std::size_t i = 0; i < 64; ++i) image.pixels[i] = static_cast<uint8_t>(i % 4);
   image.palette = {{0, 0, 0}, {10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+  for (std::size_t i = 0; i < 64; ++i) {
+    const Rgb& c = image.palette[i % 4];
+    image.pixels.push_back({c.red, c.green, c.blue, 255});
+    image.indices.push_back(static_cast<uint8_t>(i % 4));
+  }
   EXPECT_THROW(import_pattern_sheet(image, "bare.png", {}), Error);
   SheetSettings s;
   s.width = 8;
@@ -44,39 +193,43 @@ TEST(PatternSheet, OptionsStandInForMissingSettings) {
   EXPECT_EQ((*f.palette)[3], (Rgb{70, 80, 90}));
   EXPECT_EQ((*f.palette)[4], (Rgb{0, 0, 0}));  // entries the PNG lacks are black
   EXPECT_EQ(f.pixel(0, 1, 1), 1);  // pixel (1, 1) of the picture: 16 + 1 = 17, 17 % 4
+  EXPECT_EQ(f.pixel(0, 4, 0), 0);  // index 0 is black, as are entries 4 to 15: 0 wins
   s.palette = false;
   EXPECT_FALSE(import_pattern_sheet(image, "bare.png", s).palette);
 }
 
 TEST(PatternSheet, FaultsNameTheFileAndPlace) {
   TempDir dir;
-  const std::string rgb = dir.file("rgb.png");
-  write_rgb_png(rgb, RgbImage(16, 16));
-  try {
-    read_indexed_png(rgb);
-    ADD_FAILURE() << "read a true-colour PNG";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("rgb.png: not an indexed-colour PNG"), std::string::npos);
-  }
   write_text(dir.file("text.png"), "not a picture");
-  EXPECT_THROW(read_indexed_png(dir.file("text.png")), Error);
+  EXPECT_THROW(read_colour_png(dir.file("text.png")), Error);
 
-  IndexedImage image = export_pattern_sheet(counting_file(8, 8, 2), default_palette);
+  const PatternFile file = counting_file(8, 8, 2);
+  IndexedImage sheet = export_pattern_sheet(file, default_palette);
+  const std::string png = dir.file("s.png");
+  write_indexed_png(png, sheet);
+  const ColourImage image = read_colour_png(png);
   struct Case {
     const char* fault;
     SheetSettings settings;
-    int colour_at_5;  // -1: leave the picture alone
+    Rgba colour_at_13;  // pixel (5, 1) of the second cell; alpha 1: leave the picture alone
   };
+  const Rgba same{0, 0, 0, 1};
   const Case cases[] = {
-      {"s.png: picture of 16 x 8 is not a whole number of 16 x 16 cells", {16, 16, {}, {}, {}, {}}, -1},
-      {"s.png: pattern width 12", {12, 8, {}, {}, {}, {}}, -1},
-      {"s.png: 3 patterns asked for, the picture has 2 cells", {{}, {}, {}, {}, 3, {}}, -1},
-      {"s.png: transparent colour 16 is not 0 to 15", {{}, {}, 16, {}, {}, {}}, -1},
-      {"s.png: pixel (5, 0) in the cell of pattern 17 has colour 16", {}, 16},
+      {"s.png: picture of 16 x 8 is not a whole number of 16 x 16 cells", {16, 16, {}, {}, {}, {}, {}}, same},
+      {"s.png: pattern width 12", {12, 8, {}, {}, {}, {}, {}}, same},
+      {"s.png: 3 patterns asked for, the picture has 2 cells", {{}, {}, {}, {}, 3, {}, {}}, same},
+      {"s.png: transparent colour 16 is not 0 to 15", {{}, {}, 16, {}, {}, {}, {}}, same},
+      {"s.png: cell 1 (pattern 18) pixel (5, 1), at (13, 1) of the picture: colour #123456 is "
+       "none of the 16 colours of the palette (from bfnt-colours)", {}, {0x12, 0x34, 0x56, 255}},
+      {"s.png: cell 1 (pattern 18) pixel (5, 1), at (13, 1) of the picture: colour #000000 with "
+       "alpha 128 is partly transparent", {}, {0, 0, 0, 128}},
   };
   for (const Case& c : cases) {
-    IndexedImage spoilt = image;
-    if (c.colour_at_5 >= 0) spoilt.pixels[5] = static_cast<uint8_t>(c.colour_at_5);
+    ColourImage spoilt = image;
+    if (c.colour_at_13.alpha != 1) {
+      spoilt.pixels[16 + 13] = c.colour_at_13;
+      spoilt.indices.clear();
+    }
     try {
       import_pattern_sheet(spoilt, "s.png", c.settings);
       ADD_FAILURE() << "accepted: " << c.fault;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -75,6 +76,23 @@ TEST(SetCheck, FindsWhatWouldLeaveTrailsOrGaps) {
     EXPECT_TRUE(found) << "no fault \"" << c.fault << "\"; first: "
                        << (report.faults.empty() ? "none" : report.faults.front());
   }
+}
+
+TEST(SetCheck, ReportsUnusedColoursAndLandscapeLostInTheSky) {
+  PatternSet set = clean_set();
+  set.patterns[13] = block(16, 0);
+  set.patterns[13].transparent = 15;  // opaque colour 0 throughout
+  set.patterns[14] = block(16, 0);    // nothing opaque at all
+  paint(set, 35, 20, 20, 12);
+  const CheckReport report = check_pattern_set(set);
+  const auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has(report.notes, "palette entries used by no pattern: 8, 9, 10, 11, 13, 14, 15"));
+  EXPECT_TRUE(has(report.warnings, "pattern 13 has no pixel but colour 0"));
+  EXPECT_TRUE(has(report.warnings, "pattern 14 has no pixel but colour 0"));
+  EXPECT_FALSE(has(report.warnings, "pattern 15 has no pixel"));
 }
 
 TEST(SetCheck, GreenInLowRowsOfTheBackLayerIsSafe) {
