@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/pattern_set.h"
+#include "scene/pattern_roles.h"
 #include "bfnt_format.h"
 #include "pattern_set.h"
 #include "pattern_sheets.h"
@@ -256,7 +257,9 @@ int text(int argc, char** argv) {
   const Arguments a = parse_arguments(argc, argv, {}, {"-o"});
   const std::string path = one_input(a, "FILE.bft");
   const std::string target = output(a);
-  const std::string source = bfnt::format_text_source(bfnt::load_pattern_file(path));
+  // Each pattern is named for the role that the saver gives its number.
+  const std::string source =
+      bfnt::format_text_source(bfnt::load_pattern_file(path), zav::pattern_role_name);
   bfnt::write_file_atomically(target, {reinterpret_cast<const uint8_t*>(source.data()), source.size()});
   return 0;
 }

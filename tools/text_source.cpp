@@ -202,7 +202,8 @@ PatternFile parse_text_source(std::string_view text, const std::string& name) {
   return Parser(text, name).parse();
 }
 
-std::string format_text_source(const PatternFile& file) {
+std::string format_text_source(const PatternFile& file,
+                               const std::function<std::string(int)>& name_of) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out;
   out += "size " + std::to_string(file.width) + " " + std::to_string(file.height) + "\n";
@@ -219,7 +220,10 @@ std::string format_text_source(const PatternFile& file) {
     }
   }
   for (std::size_t p = 0; p < file.patterns.size(); ++p) {
-    out += "\npattern " + std::to_string(file.first_number + p) + "\n";
+    const int number = file.first_number + static_cast<int>(p);
+    out += "\npattern " + std::to_string(number);
+    if (name_of) out += "  " + name_of(number);
+    out += "\n";
     for (int y = 0; y < file.height; ++y) {
       out += "  ";
       for (int x = 0; x < file.width; ++x) {

@@ -13,6 +13,7 @@
 // Numbers in the header lines are decimal; colours are single hex digits.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,9 @@ namespace bfnt {
 
 // Throws Error "name:line: fault" at the first fault.
 PatternFile parse_text_source(std::string_view text, const std::string& name);
-// The same file as text; names of the patterns are their numbers.
-std::string format_text_source(const PatternFile& file);
+// The same file as text. Each pattern's line carries the name that name_of gives its number
+// (nothing when name_of is empty); the parser reads names as comments.
+std::string format_text_source(const PatternFile& file,
+                               const std::function<std::string(int)>& name_of = {});
 
 }  // namespace bfnt

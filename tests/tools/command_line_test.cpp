@@ -42,6 +42,7 @@ TEST(CommandLine, BuildInfoTextAndExportRoundTrip) {
   EXPECT_NE(info.output.find("transparent colour: 0"), std::string::npos) << info.output;
 
   ASSERT_EQ(bfnt("text " + dir.file("a.bft") + " -o " + dir.file("b.txt")).status, 0);
+  EXPECT_NE(read_text(dir.file("b.txt")).find("\npattern 0  digit 0\n"), std::string::npos);
   ASSERT_EQ(bfnt("build " + dir.file("b.txt") + " -o " + dir.file("b.bft")).status, 0);
   ASSERT_EQ(bfnt("export " + dir.file("a.bft") + " -o " + dir.file("c.png")).status, 0);
   ASSERT_EQ(bfnt("build " + dir.file("c.png") + " -o " + dir.file("c.bft")).status, 0);

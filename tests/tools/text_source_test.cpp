@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/pattern_roles.h"
 #include "tool_test_support.h"
 
 namespace bfnt::test {
@@ -55,6 +56,19 @@ TEST(TextSource, FormatsWhatItReads) {
     const PatternFile f = counting_file(16, 3, 4, 9, palette);
     EXPECT_TRUE(same_file(parse_text_source(format_text_source(f), "f.txt"), f));
   }
+}
+
+TEST(TextSource, NamesEachPatternForItsRoleAndReadsTheNamesBack) {
+  PatternFile f = counting_file(8, 1, 33);  // patterns 8 to 40: digits to the erase block
+  f.first_number = 8;
+  const std::string text = format_text_source(f, zav::pattern_role_name);
+  for (const char* line : {"\npattern 9  digit 9\n", "\npattern 10  not drawn\n", "\npattern 11  sun\n",
+                           "\npattern 12  moon\n", "\npattern 13  landscape 0\n",
+                           "\npattern 32  landscape 19\n", "\npattern 33  title\n",
+                           "\npattern 34  wanderer 1\n", "\npattern 39  wanderer 6\n",
+                           "\npattern 40  erase block\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  EXPECT_TRUE(same_file(parse_text_source(text, "f.txt"), f));
 }
 
 TEST(TextSource, FaultsNameTheLine) {
