@@ -51,6 +51,7 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   settings.seconds = options.seconds;
   if (!options.screenshot.empty()) settings.screenshot = png_screenshot(options.screenshot);
   settings.program_args = options.program_args;
+  settings.fps_overlay = options.fps;
   const RunReport report = run_program(machine, program, settings, screen.get());
 
   for (const std::string& line : report.errors) print(stderr, line + "\n");

@@ -54,8 +54,24 @@ constexpr OptionInfo option_table[] = {
     {"--time", true},       {"--fast", false},    {"--data", true},     {"--scale", true},
     {"--fullscreen", false}, {"--aspect", true},  {"--window-id", true}, {"--root", false},
     {"--no-ems", false},    {"--ems-kb", true},   {"--dos-kb", true},   {"--stats", false},
-    {"--help", false},      {"--version", false},
+    {"--help", false},      {"--version", false}, {"--window", false},  {"--fps", false},
 };
+
+// The single-dash forms of XScreenSaver and older daemons, and the host option each stands for.
+struct DaemonAlias {
+  std::string_view single_dash;
+  std::string_view option;
+};
+constexpr DaemonAlias daemon_aliases[] = {
+    {"-root", "--root"}, {"-window-id", "--window-id"}, {"-window", "--window"}, {"-fps", "--fps"},
+};
+
+std::string_view host_form(std::string_view arg) {
+  for (const DaemonAlias& alias : daemon_aliases) {
+    if (arg == alias.single_dash) return alias.option;
+  }
+  return arg;
+}
 
 const OptionInfo* find_option_info(std::string_view name) {
   for (const OptionInfo& info : option_table) {
@@ -133,6 +149,10 @@ std::string apply_option(HostOptions& o, std::string_view name, std::string_view
     o.dos_kb = kb;
   } else if (name == "--stats") {
     o.stats = true;
+  } else if (name == "--fps") {
+    o.fps = true;
+  } else if (name == "--window") {
+    // A window of its own: what zav does anyway unless a window is named.
   } else if (name == "--help") {
     o.help = true;
   } else if (name == "--version") {
@@ -180,7 +200,7 @@ ParseResult parse_host_options(const std::vector<std::string>& args) {
   HostOptions& o = result.options;
   bool host_options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
+    std::string_view arg = host_options_ended ? std::string_view(args[i]) : host_form(args[i]);
     if (host_options_ended || arg.size() < 2 || arg.substr(0, 2) != "--") {
       o.program_args.emplace_back(arg);
       continue;
@@ -254,6 +274,11 @@ std::string help_text() {
          "  --ems-kb N            expanded memory in KB (default 4096)\n"
          "  --dos-kb N            conventional memory free for the program in KB (default 576)\n"
          "  --stats               end standard error with: N frames in S s, F frames/s\n"
+         "  --fps                 show the frames per second of the last second at the bottom\n"
+         "                        left of the window (not in screenshots)\n"
+         "  --window              a window of its own (the default)\n"
+         "  -root, -window-id ID, -window, -fps\n"
+         "                        the same, as screen-saver daemons pass them\n"
          "  --help, --version\n"
          "\n"
          "SIGINT, SIGTERM, SIGHUP and closing the window end the run as ESC does.\n";

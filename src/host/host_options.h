@@ -1,5 +1,7 @@
-// The host's command line: options that begin with "--" belong to the host, everything else is
-// handed to the program after "A:\ZAV.EXE" (it reads "/B", "/S" and friends itself).
+// The host's command line: options that begin with "--" belong to the host, and so do the
+// single-dash forms that screen-saver daemons pass to their hacks (-root, -window-id ID,
+// -window, -fps); everything else is handed to the program after "A:\ZAV.EXE" (it reads
+// "/B", "/S" and friends itself, and answers what it does not know with its usage text).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,7 @@ struct HostOptions {
   uint16_t ems_pages = 256;           // 16 KB pages; 0 = no expanded memory manager
   uint32_t dos_kb = 576;
   bool stats = false;
+  bool fps = false;                   // the frames-per-second overlay
   bool help = false;
   bool version = false;
   std::vector<std::string> program_args;  // in order, without the program's own path

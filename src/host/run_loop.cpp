@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 
+#include "host/fps_overlay.h"
 #include "host/line_ends.h"
 #include "host/presenter.h"
 #include "host/termination_signals.h"
@@ -86,6 +87,7 @@ class HostRun final : public InputSink {
   Screen* screen_;
   std::optional<Presenter> presenter_;
   std::optional<ShownState> handed_over_;  // what the last picture posted showed
+  std::optional<FpsOverlay> fps_;
   std::vector<uint32_t> picture_;
   LineEndFilter line_ends_;
   RunReport report_;
@@ -105,6 +107,7 @@ class HostRun final : public InputSink {
 
 RunReport HostRun::run(const ProgramEntry& program) {
   shown_page_ = machine_.display_page();
+  if (settings_.fps_overlay) fps_.emplace(start_);
   machine::HostHooks& hooks = machine_.hooks();
   hooks.graphics_display = [this](bool on) { on_graphics_display(on); };
   hooks.retrace = [this] { on_retrace(); };
@@ -201,6 +204,7 @@ void HostRun::on_display_page(int page) {
   shown_page_ = page;
   if (new_frame) {
     ++report_.frames;
+    if (fps_) fps_->frame();
     keep_virtual_time_going(now);
   }
   if (ending_) return;
@@ -250,9 +254,11 @@ void HostRun::end_run(EndReason reason) {
 void HostRun::present(WallClock::time_point now) {
   last_present_ = now;
   const ShownState state = shown_state(machine_);
-  if (state != handed_over_) {
+  const bool overlay_changed = fps_ && fps_->tick(now);
+  if (state != handed_over_ || overlay_changed) {
     handed_over_ = state;
     machine_.scan_out(presenter_->back());
+    if (fps_) fps_->draw(presenter_->back());
     presenter_->post();
   }
   presenter_->deliver(*this);

@@ -85,6 +85,9 @@ struct RunSettings {
   // Whether a termination signal has come; termination_requested() when empty.
   std::function<bool()> stop_requested;
   PresentMode present_mode = PresentMode::own_thread;
+  // Draw the measured frames per second on the pictures handed to the screen (not on the
+  // screenshot).
+  bool fps_overlay = false;
 };
 
 struct RunReport {

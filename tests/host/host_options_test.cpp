@@ -63,6 +63,27 @@ TEST(HostOptions, GoodOptionsSetTheirFields) {
        "after --, everything is the program's"},
       {{"-", "/"}, [](const HostOptions& o) { return o.program_args == Args{"-", "/"}; },
        "a lone hyphen or slash is the program's to refuse"},
+      // The daemons' dialect.
+      {{"--fps"}, [](const HostOptions& o) { return o.fps; }, "fps"},
+      {{"-fps"}, [](const HostOptions& o) { return o.fps && o.program_args.empty(); }, "-fps"},
+      {{"-root"}, [](const HostOptions& o) { return o.root && o.program_args.empty(); }, "-root"},
+      {{"-window-id", "0x400008"},
+       [](const HostOptions& o) { return o.window_id == 0x400008u && o.program_args.empty(); },
+       "-window-id takes its value"},
+      {{"-window", "--window"},
+       [](const HostOptions& o) { return !o.root && !o.window_id && o.program_args.empty(); },
+       "-window and --window: a window of its own"},
+      {{"-root", "-delay", "20000", "-geometry"},
+       [](const HostOptions& o) {
+         return o.root && o.program_args == Args{"-delay", "20000", "-geometry"};
+       }, "single-dash options the host does not know go to the program"},
+      {{"--", "-root", "-fps"},
+       [](const HostOptions& o) { return !o.root && !o.fps && o.program_args == Args{"-root", "-fps"}; },
+       "after --, the single-dash forms are the program's too"},
+      {{"-Root", "-window-id=5"},
+       [](const HostOptions& o) {
+         return !o.root && !o.window_id && o.program_args == Args{"-Root", "-window-id=5"};
+       }, "only the exact single-dash forms"},
   };
   for (const GoodCase& c : cases) {
     const ParseResult r = parse_host_options(c.args);
@@ -103,6 +124,9 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
       {{"--window-id", "0x"}, "--window-id"},
       {{"--window-id", "0xZZ"}, "--window-id"},
       {{"--window-id", "0x100000000"}, "--window-id"},
+      {{"-window-id", "junk"}, "--window-id"},
+      {{"-window-id"}, "--window-id"},
+      {{"--fps=1"}, "--fps"},
       {{"--ems-kb", "1000"}, "--ems-kb"},
       {{"--ems-kb", "65536"}, "--ems-kb"},
       {{"--dos-kb", "8"}, "--dos-kb"},
