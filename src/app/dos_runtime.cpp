@@ -1,9 +1,10 @@
 #include "app/dos_runtime.h"
 
-#include <string>
+#include <algorithm>
 #include <span>
+#include <string>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/hardware.h"
 
 namespace zav {
@@ -18,17 +19,17 @@ struct DosDate {
   bool operator==(const DosDate&) const = default;
 };
 
-DosDate read_date(machine::Machine& machine) {
+DosDate read_date(machine::Bus& bus) {
   machine::Registers regs;
   regs.set_ah(0x2A);
-  machine.interrupt(hw::dos_int, regs);
+  bus.interrupt(hw::dos_int, regs);
   return {regs.cx, regs.dh(), regs.dl()};
 }
 
-void read_time(machine::Machine& machine, LocalTime& time) {
+void read_time(machine::Bus& bus, LocalTime& time) {
   machine::Registers regs;
   regs.set_ah(0x2C);
-  machine.interrupt(hw::dos_int, regs);
+  bus.interrupt(hw::dos_int, regs);
   time.hour = regs.ch();
   time.minute = regs.cl();
   time.second = regs.dh();
@@ -63,25 +64,32 @@ void civil_from_days(int64_t days, LocalTime& time) {
 
 }  // namespace
 
-void write_line(machine::Machine& machine, std::string_view text) {
+void write_line(machine::Bus& bus, uint16_t image_segment, std::string_view text) {
   std::string line(text);
   line.push_back('\n');
-  machine::Registers regs;
-  regs.set_ah(0x40);
-  regs.bx = standard_output;
-  regs.cx = static_cast<uint16_t>(line.size());
-  regs.host_buffer = std::span<uint8_t>(reinterpret_cast<uint8_t*>(line.data()), line.size());
-  machine.interrupt(hw::dos_int, regs);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  // Through the program's line buffer, as many writes as it takes.
+  for (std::size_t at = 0; at < bytes.size(); at += hw::output_line_bytes) {
+    const auto piece = bytes.subspan(at, std::min<std::size_t>(hw::output_line_bytes, bytes.size() - at));
+    bus.write_block(image_segment, hw::output_line_offset, piece);
+    machine::Registers regs;
+    regs.set_ah(0x40);
+    regs.bx = standard_output;
+    regs.cx = static_cast<uint16_t>(piece.size());
+    regs.ds = image_segment;
+    regs.dx = hw::output_line_offset;
+    bus.interrupt(hw::dos_int, regs);
+  }
 }
 
-uint32_t calendar_time(machine::Machine& machine) {
+uint32_t calendar_time(machine::Bus& bus) {
   // The date is read again after the time: when midnight passed between the two calls, the
   // time is read once more so that date and time belong together.
-  const DosDate date = read_date(machine);
+  const DosDate date = read_date(bus);
   LocalTime time;
-  read_time(machine, time);
-  const DosDate after = read_date(machine);
-  if (after != date) read_time(machine, time);
+  read_time(bus, time);
+  const DosDate after = read_date(bus);
+  if (after != date) read_time(bus, time);
   time.year = static_cast<int16_t>(after.year);
   time.month = after.month;
   time.day = after.day;

@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace zav::machine {
-class Machine;
+class Bus;
 }
 
 namespace zav {
@@ -19,10 +19,11 @@ struct LocalTime {
   bool operator==(const LocalTime&) const = default;
 };
 
-// The text, then a line end, to standard output (MS-DOS function 40h on handle 1).
-void write_line(machine::Machine& machine, std::string_view text);
+// The text, then a line end, to standard output (MS-DOS function 40h on handle 1), through the
+// line buffer in the program's image.
+void write_line(machine::Bus& bus, uint16_t image_segment, std::string_view text);
 // Seconds since 1970-01-01 00:00:00 from the DOS date (2Ah) and time (2Ch).
-uint32_t calendar_time(machine::Machine& machine);
+uint32_t calendar_time(machine::Bus& bus);
 LocalTime local_time(uint32_t seconds);
 uint32_t seconds_since_1970(const LocalTime& time);
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/dos_runtime.h"
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "patterns/block_fills.h"
 #include "pc98/graphics_screen.h"
 #include "pc98/hardware.h"
@@ -27,7 +27,7 @@ constexpr uint8_t strip_fill_mode = hw::charger_rmw_mode(hw::blue_bit | hw::red_
 }  // namespace
 
 void clear_frame(Pc98& pc98, FrameClear clear) {
-  machine::Machine& m = pc98.machine;
+  machine::Bus& m = pc98.bus;
   m.fill(hw::blue_plane, 0, 0x00, plane_bytes);
   m.fill(hw::red_plane, 0, 0x00, sky_bytes);
   m.fill(hw::red_plane, static_cast<uint16_t>(sky_bytes), 0xFF, plane_bytes - sky_bytes);
@@ -53,7 +53,7 @@ void frame_loop_setup(Scene& scene, FrameState& state, bool benchmark) {
   sky_start(scene, state);
   show_graphics(pc98);
   state.draw_page = 1;
-  pc98.machine.out(hw::drawing_page, 1);
+  pc98.bus.out(hw::drawing_page, 1);
   landscape_init(scene);
 }
 
@@ -78,7 +78,7 @@ void draw_frame(Scene& scene, FrameState& state, FrameClear clear) {
   if (normal) fill_box(pc98, 8, 0, 79, 31);
   end_fill(pc98);
 
-  const LocalTime now = local_time(calendar_time(pc98.machine));
+  const LocalTime now = local_time(calendar_time(pc98.bus));
   if (normal) {
     clock_draw(scene, now.hour, now.minute, now.second);
   } else {
@@ -89,8 +89,8 @@ void draw_frame(Scene& scene, FrameState& state, FrameClear clear) {
   state.display_page = static_cast<int16_t>(1 - state.display_page);
   state.exit_requested = read_input(pc98) != 0;
   if (normal) sky_set_palette(scene, state);
-  pc98.machine.out(hw::display_page, static_cast<uint8_t>(state.display_page));
-  pc98.machine.out(hw::drawing_page, static_cast<uint8_t>(state.draw_page));
+  pc98.bus.out(hw::display_page, static_cast<uint8_t>(state.display_page));
+  pc98.bus.out(hw::drawing_page, static_cast<uint8_t>(state.draw_page));
 
   if (normal) {
     sky_advance(state);

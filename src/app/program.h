@@ -5,16 +5,16 @@
 #include "app/frame_loop.h"
 
 namespace zav::machine {
-class Machine;
+class Bus;
 }
 
 namespace zav {
 
-int program_main(machine::Machine& machine, int argc, const char* const* argv);
+int program_main(machine::Bus& bus, int argc, const char* const* argv);
 
 // The same run with the frame loop's own options: tests use it for the frame clears that the
 // saver itself never asks for. The benchmark flag still comes from the command line.
-int run_program_with(machine::Machine& machine, int argc, const char* const* argv,
+int run_program_with(machine::Bus& bus, int argc, const char* const* argv,
                      FrameLoopOptions loop);
 
 }  // namespace zav

@@ -29,9 +29,7 @@ void Bios::install_line_extension(LineExtension kind, bool reports_ah7) {
 
 // The stand-in extension sees the call first; true when it took it.
 bool Bios::line_extension_call(Registers& regs) {
-  Registers seen = regs;
-  seen.host_buffer = {};  // the caller's buffer does not outlive the call
-  extension_calls_.push_back(seen);
+  extension_calls_.push_back(regs);
   const auto one_of = [&](const uint16_t (&calls)[2]) {
     return regs.ax == calls[0] || regs.ax == calls[1];
   };
@@ -81,8 +79,14 @@ void Bios::call(Registers& regs) {
       display_area_ = static_cast<uint8_t>(regs.ch() >> 6);
       machine_.set_display_page((regs.ch() >> 4) & 1);
       return;
+    case line_extension_first:
+    case line_extension_second:
+      // The 30-line extensions' own calls: with none installed, nothing answers, as on the
+      // hardware.
+      return;
     default:
       // Not modelled here: nothing answers.
+      machine_.note_unmodelled_interrupt();
       return;
   }
 }

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/registers.h"
+#include "machine/bus.h"
 
 namespace zav::machine {
 
@@ -31,6 +31,8 @@ class Bios {
     graphics_start = 0x40,
     graphics_stop = 0x41,
     graphics_display_area = 0x42,
+    line_extension_second = 0x18,  // the second kind of 30-line extension (AX = 18xxh)
+    line_extension_first = 0xFF,   // the first kind's AX = FF01h and FF02h
   };
 
   enum class LineExtension : uint8_t { none, first_kind, second_kind };

@@ -146,7 +146,7 @@ void Dos::callDC(Registers& regs) {
   switch (regs.ah()) {
     case 0x00: state_->console.put(regs.dl()); break;            // one character
     case 0x03: state_->console.set_cursor(regs.dh(), regs.dl()); break;  // cursor position
-    default: break;
+    default: machine_.note_unmodelled_interrupt(); break;
   }
 }
 
@@ -160,15 +160,10 @@ void Dos::call21(Registers& regs) {
     }
     case write_string: {
       std::string text;
-      if (!regs.host_buffer.empty()) {
-        const auto end = std::find(regs.host_buffer.begin(), regs.host_buffer.end(), '$');
-        text.assign(regs.host_buffer.begin(), end);
-      } else {
-        for (std::size_t i = 0; i < max_string; ++i) {
-          const uint8_t c = machine_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
-          if (c == '$') break;
-          text.push_back(static_cast<char>(c));
-        }
+      for (std::size_t i = 0; i < max_string; ++i) {
+        const uint8_t c = machine_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
+        if (c == '$') break;
+        text.push_back(static_cast<char>(c));
       }
       output(text);
       regs.set_al('$');
@@ -227,7 +222,11 @@ void Dos::call21(Registers& regs) {
     case allocate_memory:
     case free_memory:
     case resize_memory: memory_call(regs); return;
-    default: fail(regs, dos_error::invalid_function); return;
+    case get_psp: regs.bx = psp_segment(); return;
+    default:
+      machine_.note_unmodelled_interrupt();
+      fail(regs, dos_error::invalid_function);
+      return;
   }
 }
 
@@ -262,16 +261,11 @@ void Dos::console_input(Registers& regs, uint8_t function) {
 
 void Dos::open(Registers& regs) {
   std::string path;
-  if (!regs.host_buffer.empty()) {
-    const auto end = std::find(regs.host_buffer.begin(), regs.host_buffer.end(), 0);
-    path.assign(regs.host_buffer.begin(), end);
-  } else {
-    // One character more than a path may have: a name without its NUL there is refused.
-    for (std::size_t i = 0; i <= DosFiles::max_path; ++i) {
-      const uint8_t c = machine_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
-      if (c == 0) break;
-      path.push_back(static_cast<char>(c));
-    }
+  // One character more than a path may have: a name without its NUL there is refused.
+  for (std::size_t i = 0; i <= DosFiles::max_path; ++i) {
+    const uint8_t c = machine_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
+    if (c == 0) break;
+    path.push_back(static_cast<char>(c));
   }
   const DosResult r = state_->files.open(path, regs.al());
   r.ok ? succeed(regs, r.value) : fail(regs, r.value);
@@ -281,12 +275,6 @@ void Dos::read_handle(Registers& regs) {
   DosFiles& files = state_->files;
   if (!files.is_device(regs.bx) && !files.is_file(regs.bx)) {
     fail(regs, dos_error::invalid_handle);
-    return;
-  }
-  if (!regs.host_buffer.empty()) {
-    const std::size_t count = std::min<std::size_t>(regs.cx, regs.host_buffer.size());
-    const DosResult r = files.read(regs.bx, regs.host_buffer.first(count));
-    r.ok ? succeed(regs, r.value) : fail(regs, r.value);
     return;
   }
   std::vector<uint8_t> buffer(regs.cx);
@@ -310,15 +298,8 @@ void Dos::write_handle(Registers& regs) {
     fail(regs, dos_error::invalid_handle);
     return;
   }
-  std::vector<uint8_t> bytes;
-  if (!regs.host_buffer.empty()) {
-    const std::size_t count = std::min<std::size_t>(regs.cx, regs.host_buffer.size());
-    const auto first = regs.host_buffer.first(count);
-    bytes.assign(first.begin(), first.end());
-  } else {
-    bytes.resize(regs.cx);
-    machine_.read_block(regs.ds, regs.dx, bytes);
-  }
+  std::vector<uint8_t> bytes(regs.cx);
+  machine_.read_block(regs.ds, regs.dx, bytes);
   if (handle <= standard_error) {
     output(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }

@@ -10,9 +10,10 @@
 //   0Ch      empties the keyboard buffer, then runs function AL (01h, 06h, 07h, 08h) if given
 //   25h/35h  set and get an interrupt vector
 //   2Ah/2Ch  date and time from the machine's clock
-//   3Dh/3Eh/3Fh  open (read access only: drive A: is read only), close, read; the buffer is
-//            DS:DX, or regs.host_buffer when that is not empty (the count is capped to it)
+//   3Dh/3Eh/3Fh  open (read access only: drive A: is read only), close, read; the name and the
+//            buffer are at DS:DX
 //   48h/49h/4Ah  memory from 1000h up to 1000h + dos_kb * 64 paragraphs (at most A000h)
+//   62h      the program's prefix segment in BX
 // Failures set carry with the DOS error in AX; an unknown function fails with 01h.
 //
 // Low memory as DOS leaves it: the vectors of 21h, 22h, 23h, 24h, 29h and DCh point into the
@@ -26,7 +27,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/registers.h"
+#include "machine/bus.h"
 
 namespace zav::machine {
 
@@ -62,6 +63,7 @@ class Dos {
     allocate_memory = 0x48,
     free_memory = 0x49,
     resize_memory = 0x4A,
+    get_psp = 0x62,
   };
 
   explicit Dos(Machine& machine);

@@ -80,7 +80,10 @@ void EmsManager::call(Registers& regs) {
       return;
     case move_exchange: move_or_exchange(regs); return;
     case select_bank: select_frame_bank(regs); return;
-    default: regs.set_ah(bad_function); return;
+    default:
+      machine_.note_unmodelled_interrupt();
+      regs.set_ah(bad_function);
+      return;
   }
 }
 
@@ -131,12 +134,7 @@ void EmsManager::select_frame_bank(Registers& regs) {
 
 bool EmsManager::read_record(const Registers& regs, MoveRecord& record) {
   std::array<uint8_t, record_size> bytes{};
-  if (!regs.host_buffer.empty()) {
-    if (regs.host_buffer.size() < record_size) return false;
-    std::copy_n(regs.host_buffer.begin(), record_size, bytes.begin());
-  } else {
-    machine_.read_block(regs.ds, regs.si, bytes);
-  }
+  machine_.read_block(regs.ds, regs.si, bytes);
   const std::span<const uint8_t> b(bytes);
   record.length = static_cast<uint32_t>(word_at(b, 0)) | static_cast<uint32_t>(word_at(b, 2)) << 16;
   const auto region_at = [&](std::size_t at) {

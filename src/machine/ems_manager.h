@@ -8,7 +8,7 @@
 // at C000h and no logical page is ever mapped into it (no function 44h), so a move never meets
 // a conventional region that overlaps a mapped page, and 7001h remaps nothing.
 //
-// Move record (5700h/5701h) at DS:SI, or in regs.host_buffer when that is not empty, 18 bytes:
+// Move record (5700h/5701h) at DS:SI, 18 bytes:
 //   +00 dword length; +04 byte source type (0 conventional, 1 expanded); +05 word handle;
 //   +07 word offset; +09 word segment (conventional) or logical page (expanded);
 //   +0Bh..+11h the same for the destination.
@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/registers.h"
+#include "machine/bus.h"
 
 namespace zav::machine {
 

@@ -4,18 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "machine/address_space.h"
-#include "machine/bios.h"
-#include "machine/display_controller.h"
-#include "machine/dos.h"
-#include "machine/ems_manager.h"
-#include "machine/graphic_charger.h"
-#include "machine/graphics_vram.h"
-#include "machine/joystick_board.h"
-#include "machine/keyboard_bios.h"
-#include "machine/palette_registers.h"
 #include "machine/scan_out.h"
-#include "machine/sound_board.h"
 
 namespace zav::machine {
 namespace {
@@ -36,20 +25,14 @@ MachineOptions checked(MachineOptions options) {
 Machine::Machine(MachineOptions options)
     : options_(checked(std::move(options))),
       clock_(options_.clock),
-      vram_(std::make_unique<GraphicsVram>()),
-      charger_(std::make_unique<GraphicCharger>()),
-      palette_(std::make_unique<PaletteRegisters>()),
-      memory_(std::make_unique<AddressSpace>(*charger_, *vram_, *palette_)),
-      display_(std::make_unique<DisplayController>(clock_)),
-      keyboard_(std::make_unique<KeyboardBios>(*this)) {
-  if (options_.sound_board) sound_ = std::make_unique<SoundBoard>();
-  if (options_.joystick_board_port != 0) {
-    joystick_ = std::make_unique<JoystickBoard>(options_.joystick_board_port);
-  }
-  // MS-DOS lays out low memory first; the EMS manager then adds its device header and vector.
-  dos_ = std::make_unique<Dos>(*this);
-  if (options_.ems_pages != 0) ems_ = std::make_unique<EmsManager>(*this, options_.ems_pages);
-  bios_ = std::make_unique<Bios>(*this);
+      memory_(charger_, vram_, palette_),
+      display_(clock_),
+      keyboard_(*this),
+      dos_(*this),
+      bios_(*this) {
+  if (options_.sound_board) sound_.emplace();
+  if (options_.joystick_board_port != 0) joystick_.emplace(options_.joystick_board_port);
+  if (options_.ems_pages != 0) ems_.emplace(*this, options_.ems_pages);
 }
 
 Machine::~Machine() = default;
@@ -57,45 +40,45 @@ Machine::~Machine() = default;
 // ---- memory
 
 uint8_t Machine::read8(uint16_t segment, uint16_t offset) {
-  return memory_->read8(segment, offset);
+  return memory_.read8(segment, offset);
 }
 
 void Machine::write8(uint16_t segment, uint16_t offset, uint8_t value) {
-  memory_->write8(segment, offset, value);
+  memory_.write8(segment, offset, value);
 }
 
 uint16_t Machine::read16(uint16_t segment, uint16_t offset) {
-  const uint8_t low = memory_->read8(segment, offset);
-  const uint8_t high = memory_->read8(segment, static_cast<uint16_t>(offset + 1));
+  const uint8_t low = memory_.read8(segment, offset);
+  const uint8_t high = memory_.read8(segment, static_cast<uint16_t>(offset + 1));
   return static_cast<uint16_t>(low | high << 8);
 }
 
 void Machine::write16(uint16_t segment, uint16_t offset, uint16_t value) {
-  memory_->write8(segment, offset, static_cast<uint8_t>(value));
-  memory_->write8(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
+  memory_.write8(segment, offset, static_cast<uint8_t>(value));
+  memory_.write8(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
 void Machine::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
-  memory_->read_block(segment, offset, out);
+  memory_.read_block(segment, offset, out);
 }
 
 void Machine::write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
-  memory_->write_rows(segment, offset, data.data(), data.size(), 1, 0, 0);
+  memory_.write_rows(segment, offset, data.data(), data.size(), 1, 0, 0);
 }
 
 void Machine::fill(uint16_t segment, uint16_t offset, uint8_t value, std::size_t count) {
-  memory_->fill_rows(segment, offset, value, count, 1, 0);
+  memory_.fill_rows(segment, offset, value, count, 1, 0);
 }
 
 void Machine::write_rows(uint16_t segment, uint16_t offset, const uint8_t* src,
                          std::size_t width, std::size_t rows, std::size_t src_stride,
                          std::size_t dst_stride) {
-  memory_->write_rows(segment, offset, src, width, rows, src_stride, dst_stride);
+  memory_.write_rows(segment, offset, src, width, rows, src_stride, dst_stride);
 }
 
 void Machine::fill_rows(uint16_t segment, uint16_t offset, uint8_t value, std::size_t width,
                         std::size_t rows, std::size_t dst_stride) {
-  memory_->fill_rows(segment, offset, value, width, rows, dst_stride);
+  memory_.fill_rows(segment, offset, value, width, rows, dst_stride);
 }
 
 // ---- the interrupt flag
@@ -113,11 +96,11 @@ void Machine::restore_interrupts(bool previous) { interrupt_flag_ = previous; }
 void Machine::interrupt(uint8_t number, Registers& regs) {
   record({TraceEvent::Kind::interrupt, number, regs.ax, interrupt_flag_});
   switch (number) {
-    case 0x18: bios_->call(regs); return;
-    case 0x21: dos_->call21(regs); return;
-    case 0x23: dos_->raise_break(); return;
-    case 0x29: dos_->call29(regs); return;
-    case 0xDC: dos_->callDC(regs); return;
+    case 0x18: bios_.call(regs); return;
+    case 0x21: dos_.call21(regs); return;
+    case 0x23: dos_.raise_break(); return;
+    case 0x29: dos_.call29(regs); return;
+    case 0xDC: dos_.callDC(regs); return;
     case 0x67:
       if (ems_) {
         ems_->call(regs);
@@ -128,22 +111,23 @@ void Machine::interrupt(uint8_t number, Registers& regs) {
   }
   // Nothing of ours behind this vector: the registers come back as they went in, with carry
   // set to say that the call did nothing.
+  note_unmodelled_interrupt();
   regs.carry = true;
 }
 
-uint16_t Machine::psp_segment() const { return dos_->psp_segment(); }
+uint16_t Machine::psp_segment() const { return dos_.psp_segment(); }
 
-void Machine::end_program() { dos_->end_program(); }
+void Machine::end_program() { dos_.end_program(); }
 
 // ---- host side: keyboard, joysticks, break
 
-void Machine::key_down(uint8_t key_code) { keyboard_->key_down(key_code); }
+void Machine::key_down(uint8_t key_code) { keyboard_.key_down(key_code); }
 
-void Machine::key_up(uint8_t key_code) { keyboard_->key_up(key_code); }
+void Machine::key_up(uint8_t key_code) { keyboard_.key_up(key_code); }
 
-void Machine::type_key(uint16_t key) { keyboard_->type_key(key); }
+void Machine::type_key(uint16_t key) { keyboard_.type_key(key); }
 
-void Machine::press_break() { dos_->raise_break(); }
+void Machine::press_break() { dos_.raise_break(); }
 
 void Machine::set_joystick(int stick, uint8_t pressed) {
   if (sound_) sound_->set_joystick(stick, pressed);
@@ -153,23 +137,23 @@ void Machine::set_joystick(int stick, uint8_t pressed) {
 // ---- host side: display
 
 void Machine::scan_out(std::span<uint32_t> pixels) {
-  machine::scan_out(*vram_, *palette_, display_->graphics_display_on(), pixels);
+  machine::scan_out(vram_, palette_, display_.graphics_display_on(), pixels);
 }
 
-bool Machine::graphics_display_on() const { return display_->graphics_display_on(); }
+bool Machine::graphics_display_on() const { return display_.graphics_display_on(); }
 
-int Machine::display_page() const { return vram_->display_page(); }
+int Machine::display_page() const { return vram_.display_page(); }
 
-int Machine::access_page() const { return vram_->access_page(); }
+int Machine::access_page() const { return vram_.access_page(); }
 
 void Machine::set_graphics_display(bool on) {
-  display_->set_graphics_display(on);
+  display_.set_graphics_display(on);
   if (hooks_.graphics_display) hooks_.graphics_display(on);
 }
 
 void Machine::set_display_page(int page) {
-  vram_->set_display_page(page);
-  if (hooks_.display_page) hooks_.display_page(vram_->display_page());
+  vram_.set_display_page(page);
+  if (hooks_.display_page) hooks_.display_page(vram_.display_page());
 }
 
 // ---- tests

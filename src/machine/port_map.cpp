@@ -1,13 +1,8 @@
 // Every I/O port of the machine and the device behind it. A port with nothing behind it reads
-// FFh and ignores writes. Every write is traced (when tracing is on) whether or not a device
+// FFh and ignores writes; unless it is a board's that is not installed, the access is counted
+// as one that the model does not cover. Every write is traced (when tracing is on) whether or not a device
 // takes it.
-#include "machine/display_controller.h"
-#include "machine/graphic_charger.h"
-#include "machine/graphics_vram.h"
-#include "machine/joystick_board.h"
 #include "machine/machine.h"
-#include "machine/palette_registers.h"
-#include "machine/sound_board.h"
 
 namespace zav::machine {
 namespace port {
@@ -27,17 +22,23 @@ constexpr uint16_t sound_index = 0x188;          // sound board: register select
 constexpr uint16_t sound_data = 0x18A;           // sound board: register data
 // The joystick board: its base port (E3E0h, E5E0h or E7E0h) and base + 2, when installed.
 
+// Where a joystick board may sit: with none there, these ports are empty as on the hardware.
+bool joystick_board_slot(uint16_t number) {
+  const uint16_t base = number & ~uint16_t{2};
+  return base == 0xE3E0 || base == 0xE5E0 || base == 0xE7E0;
+}
+
 }  // namespace port
 
 uint8_t Machine::in(uint16_t number) {
   switch (number) {
     case port::text_gdc_status: {
       bool began = false;
-      return display_->read_status(DisplayController::StatusPort::text, began);
+      return display_.read_status(DisplayController::StatusPort::text, began);
     }
     case port::graphics_gdc_status: {
       bool began = false;
-      const uint8_t status = display_->read_status(DisplayController::StatusPort::graphics, began);
+      const uint8_t status = display_.read_status(DisplayController::StatusPort::graphics, began);
       if (began && hooks_.retrace) hooks_.retrace();
       return status;
     }
@@ -47,6 +48,7 @@ uint8_t Machine::in(uint16_t number) {
       break;
     default:
       if (joystick_ && joystick_->decodes(number)) return joystick_->read(number);
+      if (!port::joystick_board_slot(number)) ++unmodelled_.port_reads;
       break;
   }
   return 0xFF;
@@ -55,21 +57,25 @@ uint8_t Machine::in(uint16_t number) {
 void Machine::out(uint16_t number, uint8_t value) {
   record({TraceEvent::Kind::port_write, number, value, interrupt_flag_});
   switch (number) {
-    case port::mode_register_2: palette_->write_mode(value); break;
-    case port::charger_mode: charger_->write_mode(value); break;
-    case port::charger_tile: charger_->write_tile(value); break;
+    case port::mode_register_2: palette_.write_mode(value); break;
+    case port::charger_mode: charger_.write_mode(value); break;
+    case port::charger_tile: charger_.write_tile(value); break;
     case port::display_page: set_display_page(value); break;
-    case port::access_page: vram_->set_access_page(value); break;
+    case port::access_page: vram_.set_access_page(value); break;
     case port::palette_a8:
     case port::palette_aa:
     case port::palette_ac:
-    case port::palette_ae: palette_->write(number, value); break;
+    case port::palette_ae: palette_.write(number, value); break;
     case port::sound_index:
     case port::sound_data:
       if (sound_) sound_->write(number, value);
       break;
     default:
-      if (joystick_ && joystick_->decodes(number)) joystick_->write(number, value);
+      if (joystick_ && joystick_->decodes(number)) {
+        joystick_->write(number, value);
+      } else if (!port::joystick_board_slot(number)) {
+        ++unmodelled_.port_writes;
+      }
       break;
   }
 }

@@ -3,15 +3,16 @@
 // planes and entered into the pattern table.
 #include "patterns/bfnt_loader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <span>
 #include <vector>
 
-#include "machine/machine.h"
-#include "machine/registers.h"
+#include "machine/bus.h"
 #include "patterns/memory_blocks.h"
+#include "pc98/hardware.h"
 
 namespace zav {
 
@@ -30,30 +31,28 @@ constexpr uint32_t largest_pattern = 13107;  // W x H: 5 x W x H bytes must fit 
 
 uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// Reads into a host buffer; the number of bytes read, or -1 for a DOS error.
-int32_t read_into(machine::Machine& m, uint16_t file, std::span<uint8_t> buffer) {
-  machine::Registers regs;
-  regs.ax = dos_read;
-  regs.bx = file;
-  regs.cx = static_cast<uint16_t>(buffer.size());
-  regs.host_buffer = buffer;
-  m.interrupt(0x21, regs);
-  return regs.carry ? -1 : regs.ax;
-}
-
-// Reads into machine memory at segment:0.
-int32_t read_into(machine::Machine& m, uint16_t file, uint16_t segment, uint16_t bytes) {
+// Reads into machine memory at segment:offset; the number of bytes read, or -1 for a DOS error.
+int32_t read_into(machine::Bus& m, uint16_t file, uint16_t segment, uint16_t bytes,
+                  uint16_t offset = 0) {
   machine::Registers regs;
   regs.ax = dos_read;
   regs.bx = file;
   regs.cx = bytes;
   regs.ds = segment;
-  regs.dx = 0;
+  regs.dx = offset;
   m.interrupt(0x21, regs);
   return regs.carry ? -1 : regs.ax;
 }
 
-void close_file(machine::Machine& m, uint16_t file) {
+// Reads a record into its buffer in the program's image, then takes it from there.
+bool read_record(Pc98& pc98, uint16_t file, uint16_t offset, std::span<uint8_t> record) {
+  const auto bytes = static_cast<uint16_t>(record.size());
+  if (read_into(pc98.bus, file, pc98.image_segment, bytes, offset) != bytes) return false;
+  pc98.bus.read_block(pc98.image_segment, offset, record);
+  return true;
+}
+
+void close_file(machine::Bus& m, uint16_t file) {
   machine::Registers regs;
   regs.ax = dos_close;
   regs.bx = file;
@@ -75,7 +74,7 @@ bool within_limits(const BfntHeader& h) {
 // The transparent colour named by the extension block's record chain, or 0. A record shorter
 // than its fields, or one that runs past the block, ends the search: nothing outside the block
 // is read.
-int16_t find_transparent_colour(machine::Machine& m, uint16_t segment, uint16_t block_size,
+int16_t find_transparent_colour(machine::Bus& m, uint16_t segment, uint16_t block_size,
                                 uint16_t first_record_size) {
   uint32_t at = 0;
   uint32_t size = first_record_size;
@@ -112,9 +111,7 @@ void convert_pattern(const uint8_t* packed, uint8_t* planes, std::size_t plane) 
 int16_t read_bfnt_header(Patterns& patterns, uint16_t file) {
   std::array<uint8_t, header_bytes> raw{};
   // A short header is refused as a failed read is: its missing fields would be guesses.
-  if (read_into(patterns.pc98.machine, file, raw) != static_cast<int32_t>(raw.size())) {
-    return bad_data;
-  }
+  if (!read_record(patterns.pc98, file, hw::file_header_offset, raw)) return bad_data;
   BfntHeader& h = patterns.header;
   std::memcpy(h.magic.data(), raw.data(), h.magic.size());
   h.attributes = raw[5];
@@ -131,7 +128,7 @@ int16_t read_bfnt_header(Patterns& patterns, uint16_t file) {
 }
 
 int16_t read_bfnt_extension(Patterns& patterns, uint16_t file) {
-  machine::Machine& m = patterns.pc98.machine;
+  machine::Bus& m = patterns.pc98.bus;
   const BfntHeader& h = patterns.header;
   const int32_t segment = temp_alloc(m, patterns.pc98.arena, h.extension_size);
   if (segment < 0) return out_of_memory;
@@ -148,9 +145,7 @@ int16_t read_bfnt_extension(Patterns& patterns, uint16_t file) {
 int16_t read_bfnt_palette(Patterns& patterns, uint16_t file) {
   std::array<uint8_t, palette_bytes> raw{};
   // A short palette block is refused at once, leaving the palette as it was.
-  if (read_into(patterns.pc98.machine, file, raw) != static_cast<int32_t>(raw.size())) {
-    return bad_data;
-  }
+  if (!read_record(patterns.pc98, file, hw::file_palette_offset, raw)) return bad_data;
   for (std::size_t c = 0; c < patterns.pc98.current_palette.size(); ++c) {
     // The file holds blue, red, green; the palette keeps red, green, blue.
     patterns.pc98.current_palette[c] = Rgb{raw[3 * c + 1], raw[3 * c + 2], raw[3 * c]};
@@ -159,7 +154,7 @@ int16_t read_bfnt_palette(Patterns& patterns, uint16_t file) {
 }
 
 int16_t read_bfnt_patterns(Patterns& patterns, uint16_t file, int16_t transparent) {
-  machine::Machine& m = patterns.pc98.machine;
+  machine::Bus& m = patterns.pc98.bus;
   MemoryArena& arena = patterns.pc98.arena;
   const BfntHeader& h = patterns.header;
   if (!within_limits(h)) return bad_data;
@@ -200,11 +195,16 @@ int16_t read_bfnt_patterns(Patterns& patterns, uint16_t file, int16_t transparen
 }
 
 int16_t load_pattern_file(Patterns& patterns, const char* path) {
-  machine::Machine& m = patterns.pc98.machine;
-  std::vector<uint8_t> name(path, path + std::strlen(path) + 1);
+  machine::Bus& m = patterns.pc98.bus;
+  // The path goes to MS-DOS from the program's own path buffer; one too long for it is cut off
+  // without its NUL, which MS-DOS refuses.
+  const std::size_t length = std::min<std::size_t>(std::strlen(path) + 1, hw::file_path_bytes);
+  m.write_block(patterns.pc98.image_segment, hw::file_path_offset,
+                std::span(reinterpret_cast<const uint8_t*>(path), length));
   machine::Registers regs;
   regs.ax = dos_open;
-  regs.host_buffer = name;
+  regs.ds = patterns.pc98.image_segment;
+  regs.dx = hw::file_path_offset;
   m.interrupt(0x21, regs);
   if (regs.carry) return file_not_found;
   const uint16_t file = regs.ax;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/window_rows.h"
 #include "pc98/hardware.h"
@@ -28,13 +28,13 @@ void draw_pattern_opaque(Patterns& patterns, int16_t x, int16_t y, uint16_t inde
   // of column 79 reaches into the line below; what falls outside the windows is left out.
   const int32_t offset = line_bytes * int32_t{y} + (int32_t{x} >> 3);
   for (std::size_t p = 0; p < 4; ++p) {
-    write_window_rows(patterns.pc98.machine, hw::plane_segments[p], offset, copy.plane(0, p + 1),
+    write_window_rows(patterns.pc98.bus, hw::plane_segments[p], offset, copy.plane(0, p + 1),
                       stride - 1, h, stride);
   }
 }
 
 void set_fill_color(Pc98& pc98, uint8_t mode, uint8_t color) {
-  hw::switch_charger_on(pc98.machine, mode, hw::colour_tiles(color),
+  hw::switch_charger_on(pc98.bus, mode, hw::colour_tiles(color),
                         hw::ChargerMasking::mode_and_tiles);
 }
 
@@ -48,11 +48,11 @@ void fill_box(Pc98& pc98, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
   // Line `first` of the clip rectangle, as an offset of the blue plane's window.
   const int32_t top = (int32_t{clip.clip_top_segment} - hw::blue_plane) * 16 + line_bytes * first;
-  fill_window_rows(pc98.machine, hw::blue_plane, top + left, 0xFF,
+  fill_window_rows(pc98.bus, hw::blue_plane, top + left, 0xFF,
                    static_cast<std::size_t>(right - left + 1),
                    static_cast<std::size_t>(last - first + 1));
 }
 
-void end_fill(Pc98& pc98) { pc98.machine.out(hw::charger_mode, hw::charger_off); }
+void end_fill(Pc98& pc98) { pc98.bus.out(hw::charger_mode, hw::charger_off); }
 
 }  // namespace zav

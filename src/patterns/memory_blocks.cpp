@@ -4,8 +4,8 @@
 //   word 2  segment of the next header above (arena_end for the topmost block)
 #include "patterns/memory_blocks.h"
 
-#include "machine/machine.h"
-#include "machine/registers.h"
+#include "machine/bus.h"
+#include "machine/bus.h"
 
 namespace zav {
 
@@ -14,13 +14,13 @@ namespace {
 constexpr uint16_t block_in_use = 1;
 constexpr uint16_t block_is_free = 0;
 
-uint16_t block_state(machine::Machine& m, uint16_t header) { return m.read16(header, 0); }
-uint16_t block_next(machine::Machine& m, uint16_t header) { return m.read16(header, 2); }
-void write_header(machine::Machine& m, uint16_t header, uint16_t state, uint16_t next) {
+uint16_t block_state(machine::Bus& m, uint16_t header) { return m.read16(header, 0); }
+uint16_t block_next(machine::Bus& m, uint16_t header) { return m.read16(header, 2); }
+void write_header(machine::Bus& m, uint16_t header, uint16_t state, uint16_t next) {
   m.write16(header, 0, state);
   m.write16(header, 2, next);
 }
-void set_next(machine::Machine& m, uint16_t header, uint16_t next) { m.write16(header, 2, next); }
+void set_next(machine::Bus& m, uint16_t header, uint16_t next) { m.write16(header, 2, next); }
 
 uint32_t paragraphs_for(uint16_t bytes) { return (uint32_t{bytes} + 15) / 16; }
 
@@ -31,7 +31,7 @@ bool sane_next(const MemoryArena& arena, uint16_t header, uint16_t next) {
 }
 
 // The lowest free block at or above `from`, or 0.
-uint16_t lowest_free_from(machine::Machine& m, const MemoryArena& arena, uint16_t from) {
+uint16_t lowest_free_from(machine::Bus& m, const MemoryArena& arena, uint16_t from) {
   for (uint16_t b = from; b < arena.arena_end;) {
     const uint16_t next = block_next(m, b);
     if (block_state(m, b) == block_is_free) return b;
@@ -42,7 +42,7 @@ uint16_t lowest_free_from(machine::Machine& m, const MemoryArena& arena, uint16_
 }
 
 // True when `header` is one of the chain's headers (walked from block_bottom).
-bool is_block_header(machine::Machine& m, const MemoryArena& arena, uint16_t header) {
+bool is_block_header(machine::Bus& m, const MemoryArena& arena, uint16_t header) {
   for (uint16_t b = arena.block_bottom; b < arena.arena_end;) {
     if (b == header) return true;
     if (b > header) return false;
@@ -53,13 +53,13 @@ bool is_block_header(machine::Machine& m, const MemoryArena& arena, uint16_t hea
   return false;
 }
 
-bool ensure_arena(machine::Machine& m, MemoryArena& arena) {
+bool ensure_arena(machine::Bus& m, MemoryArena& arena) {
   return arena.arena_base != 0 || arena_create(m, arena);
 }
 
 }  // namespace
 
-bool arena_create(machine::Machine& m, MemoryArena& arena) {
+bool arena_create(machine::Bus& m, MemoryArena& arena) {
   machine::Registers regs;
   regs.ax = 0x4800;
   regs.bx = 0xFFFF;  // never granted: DOS answers with its largest free block in BX
@@ -82,7 +82,7 @@ bool arena_create(machine::Machine& m, MemoryArena& arena) {
   return true;
 }
 
-int32_t temp_alloc(machine::Machine& m, MemoryArena& arena, uint16_t bytes) {
+int32_t temp_alloc(machine::Bus& m, MemoryArena& arena, uint16_t bytes) {
   if (!ensure_arena(m, arena)) return out_of_memory;
   const uint32_t top = uint32_t{arena.temp_top} + paragraphs_for(bytes);
   if (top > 0xFFFF || top > arena.block_bottom) return out_of_memory;
@@ -93,11 +93,11 @@ int32_t temp_alloc(machine::Machine& m, MemoryArena& arena, uint16_t bytes) {
 
 void temp_release(MemoryArena& arena, uint16_t segment) { arena.temp_top = segment; }
 
-uint16_t block_alloc(machine::Machine& m, MemoryArena& arena, uint16_t bytes) {
+uint16_t block_alloc(machine::Bus& m, MemoryArena& arena, uint16_t bytes) {
   return block_alloc_paragraphs(m, arena, static_cast<uint16_t>(paragraphs_for(bytes)));
 }
 
-uint16_t block_alloc_paragraphs(machine::Machine& m, MemoryArena& arena, uint16_t paragraphs) {
+uint16_t block_alloc_paragraphs(machine::Bus& m, MemoryArena& arena, uint16_t paragraphs) {
   if (!ensure_arena(m, arena)) return 0;
   if (paragraphs == 0) return 0;
   const uint32_t need = uint32_t{paragraphs} + 1;  // the header paragraph
@@ -133,7 +133,7 @@ uint16_t block_alloc_paragraphs(machine::Machine& m, MemoryArena& arena, uint16_
   return static_cast<uint16_t>(header + 1);
 }
 
-bool block_free(machine::Machine& m, MemoryArena& arena, uint16_t segment) {
+bool block_free(machine::Bus& m, MemoryArena& arena, uint16_t segment) {
   const auto h = static_cast<uint16_t>(segment - 1);
   if (segment == 0 || h < arena.block_bottom || h >= arena.arena_end) return false;
   // Only a header of the chain counts: a segment inside some block's data might hold a 1

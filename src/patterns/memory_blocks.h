@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace zav::machine {
-class Machine;
+class Bus;
 }
 
 namespace zav {
@@ -23,14 +23,14 @@ struct MemoryArena {
 constexpr int16_t out_of_memory = -8;
 
 // Segment of a temporary block of at least `bytes` bytes, or -8.
-int32_t temp_alloc(machine::Machine& machine, MemoryArena& arena, uint16_t bytes);
+int32_t temp_alloc(machine::Bus& bus, MemoryArena& arena, uint16_t bytes);
 void temp_release(MemoryArena& arena, uint16_t segment);
 // Segment of the data of a persistent block, or 0.
-uint16_t block_alloc(machine::Machine& machine, MemoryArena& arena, uint16_t bytes);
-uint16_t block_alloc_paragraphs(machine::Machine& machine, MemoryArena& arena,
+uint16_t block_alloc(machine::Bus& bus, MemoryArena& arena, uint16_t bytes);
+uint16_t block_alloc_paragraphs(machine::Bus& bus, MemoryArena& arena,
                                 uint16_t paragraphs);
 // True when the block was given back; false when refused (nothing changes then).
-bool block_free(machine::Machine& machine, MemoryArena& arena, uint16_t segment);
-bool arena_create(machine::Machine& machine, MemoryArena& arena);
+bool block_free(machine::Bus& bus, MemoryArena& arena, uint16_t segment);
+bool arena_create(machine::Bus& bus, MemoryArena& arena);
 
 }  // namespace zav

@@ -4,7 +4,7 @@
 // pattern's rows, shifted to the pixel position, through the blue plane's window.
 #include "patterns/pattern_drawing.h"
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "patterns/window_rows.h"
 #include "pc98/hardware.h"
 
@@ -25,7 +25,7 @@ const ShiftedPattern& shifted_copy(Patterns& patterns, uint16_t index) {
   const uint16_t block = patterns.table.block[index];
   const uint16_t size = patterns.table.size[index];
   if (copy.block != block || copy.size != size) {
-    build_shifted_pattern(patterns.pc98.machine, copy, block, size);
+    build_shifted_pattern(patterns.pc98.bus, copy, block, size);
   }
   return copy;
 }
@@ -33,7 +33,7 @@ const ShiftedPattern& shifted_copy(Patterns& patterns, uint16_t index) {
 void draw_pattern(Patterns& patterns, uint16_t x, uint16_t y, uint16_t index) {
   if (index >= pattern_table_size || patterns.table.size[index] == 0) return;
   const ShiftedPattern& copy = shifted_copy(patterns, index);
-  machine::Machine& m = patterns.pc98.machine;
+  machine::Bus& m = patterns.pc98.bus;
 
   const unsigned shift = x % 8;
   const int32_t offset = line_bytes * int32_t{y} + x / 8;

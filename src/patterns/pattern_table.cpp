@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "patterns/bfnt_loader.h"
 #include "patterns/memory_blocks.h"
 
@@ -17,7 +17,7 @@ int16_t set_pattern_entry(Patterns& patterns, uint16_t index, uint16_t size, uin
   if (index >= table.next_index) {
     table.next_index = static_cast<uint16_t>(index + 1);
   } else if (table.size[index] != 0) {
-    block_free(patterns.pc98.machine, patterns.pc98.arena, table.block[index]);
+    block_free(patterns.pc98.bus, patterns.pc98.arena, table.block[index]);
   }
   table.size[index] = size;
   table.block[index] = block;
@@ -27,7 +27,7 @@ int16_t set_pattern_entry(Patterns& patterns, uint16_t index, uint16_t size, uin
 
 int16_t store_pattern(Patterns& patterns, int16_t transparent, uint16_t planes_segment,
                       uint16_t size) {
-  machine::Machine& m = patterns.pc98.machine;
+  machine::Bus& m = patterns.pc98.bus;
   const std::size_t plane = static_cast<std::size_t>(size >> 8) * (size & 0xFF);
   if (plane == 0 || 5 * plane > 0xFFFF) return out_of_memory;  // no block of that size exists
 

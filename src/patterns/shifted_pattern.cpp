@@ -1,16 +1,16 @@
 #include "patterns/shifted_pattern.h"
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 
 namespace zav {
 
-void build_shifted_pattern(machine::Machine& machine, ShiftedPattern& out, uint16_t block,
+void build_shifted_pattern(machine::Bus& bus, ShiftedPattern& out, uint16_t block,
                            uint16_t size) {
   const std::size_t w = size >> 8;
   const std::size_t h = size & 0xFF;
   const std::size_t plane = w * h;
   std::vector<uint8_t> source(5 * plane);
-  machine.read_block(block, 0, source);
+  bus.read_block(block, 0, source);
 
   out.block = block;
   out.size = size;

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace zav::machine {
-class Machine;
+class Bus;
 }
 
 namespace zav {
@@ -29,7 +29,7 @@ struct ShiftedPattern {
 };
 
 // Makes the copy from the block at segment `block` (5 x W x H bytes) for the size word.
-void build_shifted_pattern(machine::Machine& machine, ShiftedPattern& out, uint16_t block,
+void build_shifted_pattern(machine::Bus& bus, ShiftedPattern& out, uint16_t block,
                            uint16_t size);
 
 }  // namespace zav

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 
 namespace zav {
 
@@ -25,32 +25,32 @@ void for_each_clipped_row(int32_t offset, std::size_t width, std::size_t rows, P
 
 }  // namespace
 
-void write_window_rows(machine::Machine& machine, uint16_t segment, int32_t offset,
+void write_window_rows(machine::Bus& bus, uint16_t segment, int32_t offset,
                        const uint8_t* src, std::size_t width, std::size_t rows,
                        std::size_t src_stride) {
   if (width == 0 || rows == 0) return;
   if (inside_window(offset, width, rows)) {
-    machine.write_rows(segment, static_cast<uint16_t>(offset), src, width, rows, src_stride,
+    bus.write_rows(segment, static_cast<uint16_t>(offset), src, width, rows, src_stride,
                        line_bytes);
     return;
   }
   for_each_clipped_row(offset, width, rows,
                        [&](std::size_t r, std::size_t skip, std::size_t count, uint16_t at) {
-                         machine.write_rows(segment, at, src + r * src_stride + skip, count, 1,
+                         bus.write_rows(segment, at, src + r * src_stride + skip, count, 1,
                                             src_stride, line_bytes);
                        });
 }
 
-void fill_window_rows(machine::Machine& machine, uint16_t segment, int32_t offset, uint8_t value,
+void fill_window_rows(machine::Bus& bus, uint16_t segment, int32_t offset, uint8_t value,
                       std::size_t width, std::size_t rows) {
   if (width == 0 || rows == 0) return;
   if (inside_window(offset, width, rows)) {
-    machine.fill_rows(segment, static_cast<uint16_t>(offset), value, width, rows, line_bytes);
+    bus.fill_rows(segment, static_cast<uint16_t>(offset), value, width, rows, line_bytes);
     return;
   }
   for_each_clipped_row(offset, width, rows,
                        [&](std::size_t, std::size_t, std::size_t count, uint16_t at) {
-                         machine.fill_rows(segment, at, value, count, 1, line_bytes);
+                         bus.fill_rows(segment, at, value, count, 1, line_bytes);
                        });
 }
 

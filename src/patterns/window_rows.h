@@ -7,7 +7,7 @@
 #include <cstdint>
 
 namespace zav::machine {
-class Machine;
+class Bus;
 }
 
 namespace zav {
@@ -23,11 +23,11 @@ inline bool inside_window(int32_t offset, std::size_t width, std::size_t rows) {
 }
 
 // rows x width bytes from src (src_stride apart) at offset + 80 * r of the window at segment.
-void write_window_rows(machine::Machine& machine, uint16_t segment, int32_t offset,
+void write_window_rows(machine::Bus& bus, uint16_t segment, int32_t offset,
                        const uint8_t* src, std::size_t width, std::size_t rows,
                        std::size_t src_stride);
 // The same with every byte equal to value.
-void fill_window_rows(machine::Machine& machine, uint16_t segment, int32_t offset, uint8_t value,
+void fill_window_rows(machine::Bus& bus, uint16_t segment, int32_t offset, uint8_t value,
                       std::size_t width, std::size_t rows);
 
 }  // namespace zav

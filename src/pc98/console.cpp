@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/hardware.h"
 
 namespace zav {
@@ -14,14 +14,14 @@ void write_console(Pc98& pc98, std::string_view sequence) {
   for (char c : sequence) {
     machine::Registers regs;
     regs.set_al(static_cast<uint8_t>(c));
-    pc98.machine.interrupt(hw::fast_console_int, regs);
+    pc98.bus.interrupt(hw::fast_console_int, regs);
   }
 }
 
 void bios_cursor(Pc98& pc98, uint8_t function) {
   machine::Registers regs;
   regs.set_ah(function);
-  pc98.machine.interrupt(hw::bios_int, regs);
+  pc98.bus.interrupt(hw::bios_int, regs);
 }
 
 constexpr uint8_t far_return = 0xCB;
@@ -41,8 +41,8 @@ void show_cursor(Pc98& pc98) { bios_cursor(pc98, 0x11); }
 // CTRL+C or STOP, the handler returns at once with the carry clear, and the program goes on.
 // MS-DOS puts the old vector back from the prefix when the program ends.
 void install_break_handler(Pc98& pc98) {
-  auto& m = pc98.machine;
-  const uint16_t image = hw::program_image_segment(m);
+  auto& m = pc98.bus;
+  const uint16_t image = pc98.image_segment;
   m.write8(image, hw::break_handler_offset, far_return);
   machine::Registers regs;
   regs.ax = dos_set_vector_break;

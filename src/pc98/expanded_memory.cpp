@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/hardware.h"
 
 namespace zav {
@@ -18,7 +18,7 @@ constexpr uint8_t memory_expanded = 1;
 constexpr uint32_t logical_page_bytes = 16384;
 constexpr uint32_t logical_page_shift = 14;
 
-uint8_t ems_call(machine::Machine& m, machine::Registers& regs) {
+uint8_t ems_call(machine::Bus& m, machine::Registers& regs) {
   m.interrupt(hw::ems_int, regs);
   return regs.ah();
 }
@@ -45,7 +45,7 @@ std::array<uint8_t, 18> encode_move_record(const EmsMoveRecord& r) {
 
 // A mode with the charger on is written with interrupts off, and interrupts are on again
 // right after it.
-void write_charger_mode(machine::Machine& m, uint8_t mode) {
+void write_charger_mode(machine::Bus& m, uint8_t mode) {
   if ((mode & hw::charger_on) == 0) {
     m.out(hw::charger_mode, mode);
     return;
@@ -72,7 +72,7 @@ constexpr uint16_t pages_per_plane = plane_window_bytes / logical_page_bytes;
 }  // namespace
 
 uint16_t ems_present(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   static constexpr char device_name[] = "EMMXXXX0";
   const uint16_t segment = m.read16(0, hw::ems_vector_segment);
   for (uint16_t i = 0; i < 8; ++i) {
@@ -91,7 +91,7 @@ uint16_t ems_allocate(Pc98& pc98, uint32_t bytes) {
   machine::Registers regs;
   regs.set_ah(ems_allocate_pages);
   regs.bx = static_cast<uint16_t>(pages);
-  if (ems_call(pc98.machine, regs) != 0) return 0;
+  if (ems_call(pc98.bus, regs) != 0) return 0;
   return regs.dx;
 }
 
@@ -99,14 +99,14 @@ uint16_t ems_free(Pc98& pc98, uint16_t handle) {
   machine::Registers regs;
   regs.set_ah(ems_deallocate_pages);
   regs.dx = handle;
-  return ems_call(pc98.machine, regs);
+  return ems_call(pc98.bus, regs);
 }
 
 // The manager reads the record from conventional memory, so it is laid down in its place in
 // the program's image first.
 uint16_t ems_move(Pc98& pc98, const EmsMoveRecord& record) {
-  auto& m = pc98.machine;
-  const uint16_t image = hw::program_image_segment(m);
+  auto& m = pc98.bus;
+  const uint16_t image = pc98.image_segment;
   const auto bytes = encode_move_record(record);
   m.write_block(image, hw::ems_move_record_offset, bytes);
   machine::Registers regs;
@@ -120,7 +120,7 @@ void ems_set_frame_bank(Pc98& pc98, uint8_t bank) {
   machine::Registers regs;
   regs.ax = ems_frame_bank;
   regs.bx = bank;
-  ems_call(pc98.machine, regs);
+  ems_call(pc98.bus, regs);
 }
 
 uint16_t ems_write(Pc98& pc98, uint32_t length, uint16_t source_segment, uint16_t source_offset,
@@ -168,7 +168,7 @@ uint16_t backup_graphics(Pc98& pc98, uint16_t mask) {
   backup.handle = ems_allocate(pc98, bytes);
   if (backup.handle == 0) return 0;
 
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   EmsMoveRecord record;
   record.length = plane_window_bytes;
   record.source_type = memory_conventional;
@@ -205,7 +205,7 @@ uint16_t restore_graphics(Pc98& pc98) {
   GraphicsBackup& backup = pc98.graphics_backup;
   if (backup.handle == 0 || backup.page_mask == 0) return 0;
 
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   EmsMoveRecord record;
   record.length = plane_window_bytes;
   record.source_type = memory_expanded;

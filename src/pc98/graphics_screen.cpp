@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/hardware.h"
 #include "pc98/palette.h"
 
@@ -17,7 +17,7 @@ constexpr uint8_t bios_display_area = 0x42;
 constexpr uint8_t display_area_640x400_colour = 0xC0;  // CH: 400 lines, colour, page 0
 constexpr uint8_t second_mode_crt = 0x41;
 
-void bios_call(machine::Machine& m, uint8_t function, uint16_t cx = 0) {
+void bios_call(machine::Bus& m, uint8_t function, uint16_t cx = 0) {
   machine::Registers regs;
   regs.set_ah(function);
   regs.cx = cx;
@@ -27,7 +27,7 @@ void bios_call(machine::Machine& m, uint8_t function, uint16_t cx = 0) {
 }  // namespace
 
 void graphics_start(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   m.out(hw::mode_register_2, second_mode_crt);
   pc98.palette_tone = 0;  // every colour black while the screen is prepared
   apply_palette(pc98);
@@ -46,12 +46,12 @@ void graphics_stop(Pc98& pc98) {
   clear_graphics_page(pc98);
 }
 
-void show_graphics(Pc98& pc98) { bios_call(pc98.machine, bios_graphics_on); }
+void show_graphics(Pc98& pc98) { bios_call(pc98.bus, bios_graphics_on); }
 
-void hide_graphics(Pc98& pc98) { bios_call(pc98.machine, bios_graphics_off); }
+void hide_graphics(Pc98& pc98) { bios_call(pc98.bus, bios_graphics_off); }
 
 void set_display_area(Pc98& pc98) {
-  bios_call(pc98.machine, bios_display_area, display_area_640x400_colour << 8);
+  bios_call(pc98.bus, bios_display_area, display_area_640x400_colour << 8);
   pc98.page_geometry = PageGeometry{};
   pc98.graphics_clip = GraphicsClip{};
 }
@@ -59,7 +59,7 @@ void set_display_area(Pc98& pc98) {
 // One pass over the blue window with the charger in tile-write mode stores the zero tiles into
 // all four planes at once.
 void clear_graphics_page(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   hw::switch_charger_on(m, hw::charger_tile_mode(hw::all_plane_bits), hw::same_tiles(0x00),
                         hw::ChargerMasking::mode);
   const PageGeometry& geometry = pc98.page_geometry;
@@ -71,7 +71,7 @@ void clear_graphics_page(Pc98& pc98) {
 // with the drawing page switched between the read and the write. The buffer is one plane
 // long and serves all four.
 int16_t copy_page(Pc98& pc98, uint16_t page) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   const uint8_t destination = page & 1;
   const uint8_t source = static_cast<uint8_t>(1 - destination);
   const std::size_t plane_bytes = static_cast<std::size_t>(pc98.page_geometry.plane_words) * 2;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 
 namespace zav::hw {
 
@@ -56,8 +56,8 @@ constexpr ChargerTiles colour_tiles(uint8_t colour) {
 }
 
 // The same tile for the blue, red, green and intensity planes, in that order.
-inline void write_tiles(machine::Machine& machine, uint8_t tile) {
-  for (int plane = 0; plane < 4; ++plane) machine.out(charger_tile, tile);
+inline void write_tiles(machine::Bus& bus, uint8_t tile) {
+  for (int plane = 0; plane < 4; ++plane) bus.out(charger_tile, tile);
 }
 
 // How far the interrupts are masked while the charger is switched on; afterwards they are as
@@ -65,13 +65,13 @@ inline void write_tiles(machine::Machine& machine, uint8_t tile) {
 enum class ChargerMasking : uint8_t { none, mode, mode_and_tiles };
 
 // The charger on: the mode to port 7Ch, then the four tiles to port 7Eh.
-inline void switch_charger_on(machine::Machine& machine, uint8_t mode, const ChargerTiles& tiles,
+inline void switch_charger_on(machine::Bus& bus, uint8_t mode, const ChargerTiles& tiles,
                               ChargerMasking masking) {
-  const bool previous = masking != ChargerMasking::none ? machine.disable_interrupts() : false;
-  machine.out(charger_mode, mode);
-  if (masking == ChargerMasking::mode) machine.restore_interrupts(previous);
-  for (const uint8_t tile : tiles) machine.out(charger_tile, tile);
-  if (masking == ChargerMasking::mode_and_tiles) machine.restore_interrupts(previous);
+  const bool previous = masking != ChargerMasking::none ? bus.disable_interrupts() : false;
+  bus.out(charger_mode, mode);
+  if (masking == ChargerMasking::mode) bus.restore_interrupts(previous);
+  for (const uint8_t tile : tiles) bus.out(charger_tile, tile);
+  if (masking == ChargerMasking::mode_and_tiles) bus.restore_interrupts(previous);
 }
 
 // Sound board chip (register select / status, data) and the joystick boards' base ports.
@@ -103,14 +103,31 @@ constexpr uint16_t console_cursor_line = 0x0710;
 constexpr uint16_t console_function_keys = 0x0711;
 constexpr uint16_t console_cursor_column = 0x071C;
 
-// The program's image begins 10h paragraphs above its prefix. Its first bytes hold what the
-// firmware reaches by far address:
+// The program's image begins 10h paragraphs above its prefix, which MS-DOS function 62h names
+// (the C runtime's start asks for it once). Its first bytes hold what the firmware reaches by
+// far address:
 //   0000h  the break handler, a single far return (CBh);
-//   0010h  the 18-byte region record that the expanded memory move reads.
-inline uint16_t program_image_segment(const machine::Machine& machine) {
-  return static_cast<uint16_t>(machine.psp_segment() + 0x10);
+//   0010h  the 18-byte region record that the expanded memory move reads;
+//   0030h  the text the 30-line extension probe hands the BIOS (15 bytes);
+//   0040h  the path of the file to open (128 bytes: MS-DOS takes 127 characters and the NUL);
+//   00C0h  the header of a pattern file as read (32 bytes);
+//   00E0h  its palette block as read (48 bytes);
+//   0110h  a line on its way to standard output (256 bytes at a time).
+constexpr uint8_t dos_get_psp = 0x62;
+inline uint16_t program_image_segment(machine::Bus& bus) {
+  machine::Registers regs;
+  regs.set_ah(dos_get_psp);
+  bus.interrupt(dos_int, regs);
+  return static_cast<uint16_t>(regs.bx + 0x10);
 }
 constexpr uint16_t break_handler_offset = 0x0000;
 constexpr uint16_t ems_move_record_offset = 0x0010;
+constexpr uint16_t line_bios_text_offset = 0x0030;
+constexpr uint16_t file_path_offset = 0x0040;
+constexpr uint16_t file_path_bytes = 128;
+constexpr uint16_t file_header_offset = 0x00C0;
+constexpr uint16_t file_palette_offset = 0x00E0;
+constexpr uint16_t output_line_offset = 0x0110;
+constexpr uint16_t output_line_bytes = 256;
 
 }  // namespace zav::hw

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/hardware.h"
 
 namespace zav {
@@ -56,7 +56,7 @@ struct KeyboardReading {
   uint16_t esc = 0;
 };
 
-KeyboardReading decode_keyboard(machine::Machine& m) {
+KeyboardReading decode_keyboard(machine::Bus& m) {
   std::array<uint8_t, 16> table{};
   for (uint8_t index : key_table_bytes) table[index] = m.read8(0, hw::key_state_table + index);
   auto held = [&](uint8_t code) { return ((table[code >> 3] >> (code & 7)) & 1) != 0; };
@@ -73,7 +73,7 @@ KeyboardReading decode_keyboard(machine::Machine& m) {
 // this many reads.
 constexpr uint32_t sound_busy_reads = 65536;
 
-bool wait_sound_ready(machine::Machine& m) {
+bool wait_sound_ready(machine::Bus& m) {
   for (uint32_t i = 0; i < sound_busy_reads; ++i) {
     if ((m.in(hw::sound_select) & hw::sound_busy) == 0) return true;
   }
@@ -81,19 +81,19 @@ bool wait_sound_ready(machine::Machine& m) {
 }
 
 // Selects a chip register; false when the chip never got ready.
-bool select_sound_register(machine::Machine& m, uint8_t reg) {
+bool select_sound_register(machine::Bus& m, uint8_t reg) {
   if (!wait_sound_ready(m)) return false;
   m.out(hw::sound_select, reg);
   return wait_sound_ready(m);
 }
 
-bool try_sound_register_write(machine::Machine& m, uint8_t reg, uint8_t data) {
+bool try_sound_register_write(machine::Bus& m, uint8_t reg, uint8_t data) {
   if (!select_sound_register(m, reg)) return false;
   m.out(hw::sound_data, data);
   return true;
 }
 
-bool try_sound_register_read(machine::Machine& m, uint8_t reg, uint8_t& data) {
+bool try_sound_register_read(machine::Bus& m, uint8_t reg, uint8_t& data) {
   if (!select_sound_register(m, reg)) return false;
   data = m.in(hw::sound_data);
   return true;
@@ -111,7 +111,7 @@ constexpr uint8_t ssg_port_a_in_b_out = 0x80;
 // stay off for the whole step so that nothing reaches the chip between a select and its data.
 // A chip that stops answering is taken as gone from then on.
 void read_sound_board_joysticks(Pc98& pc98, uint16_t& p1, uint16_t& p2) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   const bool previous = m.disable_interrupts();
   auto read_stick = [&](uint8_t select, uint16_t& word) {
     if (!try_sound_register_write(m, ssg_port_b, select)) {
@@ -126,7 +126,7 @@ void read_sound_board_joysticks(Pc98& pc98, uint16_t& p1, uint16_t& p2) {
   m.restore_interrupts(previous);
 }
 
-void read_board_joysticks(machine::Machine& m, uint16_t port, uint16_t& p1, uint16_t& p2) {
+void read_board_joysticks(machine::Bus& m, uint16_t port, uint16_t& p1, uint16_t& p2) {
   constexpr uint8_t board_read = 0x30;
   m.out(port, board_read);
   p1 |= static_cast<uint8_t>(~m.in(port)) & joystick_lines;
@@ -136,7 +136,7 @@ void read_board_joysticks(machine::Machine& m, uint16_t port, uint16_t& p1, uint
 
 // A joystick board answers its control byte in bit 7 of its two read ports: 40h sets the
 // base port's, 80h that of base + 2.
-bool joystick_board_answers(machine::Machine& m, uint16_t base) {
+bool joystick_board_answers(machine::Bus& m, uint16_t base) {
   const auto second = static_cast<uint16_t>(base + 2);
   m.out(base, 0x40);
   uint8_t first_read = m.in(base);
@@ -149,7 +149,7 @@ bool joystick_board_answers(machine::Machine& m, uint16_t base) {
 }
 
 // Mode 0: a port with nothing behind it reads FFh.
-bool sound_board_seen(machine::Machine& m) {
+bool sound_board_seen(machine::Bus& m) {
   for (int i = 0; i < 256; ++i) {
     if (m.in(hw::sound_select) != 0xFF) return true;
   }
@@ -158,7 +158,7 @@ bool sound_board_seen(machine::Machine& m) {
 
 // Port A becomes an input for the joystick lines, port B an output for the stick select; the
 // mixer's tone and noise enables keep their values.
-bool set_sound_board_directions(machine::Machine& m) {
+bool set_sound_board_directions(machine::Bus& m) {
   const bool previous = m.disable_interrupts();
   uint8_t mixer = 0;
   bool ok = try_sound_register_read(m, ssg_mixer, mixer);
@@ -175,7 +175,7 @@ constexpr uint8_t key_beep_off = 0x20;  // bit of the BIOS flag byte
 }  // namespace
 
 uint16_t read_input(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   const KeyboardReading keys = decode_keyboard(m);
   uint16_t p1 = keys.stick;
   uint16_t p2 = 0;
@@ -189,13 +189,13 @@ uint16_t read_input(Pc98& pc98) {
 // Between two read_input calls the keyboard's bits pile up in stick1, so a key that was down
 // only for a moment still shows.
 uint16_t read_keyboard_input(Pc98& pc98) {
-  const KeyboardReading keys = decode_keyboard(pc98.machine);
+  const KeyboardReading keys = decode_keyboard(pc98.bus);
   pc98.sticks.stick1 |= keys.stick;
   return keys.esc;
 }
 
 uint16_t detect_joystick(Pc98& pc98, uint16_t mode) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   for (uint16_t base : hw::joystick_board_ports) {
     if (joystick_board_answers(m, base)) {
       pc98.joystick.board_port = base;
@@ -223,27 +223,27 @@ uint16_t detect_joystick(Pc98& pc98, uint16_t mode) {
 void flush_keyboard(Pc98& pc98) {
   machine::Registers regs;
   regs.ax = 0x0C00;  // empty the buffer, then no input function
-  pc98.machine.interrupt(hw::dos_int, regs);
+  pc98.bus.interrupt(hw::dos_int, regs);
 }
 
 void mute_key_beep(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   m.write8(0, hw::bios_flag, static_cast<uint8_t>(m.read8(0, hw::bios_flag) | key_beep_off));
 }
 
 void unmute_key_beep(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   m.write8(0, hw::bios_flag, static_cast<uint8_t>(m.read8(0, hw::bios_flag) & ~key_beep_off));
 }
 
 void sound_register_write(Pc98& pc98, uint8_t reg, uint8_t data) {
-  if (!try_sound_register_write(pc98.machine, reg, data)) pc98.joystick.use_sound_board = 0;
+  if (!try_sound_register_write(pc98.bus, reg, data)) pc98.joystick.use_sound_board = 0;
 }
 
 // A read that gives up answers as an empty port does.
 uint8_t sound_register_read(Pc98& pc98, uint8_t reg) {
   uint8_t data = 0xFF;
-  if (!try_sound_register_read(pc98.machine, reg, data)) {
+  if (!try_sound_register_read(pc98.bus, reg, data)) {
     pc98.joystick.use_sound_board = 0;
     return 0xFF;
   }

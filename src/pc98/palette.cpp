@@ -1,6 +1,6 @@
 #include "pc98/palette.h"
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/hardware.h"
 
 namespace zav {
@@ -34,7 +34,7 @@ void apply_palette(Pc98& pc98) {
   int tone = pc98.palette_tone;
   if (tone < tone_black) tone = tone_black;
   if (tone > tone_white) tone = tone_white;
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   for (uint8_t n = 0; n < 16; ++n) {
     const Rgb& colour = pc98.current_palette[n];
     m.out(hw::palette_number, n);
@@ -46,7 +46,7 @@ void apply_palette(Pc98& pc98) {
 
 void reset_palette(Pc98& pc98) {
   pc98.current_palette = DefaultPalette;
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   // In 8-colour mode the four ports are the packed digital registers; these values show each
   // of the eight digital colours as itself.
   m.out(hw::mode_register_2, 0x00);

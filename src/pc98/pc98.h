@@ -5,11 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/bus.h"
 #include "patterns/memory_blocks.h"
-
-namespace zav::machine {
-class Machine;
-}
+#include "pc98/hardware.h"
 
 namespace zav {
 
@@ -54,9 +52,12 @@ struct GraphicsBackup {
 };
 
 struct Pc98 {
-  explicit Pc98(machine::Machine& m) : machine(m) {}
+  // The image segment as the C runtime's start found it, or asked for here.
+  Pc98(machine::Bus& b, uint16_t image) : bus(b), image_segment(image) {}
+  explicit Pc98(machine::Bus& b) : Pc98(b, hw::program_image_segment(b)) {}
 
-  machine::Machine& machine;
+  machine::Bus& bus;
+  uint16_t image_segment;  // the program's own image, 10h paragraphs above its prefix
   MemoryArena arena;
   Palette16 current_palette{};  // CurrentPalette, red/green/blue bytes
   int16_t palette_tone = 100;   // PaletteTone

@@ -1,6 +1,6 @@
 #include "pc98/retrace.h"
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/hardware.h"
 
 namespace zav {
@@ -9,7 +9,7 @@ namespace {
 
 // Each status read follows a short I/O recovery delay on the hardware (two jumps to the next
 // instruction); the machine paces its own port reads, so there is nothing to spend here.
-bool in_retrace(machine::Machine& m) {
+bool in_retrace(machine::Bus& m) {
   return (m.in(hw::gdc_status) & hw::gdc_vertical_retrace) != 0;
 }
 
@@ -19,7 +19,7 @@ bool in_retrace(machine::Machine& m) {
 // calls in a row are always one display refresh apart. There is no time limit, as the
 // controller keeps signalling retraces even while the graphics display is off.
 void wait_retrace(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   while (in_retrace(m)) {
   }
   while (!in_retrace(m)) {

@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/bus.h"
 #include "pc98/console.h"
 #include "pc98/expanded_memory.h"
 #include "pc98/hardware.h"
@@ -26,13 +26,13 @@ constexpr uint8_t line_bios_reported = 0x87;
 constexpr uint16_t second_kind_signature = 0x5454;
 constexpr std::size_t line_bios_flags_index = 13;  // the last character of "30BIOS_EXIST=0"
 
-void copy_memory(machine::Machine& m, uint16_t from, uint16_t to, uint32_t bytes) {
+void copy_memory(machine::Bus& m, uint16_t from, uint16_t to, uint32_t bytes) {
   std::vector<uint8_t> buffer(bytes);
   m.read_block(from, 0, buffer);
   m.write_block(to, 0, buffer);
 }
 
-machine::Registers bios_call(machine::Machine& m, uint16_t ax, uint16_t bx) {
+machine::Registers bios_call(machine::Bus& m, uint16_t ax, uint16_t bx) {
   machine::Registers regs;
   regs.ax = ax;
   regs.bx = bx;
@@ -45,9 +45,9 @@ machine::Registers bios_call(machine::Machine& m, uint16_t ax, uint16_t bx) {
 void notify_line_bios(Pc98& pc98, uint16_t first_kind_ax, uint16_t second_kind_ax) {
   const uint8_t flags = detect_line_bios(pc98);
   if ((flags & line_bios_first_kind) != 0) {
-    bios_call(pc98.machine, first_kind_ax, 0);
+    bios_call(pc98.bus, first_kind_ax, 0);
   } else if ((flags & line_bios_second_kind_ah7) != 0) {
-    bios_call(pc98.machine, second_kind_ax, second_kind_signature);
+    bios_call(pc98.bus, second_kind_ax, second_kind_signature);
   }
 }
 
@@ -56,7 +56,7 @@ void notify_line_bios(Pc98& pc98, uint16_t first_kind_ax, uint16_t second_kind_a
 uint16_t save_text_screen(Pc98& pc98, uint16_t conventional_allowed) {
   TextScreenSave& save = pc98.text_save;
   if (save.place != place_none) return 0;  // the copy already held stays
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
 
   if (ems_present(pc98)) {
     const uint16_t handle = ems_allocate(pc98, text_vram_bytes);
@@ -90,7 +90,7 @@ uint16_t save_text_screen(Pc98& pc98, uint16_t conventional_allowed) {
 uint16_t restore_text_screen(Pc98& pc98) {
   TextScreenSave& save = pc98.text_save;
   if (save.place == place_none) return 0;
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
 
   notify_line_bios(pc98, 0xFF02, 0x180B);
   if (save.function_key_line != 0) {
@@ -119,14 +119,18 @@ uint16_t restore_text_screen(Pc98& pc98) {
 }
 
 uint8_t detect_line_bios(Pc98& pc98) {
-  auto& m = pc98.machine;
+  auto& m = pc98.bus;
   uint8_t flags = '0';
 
+  // The first kind's probe hands the BIOS the text at ES:DI.
+  const auto& text = pc98.line_bios_text;
+  m.write_block(pc98.image_segment, hw::line_bios_text_offset,
+                std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   machine::Registers regs;
   regs.set_ah(0x0B);
   regs.bx = 0xC0A3;
-  regs.host_buffer = std::span<uint8_t>(reinterpret_cast<uint8_t*>(pc98.line_bios_text.data()),
-                                        pc98.line_bios_text.size());
+  regs.es = pc98.image_segment;
+  regs.di = hw::line_bios_text_offset;
   m.interrupt(hw::bios_int, regs);
   if ((regs.al() & 0x40) != 0) flags |= line_bios_first_kind;
 

@@ -1,6 +1,6 @@
 // What each entry of the pattern table shows: the roles that the scene gives the indices, the
 // one table that the scene, the completeness rule of the start-up and the bfnt tool all read.
-// Pure arithmetic over constants: nothing here reaches the machine.
+// Pure arithmetic over constants: nothing here reaches the bus.
 #pragma once
 
 #include <array>

@@ -63,9 +63,15 @@ TEST(WriteLine, WritesTheTextAndALineEndToStandardOutput) {
   machine::Machine machine;
   std::string output;
   machine.hooks().output = [&output](std::string_view text) { output += text; };
-  write_line(machine, "\nerror : can't load data\n");
-  write_line(machine, "");
+  const uint16_t image = 0x0410;
+  write_line(machine, image, "\nerror : can't load data\n");
+  write_line(machine, image, "");
   EXPECT_EQ(output, "\nerror : can't load data\n\n\n");
+  // A line longer than the line buffer goes out whole, a buffer at a time.
+  output.clear();
+  const std::string long_line(600, 'x');
+  write_line(machine, image, long_line);
+  EXPECT_EQ(output, long_line + "\n");
 }
 
 }  // namespace

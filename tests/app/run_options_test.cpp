@@ -81,11 +81,15 @@ TEST(RunOptions, EachCommandLineStartsARunOrGivesTheUsage) {
     }
     EXPECT_EQ(status, 255);
     EXPECT_EQ(output, usage_text);
-    // Nothing but the writes to standard output reached the machine.
-    for (const machine::TraceEvent& e : machine.trace()) {
+    // Nothing reached the machine but the runtime's first question, where its prefix is
+    // (function 62h, which changes nothing), and the writes to standard output.
+    const std::vector<machine::TraceEvent>& trace = machine.trace();
+    ASSERT_FALSE(trace.empty());
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+      const machine::TraceEvent& e = trace[i];
       EXPECT_EQ(e.kind, machine::TraceEvent::Kind::interrupt);
       EXPECT_EQ(e.number, 0x21);
-      EXPECT_EQ(e.value >> 8, 0x40);
+      EXPECT_EQ(e.value >> 8, i == 0 ? 0x62 : 0x40) << i;
     }
     EXPECT_FALSE(machine.graphics_display_on());
     EXPECT_EQ(machine.read8(0, 0x500), flags);

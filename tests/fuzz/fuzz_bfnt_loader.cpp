@@ -11,7 +11,7 @@
 
 #include "machine/dos.h"
 #include "machine/machine.h"
-#include "machine/registers.h"
+#include "machine/bus.h"
 #include "patterns/bfnt_loader.h"
 #include "patterns/block_fills.h"
 #include "patterns/pattern_drawing.h"

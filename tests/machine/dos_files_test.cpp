@@ -49,10 +49,12 @@ class DriveA : public testing::Test {
   }
 
   Registers open(const std::string& path, uint8_t access = 0) {
-    std::string name = path + '\0';
+    const std::string name = path + '\0';
+    machine_->write_block(name_segment, 0,
+                          std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
     Registers regs;
     regs.ax = static_cast<uint16_t>(0x3D00 | access);
-    regs.host_buffer = std::span(reinterpret_cast<uint8_t*>(name.data()), name.size());
+    regs.ds = name_segment;
     machine_->interrupt(0x21, regs);
     return regs;
   }
@@ -71,16 +73,19 @@ class DriveA : public testing::Test {
       regs.ax = 0x3F00;
       regs.bx = handle;
       regs.cx = 4;
-      regs.host_buffer = chunk;
+      regs.ds = buffer_segment;
       machine_->interrupt(0x21, regs);
       EXPECT_FALSE(regs.carry);
       if (regs.carry || regs.ax == 0) return out;
+      machine_->read_block(buffer_segment, 0, chunk);
       out.append(chunk.begin(), chunk.begin() + regs.ax);
     }
   }
 
   fs::path root_, drive_, outside_;
   std::unique_ptr<Machine> machine_;
+  static constexpr uint16_t name_segment = 0x2000;    // where the test keeps a path
+  static constexpr uint16_t buffer_segment = 0x2100;  // and what it reads
 };
 
 TEST_F(DriveA, NamesAreMatchedWithoutRegardToCase) {
@@ -213,10 +218,11 @@ TEST_F(DriveA, AnUnterminatedNameInMemoryIsRefused) {
 
 TEST(DosFilesWithoutDrive, EveryOpenFails) {
   Machine m;  // no drive A:
-  std::string name = "A:\\ZAV16.BFT";
+  const std::string name = "A:\\ZAV16.BFT";
+  m.write_block(0x2000, 0, std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size() + 1));
   Registers regs;
   regs.ax = 0x3D00;
-  regs.host_buffer = std::span(reinterpret_cast<uint8_t*>(name.data()), name.size());
+  regs.ds = 0x2000;
   m.interrupt(0x21, regs);
   EXPECT_TRUE(regs.carry);
   EXPECT_EQ(regs.ax, 0x02);

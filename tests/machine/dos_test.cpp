@@ -46,12 +46,14 @@ TEST(DosOutput, CharacterStringAndHandleWritesReachTheOutput) {
   regs.dx = 0x0010;
   dos(m, regs);
 
-  std::string line = "to stdout\n";
+  const std::string line = "to stdout\n";
+  put_bytes(m, 0x2000, 0x0200, line);
   regs = {};
   regs.set_ah(0x40);
   regs.bx = 1;
-  regs.cx = 100;  // more than the buffer holds: only the buffer is written
-  regs.host_buffer = std::span(reinterpret_cast<uint8_t*>(line.data()), line.size());
+  regs.cx = static_cast<uint16_t>(line.size());
+  regs.ds = 0x2000;
+  regs.dx = 0x0200;
   regs = dos(m, regs);
   EXPECT_FALSE(regs.carry);
   EXPECT_EQ(regs.ax, line.size());

@@ -247,23 +247,6 @@ TEST(Ems, ExchangeSwapsAndRefusesOverlap) {
   EXPECT_EQ(move(m, 0x20, expanded(h, 0, 0), expanded(h, 0, 0x10), 0x01), 0x97);
 }
 
-TEST(Ems, TheRecordMayComeInAHostBuffer) {
-  Machine m;
-  const uint16_t h = allocate(m, 1);
-  m.fill(0x2000, 0, 0x3C, 0x10);
-  auto r = record(0x10, conventional(0x2000, 0), expanded(h, 0, 0x20));
-  Registers regs;
-  regs.ax = 0x5700;
-  regs.host_buffer = r;
-  m.interrupt(0x67, regs);
-  EXPECT_EQ(regs.ah(), 0);
-  EXPECT_EQ(m.ems()->handle_bytes(h)[0x2F], 0x3C);
-  regs.ax = 0x5700;
-  regs.host_buffer = std::span(r).first(10);  // too short to be a record
-  m.interrupt(0x67, regs);
-  EXPECT_EQ(regs.ah(), 0x80);
-}
-
 TEST(Ems, PageFrameBankSelection) {
   Machine m;
   m.write_block(0xB000, 0, ramp(16, 5));

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "machine/machine.h"
-#include "machine/registers.h"
+#include "machine/bus.h"
 
 namespace zav {
 namespace {

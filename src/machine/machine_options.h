@@ -1,0 +1,21 @@
+// What is installed in the machine. A test builds a machine in a line with the defaults (virtual
+// clock, fixed start time, no drive A:, expanded memory present, no sound or joystick board).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "machine/clock.h"
+
+namespace zav::machine {
+
+struct MachineOptions {
+  std::filesystem::path drive_a;  // host directory mounted as drive A:; empty = no files at all
+  uint32_t dos_kb = 576;          // conventional memory free for the program (KB), at most 576
+  uint16_t ems_pages = 256;       // 16 KB pages of expanded memory; 0 = no manager installed
+  bool sound_board = false;       // a sound board (AY-3-8910 style chip at 188h/18Ah)
+  uint16_t joystick_board_port = 0;  // E3E0h, E5E0h or E7E0h; 0 = no joystick board
+  ClockOptions clock{};
+};
+
+}  // namespace zav::machine

@@ -1,0 +1,2 @@
+// Must not build: a device header is out of a program layer's reach.
+#include "machine/graphic_charger.h"
