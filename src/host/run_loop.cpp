@@ -8,6 +8,7 @@
 
 #include "host/fps_overlay.h"
 #include "host/line_ends.h"
+#include "host/load_failure_hint.h"
 #include "host/presenter.h"
 #include "host/termination_signals.h"
 #include "machine/graphics_vram.h"
@@ -90,6 +91,7 @@ class HostRun final : public InputSink {
   std::optional<FpsOverlay> fps_;
   std::vector<uint32_t> picture_;
   LineEndFilter line_ends_;
+  LoadWatch load_watch_;
   RunReport report_;
 
   WallClock::time_point start_ = WallClock::now();
@@ -112,7 +114,11 @@ RunReport HostRun::run(const ProgramEntry& program) {
   hooks.graphics_display = [this](bool on) { on_graphics_display(on); };
   hooks.retrace = [this] { on_retrace(); };
   hooks.display_page = [this](int page) { on_display_page(page); };
-  hooks.output = [this](std::string_view text) { write_output(line_ends_.convert(text)); };
+  hooks.output = [this](std::string_view text) {
+    load_watch_.output(text);
+    write_output(line_ends_.convert(text));
+  };
+  hooks.dos_file = [this](const machine::DosFileEvent& event) { load_watch_.file_call(event); };
 
   std::vector<const char*> argv;
   argv.push_back(program_path);
@@ -130,6 +136,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
   report_.seconds = std::chrono::duration<double>(WallClock::now() - start_).count();
   write_output(line_ends_.finish());
   hooks = machine::HostHooks{};
+  if (auto hint = load_watch_.hint(machine_.options().drive_a)) report_.errors.push_back(*hint);
   if (presenter_) {
     presenter_->close();
     report_.presented = presenter_->presented();

@@ -213,7 +213,11 @@ void Dos::call21(Registers& regs) {
     }
     case open_file: open(regs); return;
     case close_file: {
+      const bool file = state_->files.is_file(regs.bx);
       const DosResult r = state_->files.close(regs.bx);
+      if (file && machine_.hooks().dos_file) {
+        machine_.hooks().dos_file({DosFileEvent::Kind::close, {}, regs.bx, r.ok, 0, 0, 0, 0});
+      }
       r.ok ? succeed(regs, regs.ax) : fail(regs, r.value);
       return;
     }
@@ -268,6 +272,16 @@ void Dos::open(Registers& regs) {
     path.push_back(static_cast<char>(c));
   }
   const DosResult r = state_->files.open(path, regs.al());
+  if (machine_.hooks().dos_file) {
+    DosFileEvent event{DosFileEvent::Kind::open, path, 0, r.ok, 0, 0, 0, 0};
+    if (r.ok) {
+      event.handle = r.value;
+      event.size = state_->files.size(r.value);
+    } else {
+      event.error = r.value;
+    }
+    machine_.hooks().dos_file(event);
+  }
   r.ok ? succeed(regs, r.value) : fail(regs, r.value);
 }
 
@@ -277,8 +291,15 @@ void Dos::read_handle(Registers& regs) {
     fail(regs, dos_error::invalid_handle);
     return;
   }
+  const auto report = [&](std::size_t asked, const DosResult& r) {
+    if (!files.is_file(regs.bx) || !machine_.hooks().dos_file) return;
+    machine_.hooks().dos_file({DosFileEvent::Kind::read, {}, regs.bx, r.ok,
+                               r.ok ? uint16_t{0} : r.value, static_cast<uint32_t>(asked),
+                               r.ok ? r.value : 0u, 0});
+  };
   std::vector<uint8_t> buffer(regs.cx);
   const DosResult r = files.read(regs.bx, buffer);
+  report(buffer.size(), r);
   if (!r.ok) {
     fail(regs, r.value);
     return;

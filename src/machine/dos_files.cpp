@@ -213,6 +213,12 @@ DosResult DosFiles::read(uint16_t handle, std::span<uint8_t> out) {
   return {true, static_cast<uint16_t>(done)};
 }
 
+uint64_t DosFiles::size(uint16_t handle) const {
+  struct stat st{};
+  if (!is_file(handle) || ::fstat(fds_[handle], &st) != 0 || st.st_size < 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 DosResult DosFiles::close(uint16_t handle) {
   if (is_device(handle)) return {true, 0};  // the standard devices stay open
   if (!is_file(handle)) return {false, dos_error::invalid_handle};

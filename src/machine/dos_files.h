@@ -60,6 +60,7 @@ class DosFiles {
   bool is_device(uint16_t handle) const { return handle < first_file_handle; }
   bool is_file(uint16_t handle) const;
   int open_count() const;
+  uint64_t size(uint16_t handle) const;  // of an open file; 0 for anything else
 
  private:
   std::filesystem::path drive_a_;
