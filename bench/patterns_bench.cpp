@@ -10,7 +10,7 @@
 
 #include "machine/machine.h"
 #include "patterns/bfnt_loader.h"
-#include "patterns/memory_blocks.h"
+#include "base/memory_blocks.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/patterns.h"
 #include "pc98/pc98.h"

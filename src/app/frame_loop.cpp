@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/dos_runtime.h"
+#include "base/runtime.h"
 #include "machine/bus.h"
 #include "patterns/block_fills.h"
 #include "pc98/graphics_screen.h"
-#include "pc98/hardware.h"
+#include "base/hardware.h"
 #include "pc98/input.h"
 #include "pc98/retrace.h"
 #include "scene/clock_display.h"

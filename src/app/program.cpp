@@ -1,13 +1,13 @@
 #include "app/program.h"
 
-#include "app/dos_runtime.h"
+#include "base/runtime.h"
 #include "app/frame_loop.h"
 #include "app/life_cycle.h"
 #include "app/pattern_set.h"
 #include "app/run_options.h"
 #include "machine/bus.h"
 #include "patterns/pattern_drawing.h"
-#include "pc98/hardware.h"
+#include "base/hardware.h"
 #include "scene/scene.h"
 
 namespace zav {
@@ -33,7 +33,7 @@ int program_main(machine::Bus& bus, int argc, const char* const* argv) {
 int run_program_with(machine::Bus& bus, int argc, const char* const* argv,
                      FrameLoopOptions loop) {
   // As the C runtime's start does before main: where the program's image lies.
-  const uint16_t image = hw::program_image_segment(bus);
+  const uint16_t image = find_program_image(bus);
   RunOptions options;
   if (!parse_run_options(argc, argv, options)) {
     write_usage(bus, image);

@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "machine/bus.h"
-#include "patterns/memory_blocks.h"
-#include "pc98/hardware.h"
+#include "base/dos_calls.h"
+#include "base/memory_blocks.h"
+#include "base/hardware.h"
 
 namespace zav {
 
 namespace {
-
-constexpr uint16_t dos_open = 0x3D00;  // access code 0: read only
-constexpr uint16_t dos_close = 0x3E00;
-constexpr uint16_t dos_read = 0x3F00;
 
 constexpr std::size_t header_bytes = 32;
 constexpr std::size_t palette_bytes = 48;
@@ -34,14 +31,8 @@ uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] <
 // Reads into machine memory at segment:offset; the number of bytes read, or -1 for a DOS error.
 int32_t read_into(machine::Bus& m, uint16_t file, uint16_t segment, uint16_t bytes,
                   uint16_t offset = 0) {
-  machine::Registers regs;
-  regs.ax = dos_read;
-  regs.bx = file;
-  regs.cx = bytes;
-  regs.ds = segment;
-  regs.dx = offset;
-  m.interrupt(0x21, regs);
-  return regs.carry ? -1 : regs.ax;
+  const dos::Result read = dos::read_file(m, file, segment, offset, bytes);
+  return read.ok ? read.value : -1;
 }
 
 // Reads a record into its buffer in the program's image, then takes it from there.
@@ -50,13 +41,6 @@ bool read_record(Pc98& pc98, uint16_t file, uint16_t offset, std::span<uint8_t> 
   if (read_into(pc98.bus, file, pc98.image_segment, bytes, offset) != bytes) return false;
   pc98.bus.read_block(pc98.image_segment, offset, record);
   return true;
-}
-
-void close_file(machine::Bus& m, uint16_t file) {
-  machine::Registers regs;
-  regs.ax = dos_close;
-  regs.bx = file;
-  m.interrupt(0x21, regs);  // its result is of no use to anyone
 }
 
 // N, counted without 16-bit wrap-around (a file may claim up to 65,536).
@@ -201,13 +185,9 @@ int16_t load_pattern_file(Patterns& patterns, const char* path) {
   const std::size_t length = std::min<std::size_t>(std::strlen(path) + 1, hw::file_path_bytes);
   m.write_block(patterns.pc98.image_segment, hw::file_path_offset,
                 std::span(reinterpret_cast<const uint8_t*>(path), length));
-  machine::Registers regs;
-  regs.ax = dos_open;
-  regs.ds = patterns.pc98.image_segment;
-  regs.dx = hw::file_path_offset;
-  m.interrupt(0x21, regs);
-  if (regs.carry) return file_not_found;
-  const uint16_t file = regs.ax;
+  const dos::Result opened = dos::open_file(m, patterns.pc98.image_segment, hw::file_path_offset);
+  if (!opened.ok) return file_not_found;
+  const uint16_t file = opened.value;
 
   const auto load = [&]() -> int16_t {
     if (const int16_t r = read_bfnt_header(patterns, file); r < 0) return r;
@@ -224,7 +204,7 @@ int16_t load_pattern_file(Patterns& patterns, const char* path) {
     return static_cast<int16_t>(pattern_count(patterns.header));
   };
   const int16_t result = load();
-  close_file(m, file);
+  dos::close_file(m, file);
   return result;
 }
 

@@ -8,7 +8,7 @@
 #include "machine/bus.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/window_rows.h"
-#include "pc98/hardware.h"
+#include "base/hardware.h"
 
 namespace zav {
 

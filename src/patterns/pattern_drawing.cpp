@@ -6,7 +6,7 @@
 
 #include "machine/bus.h"
 #include "patterns/window_rows.h"
-#include "pc98/hardware.h"
+#include "base/hardware.h"
 
 namespace zav {
 

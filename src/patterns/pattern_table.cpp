@@ -7,7 +7,7 @@
 
 #include "machine/bus.h"
 #include "patterns/bfnt_loader.h"
-#include "patterns/memory_blocks.h"
+#include "base/memory_blocks.h"
 
 namespace zav {
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "machine/bus.h"
-#include "pc98/hardware.h"
+#include "base/hardware.h"
 
 namespace zav {
 

@@ -4,25 +4,16 @@
 #include <vector>
 
 #include "machine/bus.h"
-#include "pc98/hardware.h"
+#include "base/bios_calls.h"
+#include "base/hardware.h"
 #include "pc98/palette.h"
 
 namespace zav {
 
 namespace {
 
-constexpr uint8_t bios_graphics_on = 0x40;
-constexpr uint8_t bios_graphics_off = 0x41;
-constexpr uint8_t bios_display_area = 0x42;
 constexpr uint8_t display_area_640x400_colour = 0xC0;  // CH: 400 lines, colour, page 0
 constexpr uint8_t second_mode_crt = 0x41;
-
-void bios_call(machine::Bus& m, uint8_t function, uint16_t cx = 0) {
-  machine::Registers regs;
-  regs.set_ah(function);
-  regs.cx = cx;
-  m.interrupt(hw::bios_int, regs);
-}
 
 }  // namespace
 
@@ -46,12 +37,12 @@ void graphics_stop(Pc98& pc98) {
   clear_graphics_page(pc98);
 }
 
-void show_graphics(Pc98& pc98) { bios_call(pc98.bus, bios_graphics_on); }
+void show_graphics(Pc98& pc98) { bios::graphics_on(pc98.bus); }
 
-void hide_graphics(Pc98& pc98) { bios_call(pc98.bus, bios_graphics_off); }
+void hide_graphics(Pc98& pc98) { bios::graphics_off(pc98.bus); }
 
 void set_display_area(Pc98& pc98) {
-  bios_call(pc98.bus, bios_display_area, display_area_640x400_colour << 8);
+  bios::set_display_area(pc98.bus, display_area_640x400_colour);
   pc98.page_geometry = PageGeometry{};
   pc98.graphics_clip = GraphicsClip{};
 }

@@ -3,7 +3,8 @@
 #include <array>
 
 #include "machine/bus.h"
-#include "pc98/hardware.h"
+#include "base/dos_calls.h"
+#include "base/hardware.h"
 
 namespace zav {
 
@@ -221,9 +222,7 @@ uint16_t detect_joystick(Pc98& pc98, uint16_t mode) {
 }
 
 void flush_keyboard(Pc98& pc98) {
-  machine::Registers regs;
-  regs.ax = 0x0C00;  // empty the buffer, then no input function
-  pc98.bus.interrupt(hw::dos_int, regs);
+  dos::flush_keyboard(pc98.bus);
 }
 
 void mute_key_beep(Pc98& pc98) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "machine/bus.h"
-#include "patterns/memory_blocks.h"
-#include "pc98/hardware.h"
+#include "base/memory_blocks.h"
+#include "base/runtime.h"
 
 namespace zav {
 
@@ -54,7 +54,7 @@ struct GraphicsBackup {
 struct Pc98 {
   // The image segment as the C runtime's start found it, or asked for here.
   Pc98(machine::Bus& b, uint16_t image) : bus(b), image_segment(image) {}
-  explicit Pc98(machine::Bus& b) : Pc98(b, hw::program_image_segment(b)) {}
+  explicit Pc98(machine::Bus& b) : Pc98(b, find_program_image(b)) {}
 
   machine::Bus& bus;
   uint16_t image_segment;  // the program's own image, 10h paragraphs above its prefix

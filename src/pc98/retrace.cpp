@@ -1,7 +1,7 @@
 #include "pc98/retrace.h"
 
 #include "machine/bus.h"
-#include "pc98/hardware.h"
+#include "base/hardware.h"
 
 namespace zav {
 

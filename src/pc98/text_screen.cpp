@@ -6,7 +6,9 @@
 #include "machine/bus.h"
 #include "pc98/console.h"
 #include "pc98/expanded_memory.h"
-#include "pc98/hardware.h"
+#include "base/bios_calls.h"
+#include "base/dos_calls.h"
+#include "base/hardware.h"
 
 namespace zav {
 
@@ -24,6 +26,13 @@ constexpr uint8_t line_bios_second_kind = 0x02;
 constexpr uint8_t line_bios_second_kind_ah7 = 0x04;
 constexpr uint8_t line_bios_reported = 0x87;
 constexpr uint16_t second_kind_signature = 0x5454;
+constexpr uint16_t first_kind_probe = 0xC0A3;    // BX of the CRT mode call
+constexpr uint8_t first_kind_answers = 0x40;     // AL bit 6 of its answer
+constexpr uint16_t second_kind_probe = 0x1800;   // answers AX = BX
+constexpr uint16_t second_kind_query = 0x1810;   // answers AH bit 7
+// The screen taken and given back, to each kind in its own words.
+constexpr uint16_t first_kind_taken = 0xFF01, first_kind_given_back = 0xFF02;
+constexpr uint16_t second_kind_taken = 0x180A, second_kind_given_back = 0x180B;
 constexpr std::size_t line_bios_flags_index = 13;  // the last character of "30BIOS_EXIST=0"
 
 void copy_memory(machine::Bus& m, uint16_t from, uint16_t to, uint32_t bytes) {
@@ -32,22 +41,14 @@ void copy_memory(machine::Bus& m, uint16_t from, uint16_t to, uint32_t bytes) {
   m.write_block(to, 0, buffer);
 }
 
-machine::Registers bios_call(machine::Bus& m, uint16_t ax, uint16_t bx) {
-  machine::Registers regs;
-  regs.ax = ax;
-  regs.bx = bx;
-  m.interrupt(hw::bios_int, regs);
-  return regs;
-}
-
 // Tells an installed 30-line extension that the screen is being taken (first form) or given
 // back (second form). What it does then is its own affair; the answer is not looked at.
 void notify_line_bios(Pc98& pc98, uint16_t first_kind_ax, uint16_t second_kind_ax) {
   const uint8_t flags = detect_line_bios(pc98);
   if ((flags & line_bios_first_kind) != 0) {
-    bios_call(pc98.bus, first_kind_ax, 0);
+    bios::call(pc98.bus, first_kind_ax, 0);
   } else if ((flags & line_bios_second_kind_ah7) != 0) {
-    bios_call(pc98.bus, second_kind_ax, second_kind_signature);
+    bios::call(pc98.bus, second_kind_ax, second_kind_signature);
   }
 }
 
@@ -81,7 +82,7 @@ uint16_t save_text_screen(Pc98& pc98, uint16_t conventional_allowed) {
   save.function_key_line = m.read8(0, hw::console_function_keys);
   save.cursor_column = m.read8(0, hw::console_cursor_column);
   save.cursor_line = m.read8(0, hw::console_cursor_line);
-  notify_line_bios(pc98, 0xFF01, 0x180A);
+  notify_line_bios(pc98, first_kind_taken, second_kind_taken);
   return 1;
 }
 
@@ -92,19 +93,15 @@ uint16_t restore_text_screen(Pc98& pc98) {
   if (save.place == place_none) return 0;
   auto& m = pc98.bus;
 
-  notify_line_bios(pc98, 0xFF02, 0x180B);
+  notify_line_bios(pc98, first_kind_given_back, second_kind_given_back);
   if (save.function_key_line != 0) {
     show_function_keys(pc98);
   } else {
     hide_function_keys(pc98);
   }
   show_console_cursor(pc98);
-  machine::Registers regs;
-  regs.set_cl(0x10);
-  regs.set_ah(0x03);  // set the cursor position
-  regs.set_dh(static_cast<uint8_t>(save.cursor_line));
-  regs.set_dl(static_cast<uint8_t>(save.cursor_column));
-  m.interrupt(hw::console_int, regs);
+  dos::set_console_cursor(m, static_cast<uint8_t>(save.cursor_line),
+                          static_cast<uint8_t>(save.cursor_column));
 
   if (save.place == place_expanded) {
     // A move that fails keeps the copy and its handle: nothing is lost.
@@ -126,17 +123,13 @@ uint8_t detect_line_bios(Pc98& pc98) {
   const auto& text = pc98.line_bios_text;
   m.write_block(pc98.image_segment, hw::line_bios_text_offset,
                 std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  machine::Registers regs;
-  regs.set_ah(0x0B);
-  regs.bx = 0xC0A3;
-  regs.es = pc98.image_segment;
-  regs.di = hw::line_bios_text_offset;
-  m.interrupt(hw::bios_int, regs);
-  if ((regs.al() & 0x40) != 0) flags |= line_bios_first_kind;
+  const uint8_t mode = bios::sense_crt_mode(m, first_kind_probe, pc98.image_segment,
+                                            hw::line_bios_text_offset);
+  if ((mode & first_kind_answers) != 0) flags |= line_bios_first_kind;
 
-  const machine::Registers probe = bios_call(m, 0x1800, second_kind_signature);
+  const machine::Registers probe = bios::call(m, second_kind_probe, second_kind_signature);
   if (probe.ax == probe.bx) {
-    const machine::Registers answer = bios_call(m, 0x1810, second_kind_signature);
+    const machine::Registers answer = bios::call(m, second_kind_query, second_kind_signature);
     flags |= line_bios_second_kind;
     if ((answer.ah() & 0x80) != 0) flags |= line_bios_second_kind_ah7;
   }

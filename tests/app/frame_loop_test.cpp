@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dos_runtime.h"
+#include "base/runtime.h"
 #include "app/life_cycle.h"
 #include "app/pattern_set.h"
 #include "app/run_options.h"

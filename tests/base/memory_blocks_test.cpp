@@ -1,4 +1,4 @@
-#include "patterns/memory_blocks.h"
+#include "base/memory_blocks.h"
 
 #include <gtest/gtest.h>
 

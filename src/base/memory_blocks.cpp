@@ -2,9 +2,9 @@
 // downward from its end, each behind a header paragraph in machine memory:
 //   word 0  state: 1 in use, 0 free
 //   word 2  segment of the next header above (arena_end for the topmost block)
-#include "patterns/memory_blocks.h"
+#include "base/memory_blocks.h"
 
-#include "machine/bus.h"
+#include "base/dos_calls.h"
 #include "machine/bus.h"
 
 namespace zav {
@@ -60,22 +60,17 @@ bool ensure_arena(machine::Bus& m, MemoryArena& arena) {
 }  // namespace
 
 bool arena_create(machine::Bus& m, MemoryArena& arena) {
-  machine::Registers regs;
-  regs.ax = 0x4800;
-  regs.bx = 0xFFFF;  // never granted: DOS answers with its largest free block in BX
-  m.interrupt(0x21, regs);
-  const uint16_t largest = regs.carry ? regs.bx : 0;
+  // Never granted: DOS answers with its largest free block.
+  const dos::Allocation probe = dos::allocate_memory(m, 0xFFFF);
+  const uint16_t largest = probe.ok ? 0 : probe.largest;
   if (largest == 0) return false;
 
-  regs = machine::Registers{};
-  regs.ax = 0x4800;
-  regs.bx = largest;
-  m.interrupt(0x21, regs);
-  if (regs.carry || regs.ax == 0) return false;
+  const dos::Allocation block = dos::allocate_memory(m, largest);
+  if (!block.ok || block.segment == 0) return false;
 
-  const uint32_t end = uint32_t{regs.ax} + largest;
-  arena.arena_base = regs.ax;
-  arena.temp_top = regs.ax;
+  const uint32_t end = uint32_t{block.segment} + largest;
+  arena.arena_base = block.segment;
+  arena.temp_top = block.segment;
   arena.arena_end = static_cast<uint16_t>(end > 0xFFFF ? 0xFFFF : end);
   arena.block_bottom = arena.arena_end;
   arena.first_free = 0;

@@ -1,6 +1,6 @@
-// The ports, interrupts and fixed addresses that the services below reach, by their names on
-// the PC-9801, and the few places in the program's own image that the firmware must find by
-// far address.
+// The ports, interrupts and fixed addresses that the program reaches, by their names on the
+// PC-9801, the graphic charger's modes, and the places in the program's own image that the
+// firmware finds by far address.
 #pragma once
 
 #include <array>
@@ -113,13 +113,7 @@ constexpr uint16_t console_cursor_column = 0x071C;
 //   00C0h  the header of a pattern file as read (32 bytes);
 //   00E0h  its palette block as read (48 bytes);
 //   0110h  a line on its way to standard output (256 bytes at a time).
-constexpr uint8_t dos_get_psp = 0x62;
-inline uint16_t program_image_segment(machine::Bus& bus) {
-  machine::Registers regs;
-  regs.set_ah(dos_get_psp);
-  bus.interrupt(dos_int, regs);
-  return static_cast<uint16_t>(regs.bx + 0x10);
-}
+constexpr uint16_t image_paragraphs_above_prefix = 0x10;
 constexpr uint16_t break_handler_offset = 0x0000;
 constexpr uint16_t ems_move_record_offset = 0x0010;
 constexpr uint16_t line_bios_text_offset = 0x0030;

@@ -1,4 +1,4 @@
-#include "app/dos_runtime.h"
+#include "base/runtime.h"
 
 #include <gtest/gtest.h>
 
