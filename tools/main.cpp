@@ -31,9 +31,11 @@ constexpr const char* usage = R"(usage:
   bfnt export FILE.bft -o FILE.png [--palette OTHER.bft]
                                     the patterns as an editable PNG sheet for `bfnt build`
   bfnt text FILE.bft -o FILE.txt    the patterns as a text source for `bfnt build`
-  bfnt check DIR [--green-mask FILE]
+  bfnt check DIR [--safe-mask FILE]
                                     checks zav16.bft ... zav64.bft in DIR against what the
-                                    saver does with them (exit status 1 on a fault)
+                                    saver does with them (exit status 1 on a fault);
+                                    --safe-mask writes, for each landscape pattern, where
+                                    green (1) or green and intensity (2) leave no trail
   bfnt trails DIR [--frames N] [--time "YYYY-MM-DD HH:MM:SS"] [--speed-up] [--benchmark]
                                     runs the saver on DIR for N frames (default 3000) twice,
                                     clearing only the blue and red planes as it does and
@@ -265,14 +267,14 @@ int text(int argc, char** argv) {
 }
 
 int check(int argc, char** argv) {
-  const Arguments a = parse_arguments(argc, argv, {}, {"--green-mask"});
+  const Arguments a = parse_arguments(argc, argv, {}, {"--safe-mask"});
   const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
   const bfnt::CheckReport report = bfnt::check_pattern_set(set);
   for (const auto& f : report.faults) std::printf("fault: %s\n", f.c_str());
   for (const auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
   for (const auto& n : report.notes) std::printf("note: %s\n", n.c_str());
-  if (const auto mask = a.get("--green-mask")) {
-    const std::string text = bfnt::format_green_safe_pixels(set, bfnt::green_safe_pixels(set));
+  if (const auto mask = a.get("--safe-mask")) {
+    const std::string text = bfnt::format_safe_planes(set, bfnt::safe_planes(set));
     bfnt::write_file_atomically(*mask, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
   std::printf("%zu faults, %zu warnings\n", report.faults.size(), report.warnings.size());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "app/pattern_set.h"
 #include "machine/machine.h"
@@ -72,8 +73,14 @@ bool has(const Pixels64& set, long at) {
   return (set[static_cast<std::size_t>(at) / 64] >> (at % 64) & 1) != 0;
 }
 
-// Pixels that layer i covers with an opaque pixel in every frame: for any scroll offset some
-// column covers the pixel whatever value that column has.
+// The scroll offsets a layer takes, and so the places its columns start at, are the multiples
+// of this step: the offset starts at 0 and moves by the speed, less the width on a shift.
+int layer_step(int i) { return std::gcd(int{layer_row(i).speed}, int{layer_row(i).width}); }
+
+// Pixels that layer i covers with an opaque pixel in every frame: for every scroll offset it
+// takes, some column covers the pixel whatever value that column has. (The columns' values
+// are drawn one by one, so "some column covers it whatever the values" is exactly "whatever
+// the values, some column covers it".)
 Pixels64 layer_guarantee(const PatternSet& set, int i) {
   const zav::LayerRow& layer = layer_row(i);
   int widest = 0;
@@ -95,7 +102,7 @@ Pixels64 layer_guarantee(const PatternSet& set, int i) {
     }
   Pixels64 guaranteed(words, ~uint64_t{0});
   Pixels64 covered(words);
-  for (int s = 0; s < layer.width; ++s) {
+  for (int s = 0; s < layer.width; s += layer_step(i)) {
     std::fill(covered.begin(), covered.end(), 0);
     for (int j = 0; j < layer.columns; ++j) or_moved(covered, footprint, s + j * layer.width);
     for (std::size_t k = 0; k < words; ++k) guaranteed[k] &= covered[k];
@@ -103,27 +110,47 @@ Pixels64 layer_guarantee(const PatternSet& set, int i) {
   return guaranteed;
 }
 
-// Pixels that some layer covers with an opaque pixel in every frame.
-Pixels64 covered_every_frame(const PatternSet& set) {
-  Pixels64 covered(words, 0);
-  for (int i = 0; i < layers; ++i) {
-    const Pixels64 g = layer_guarantee(set, i);
-    for (std::size_t k = 0; k < words; ++k) covered[k] |= g[k];
-  }
-  return covered;
-}
+// What the landscape draws over again in every frame: by each layer, by any layer, and by the
+// layers after each one (which cover it later in the same frame).
+struct Coverage {
+  std::vector<Pixels64> layer;  // layer i's own guarantee
+  std::vector<Pixels64> later;  // the union of the guarantees of layers i + 1 to 9
+  Pixels64 any;
 
-// Running count of the pixels where a green bit could be left behind: the pixels on screen
-// outside the left strip that no layer covers in every frame.
-std::vector<int> unsafe_prefix(const Pixels64& covered) {
-  std::vector<int> prefix(window_pixels + 1, 0);
-  for (int at = 0; at < window_pixels; ++at) {
-    const int x = at % screen_width, y = at / screen_width;
-    const bool ok = has(covered, at) || x < left_strip || y >= screen_height;
-    prefix[static_cast<std::size_t>(at) + 1] = prefix[static_cast<std::size_t>(at)] + (ok ? 0 : 1);
+  explicit Coverage(const PatternSet& set)
+      : layer(layers), later(layers, Pixels64(words, 0)), any(words, 0) {
+    for (int i = 0; i < layers; ++i) layer[static_cast<std::size_t>(i)] = layer_guarantee(set, i);
+    for (int i = layers - 1; i-- > 0;)
+      for (std::size_t k = 0; k < words; ++k)
+        later[static_cast<std::size_t>(i)][k] =
+            later[static_cast<std::size_t>(i) + 1][k] | layer[static_cast<std::size_t>(i) + 1][k];
+    for (std::size_t k = 0; k < words; ++k) any[k] = later[0][k] | layer[0][k];
   }
-  return prefix;
-}
+};
+
+// Counts of "bad" pixels along chains of equal steps: bad(at) + bad(at - step) + ..., so that
+// whether any of the places a column may start at is bad is one subtraction.
+class ChainCount {
+ public:
+  template <typename Bad>
+  ChainCount(int step, Bad bad) : step_(step), prefix_(window_pixels) {
+    for (int at = 0; at < window_pixels; ++at)
+      prefix_[static_cast<std::size_t>(at)] =
+          (bad(at) ? 1 : 0) + (at >= step ? prefix_[static_cast<std::size_t>(at - step)] : 0);
+  }
+  // Whether any of first, first + step, ..., first + (n - 1) x step is bad; places past the
+  // window are never drawn.
+  bool any(long first, long n) const {
+    if (first >= window_pixels) return false;
+    const long last = std::min(first + (n - 1) * step_, first + (window_pixels - 1 - first) / step_ * step_);
+    const int before = first >= step_ ? prefix_[static_cast<std::size_t>(first - step_)] : 0;
+    return prefix_[static_cast<std::size_t>(last)] > before;
+  }
+
+ private:
+  long step_;
+  std::vector<int> prefix_;
+};
 
 std::string where(int index, int x, int y) {
   return "pattern " + std::to_string(index) + " pixel (" + std::to_string(x) + ", " +
@@ -132,53 +159,59 @@ std::string where(int index, int x, int y) {
 
 bool too_few(const PatternSet& set) { return set.patterns.size() < static_cast<std::size_t>(pattern_count); }
 
-}  // namespace
-
-static std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set,
-                                                        const Pixels64& covered);
-
-std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set) {
-  if (too_few(set)) return std::vector<std::vector<bool>>(column_values);
-  return green_safe_pixels(set, covered_every_frame(set));
-}
-
-static std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set, const Pixels64& covered) {
-  std::vector<std::vector<bool>> result(column_values);
+std::vector<std::vector<uint8_t>> safe_planes(const PatternSet& set, const Coverage& coverage) {
+  std::vector<std::vector<uint8_t>> result(column_values);
   if (too_few(set)) return result;
-  const std::vector<int> prefix = unsafe_prefix(covered);
-  const auto unsafe_between = [&](long from, long to) {  // [from, to) within the window
-    from = std::clamp(from, 0L, static_cast<long>(window_pixels));
-    to = std::clamp(to, 0L, static_cast<long>(window_pixels));
-    return from < to && prefix[static_cast<std::size_t>(to)] > prefix[static_cast<std::size_t>(from)];
-  };
-  for (int v = 0; v < column_values; ++v) {
-    const SetPattern& p = column_pattern(set, v);
-    std::vector<bool>& safe = result[static_cast<std::size_t>(v)];
-    safe.assign(static_cast<std::size_t>(p.width * p.height), true);
-    for (int i = 0; i < layers; ++i) {
-      if (!layer_draws(i, v)) continue;
-      const zav::LayerRow& layer = layer_row(i);
+  const auto line_of = [](int at) { return at / screen_width; };
+  const auto in_left_strip = [](int at) { return at % screen_width < left_strip; };
+  for (int i = 0; i < layers; ++i) {
+    const zav::LayerRow& layer = layer_row(i);
+    const int step = layer_step(i);
+    // Green stays unless something writes that pixel again in every frame: the landscape, or
+    // the left strip's fill. Lines from 400 on are never shown.
+    const ChainCount green_stays(step, [&](int at) {
+      return line_of(at) < screen_height && !in_left_strip(at) && !has(coverage.any, at);
+    });
+    // Intensity stays unless a pattern writes that pixel again in every frame (the strip fill
+    // leaves it), and in the left strip it shows at once unless a later layer covers it.
+    const Pixels64& later = coverage.later[static_cast<std::size_t>(i)];
+    const ChainCount intensity_stays(step, [&](int at) {
+      if (line_of(at) >= screen_height) return false;
+      return in_left_strip(at) ? !has(later, at) : !has(coverage.any, at);
+    });
+    const long places = (layer.columns * layer.width + step - 1) / step;
+    for (int v = lowest_value(i); v <= highest_value(i); ++v) {
+      const SetPattern& p = column_pattern(set, v);
+      std::vector<uint8_t>& safe = result[static_cast<std::size_t>(v)];
+      if (safe.empty()) safe.assign(static_cast<std::size_t>(p.width * p.height), 2);
       for (int r = 0; r < p.height; ++r)
         for (int c = 0; c < p.width; ++c) {
-          // The column may start anywhere from 0 to columns x width - 1.
+          uint8_t& level = safe[static_cast<std::size_t>(r * p.width + c)];
           const long first = 640L * (column_top(i, v) + r) + c;
-          if (unsafe_between(first, first + layer.columns * layer.width))
-            safe[static_cast<std::size_t>(r * p.width + c)] = false;
+          if (green_stays.any(first, places)) level = 0;
+          else if (level > 1 && intensity_stays.any(first, places)) level = 1;
         }
     }
   }
   return result;
 }
 
-std::string format_green_safe_pixels(const PatternSet& set,
-                                     const std::vector<std::vector<bool>>& safe) {
-  std::string out = "# 1: a landscape pixel that may have a green bit; 0: one that may not\n";
+}  // namespace
+
+std::vector<std::vector<uint8_t>> safe_planes(const PatternSet& set) {
+  if (too_few(set)) return std::vector<std::vector<uint8_t>>(column_values);
+  return safe_planes(set, Coverage(set));
+}
+
+std::string format_safe_planes(const PatternSet& set, const std::vector<std::vector<uint8_t>>& safe) {
+  std::string out =
+      "# 2: a landscape pixel that may carry green and intensity; 1: green only; 0: neither\n";
   for (int v = 0; v < column_values && !safe[static_cast<std::size_t>(v)].empty(); ++v) {
     const SetPattern& p = column_pattern(set, v);
     out += "pattern " + std::to_string(first_column + v) + "\n";
     for (int r = 0; r < p.height; ++r) {
       for (int c = 0; c < p.width; ++c)
-        out += safe[static_cast<std::size_t>(v)][static_cast<std::size_t>(r * p.width + c)] ? '1' : '0';
+        out += static_cast<char>('0' + safe[static_cast<std::size_t>(v)][static_cast<std::size_t>(r * p.width + c)]);
       out += '\n';
     }
   }
@@ -264,12 +297,10 @@ CheckReport check_pattern_set(const PatternSet& set) {
                                 std::to_string(i) + " ends at line " + std::to_string(bottom) +
                                 ": sky shows between it and the ground from line 224");
     }
-    each_pixel(index, [](uint8_t c, int, int) { return (c & 8) != 0; },
-               "landscape columns pass through the left strip, which does not clear intensity",
-               report.faults);
   }
   // Where the landscape is sure to be drawn again in every frame.
-  const Pixels64 covered = covered_every_frame(set);
+  const Coverage coverage(set);
+  const Pixels64& covered = coverage.any;
   {
     // Above the ground line nothing but the landscape keeps the sky from showing through.
     for (int x = left_strip; x < screen_width; ++x)
@@ -280,16 +311,23 @@ CheckReport check_pattern_set(const PatternSet& set) {
         break;
       }
   }
-  const std::vector<std::vector<bool>> safe = green_safe_pixels(set, covered);
+  const std::vector<std::vector<uint8_t>> safe = safe_planes(set, coverage);
   for (int v = 0; v < column_values; ++v) {
     const auto& ok = safe[static_cast<std::size_t>(v)];
     const int index = first_column + v;
     const int width = pattern(index).width;
     each_pixel(index,
                [&](uint8_t c, int x, int y) {
-                 return (c & 4) != 0 && !ok[static_cast<std::size_t>(y * width + x)];
+                 return (c & 4) != 0 && ok[static_cast<std::size_t>(y * width + x)] < 1;
                },
                "green where a later frame may not cover it again: it would stay as a trail",
+               report.faults);
+    each_pixel(index,
+               [&](uint8_t c, int x, int y) {
+                 return (c & 8) != 0 && ok[static_cast<std::size_t>(y * width + x)] < 2;
+               },
+               "intensity where a later frame may not draw over it again, or where it would "
+               "show in the left strip, whose fill leaves intensity: a trail risk",
                report.faults);
     each_pixel(index, [](uint8_t c, int, int) { return (c & 3) == 0; },
                "with \"/S\" this colour shows as the sky (colour 0)", report.notes);

@@ -6,9 +6,9 @@
 // something is drawn over it again, and shows as a trail once the scenery has moved on. So:
 //   - the title, sun and moon use colours 0 to 3 only (nothing covers the sky again);
 //   - digits use no intensity (they are drawn over the left strip);
-//   - landscape columns use no intensity (every column passes through the left strip), and
-//     green only where the layers in front, or the column's own layer, cover that spot again
-//     in every frame, whatever the columns' values and scroll offsets;
+//   - landscape columns use green only where the landscape covers that spot again in every
+//     frame, whatever the columns' values and scroll offsets, and intensity only where in
+//     addition it never shows in the left strip (see safe_planes);
 //   - wanderers are erased with pattern 40 and may use green; intensity would show through the
 //     left strip while a wanderer passes behind it.
 #pragma once
@@ -28,13 +28,16 @@ struct CheckReport {
 
 CheckReport check_pattern_set(const PatternSet& set);
 
-// For each landscape column value v (0..19), the pixels of pattern 13 + v that may carry a green
-// bit: true where every layer that draws the pattern leaves that pixel covered again in every
-// frame. Empty vectors when the set has too few patterns.
-std::vector<std::vector<bool>> green_safe_pixels(const PatternSet& set);
+// For each landscape column value v (0..19), what each pixel of pattern 13 + v may carry without
+// leaving a trail, in every layer that draws the pattern, at every place its column can stand,
+// whatever the other columns' values: 1 where the pixel lands only where something is drawn
+// again in every frame (a landscape pixel, or the left strip's fill), so green may go there;
+// 2 where in addition a pattern draws there again in every frame and, within the left strip,
+// a layer in front covers it in the same frame, so intensity may go there too; 0 elsewhere.
+// Empty vectors when the set has too few patterns.
+std::vector<std::vector<uint8_t>> safe_planes(const PatternSet& set);
 
-// The same as text: "pattern N" and then rows of 1 (green may go here) and 0.
-std::string format_green_safe_pixels(const PatternSet& set,
-                                     const std::vector<std::vector<bool>>& safe);
+// The same as text: "pattern N" and then rows of 2, 1 and 0.
+std::string format_safe_planes(const PatternSet& set, const std::vector<std::vector<uint8_t>>& safe);
 
 }  // namespace bfnt

@@ -56,7 +56,7 @@ TEST(SetCheck, FindsWhatWouldLeaveTrailsOrGaps) {
       {"pattern 3 pixel (8, 8) and 0 more: a digit uses intensity", [](auto& s) { paint(s, 3, 8, 8, 9); }},
       {"pattern 11 pixel (7, 7) and 0 more: the sky is cleared", [](auto& s) { paint(s, 11, 7, 7, 4); }},
       {"pattern 33 pixel (30, 30) and 0 more: the sky is cleared", [](auto& s) { paint(s, 33, 30, 30, 5); }},
-      {"pattern 20 pixel (3, 3) and 0 more: landscape columns pass through the left strip",
+      {"pattern 20 pixel (3, 3) and 0 more: intensity where a later frame may not draw over it",
        [](auto& s) { paint(s, 20, 3, 3, 10); }},
       // Value 3 is drawn at line 210 in layer 0, where a later column may stand lower.
       {"pattern 16 pixel (0, 0) and 15 more: green where a later frame may not cover it",
@@ -96,11 +96,11 @@ TEST(SetCheck, ReportsUnusedColoursAndLandscapeLostInTheSky) {
 }
 
 TEST(SetCheck, GreenInLowRowsOfTheBackLayerIsSafe) {
-  const auto safe = green_safe_pixels(clean_set());
+  const auto safe = safe_planes(clean_set());
   ASSERT_EQ(safe.size(), 20u);
-  EXPECT_TRUE(safe[0][0]);         // value 0: its top row at line 216 is always covered
-  EXPECT_FALSE(safe[3][0]);        // value 3: line 210 may be sky in a later frame
-  EXPECT_TRUE(safe[3][15 * 16]);   // but its bottom row is always covered
+  EXPECT_GE(safe[0][0], 1);        // value 0: its top row at line 216 is always covered
+  EXPECT_EQ(safe[3][0], 0);        // value 3: line 210 may be sky in a later frame
+  EXPECT_GE(safe[3][15 * 16], 1);  // but its bottom row is always covered
 }
 
 // Writes a set as the saver's five files: each file holds the run of patterns of one size.
@@ -151,6 +151,28 @@ TEST(SetCheck, TrailsThatTheCheckPredictsShowInTheSaver) {
   PatternSet sky = clean_set();
   paint(sky, 33, 30, 30, 4);  // the title, drawn in the first 255 frames
   EXPECT_GT(differing_frames(sky, false), 0);
+
+  // Every landscape pixel given all that the check allows it: green and intensity where it
+  // says 2, green where it says 1. The check passes it, and the saver leaves nothing behind.
+  PatternSet rich = clean_set();
+  const auto safe = safe_planes(rich);
+  int with_intensity = 0;
+  for (int v = 0; v < 20; ++v) {
+    SetPattern& p = rich.patterns[static_cast<std::size_t>(13 + v)];
+    for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+      const uint8_t level = safe[static_cast<std::size_t>(v)][i];
+      if (level == 2) ++with_intensity;
+      p.pixels[i] = level == 2 ? 14 : level == 1 ? 6 : 2;
+    }
+  }
+  EXPECT_GT(with_intensity, 1000);
+  const CheckReport report = check_pattern_set(rich);
+  EXPECT_TRUE(report.faults.empty()) << report.faults.front();
+  EXPECT_EQ(differing_frames(rich, false), 0);
+  // One pixel past what the check allows is caught, and is a trail: the top row of value 3.
+  paint(rich, 16, 8, 0, 14);
+  EXPECT_FALSE(check_pattern_set(rich).faults.empty());
+  EXPECT_GT(differing_frames(rich, false), 0);
 }
 
 }  // namespace
