@@ -1,12 +1,9 @@
 #include "bfnt_format.h"
 
-#include <unistd.h>
+#include <algorithm>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+#include "files/output_file.h"
+#include "input_file.h"
 
 namespace bfnt {
 
@@ -81,16 +78,16 @@ void read_extension(std::span<const uint8_t> block, uint16_t first_record_size,
 
 }  // namespace
 
-PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string& name,
-                              FileDetails* details_out) {
-  FileDetails details;
-  details.file_size = bytes.size();
+namespace {
+
+// The header's checks; gives the bytes of one plane of a pattern.
+std::size_t read_header(std::span<const uint8_t> bytes, const std::string& name, PatternFile& file,
+                        FileDetails& details) {
   if (bytes.size() < header_size)
     fail(name, bytes.size(), "file ends inside the 32-byte header");
   if (!std::equal(magic.begin(), magic.end(), bytes.begin()))
     fail(name, 0, "not a BFNT file (the first five bytes are not \"BFNT\" and 1Ah)");
 
-  PatternFile file;
   details.attributes = bytes[5];
   const uint16_t dot_width = word_at(bytes, 8);
   const uint16_t dot_height = word_at(bytes, 10);
@@ -111,6 +108,28 @@ PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string&
   if (plane_bytes > max_plane_bytes)
     fail(name, 8, "patterns of " + std::to_string(dot_width) + " x " +
                       std::to_string(dot_height) + " are too large (W x H above 13107)");
+  return plane_bytes;
+}
+
+}  // namespace
+
+std::size_t described_length(std::span<const uint8_t> header, const std::string& name) {
+  PatternFile file;
+  FileDetails details;
+  const std::size_t plane_bytes = read_header(header, name, file, details);
+  const std::size_t count = static_cast<std::size_t>(details.last_number - file.first_number) + 1;
+  return header_size + details.extension_size +
+         (details.attributes & palette_attribute ? palette_size : 0) + count * 4 * plane_bytes;
+}
+
+PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string& name,
+                              FileDetails* details_out) {
+  FileDetails details;
+  details.file_size = bytes.size();
+  PatternFile file;
+  const std::size_t plane_bytes = read_header(bytes, name, file, details);
+  const uint16_t dot_width = static_cast<uint16_t>(file.width);
+  const uint16_t dot_height = static_cast<uint16_t>(file.height);
 
   std::size_t offset = header_size;
   if (details.extension_size != 0) {
@@ -151,8 +170,40 @@ PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string&
   return file;
 }
 
+PatternFile read_pattern_file_from(const ReadBytes& read, const std::string& name,
+                                   FileDetails* details) {
+  // Grows by at most a megabyte at a time, so that a header that claims more than the file
+  // holds costs no more memory than the file.
+  std::vector<uint8_t> bytes;
+  const auto fill = [&](std::size_t length) {
+    while (bytes.size() < length) {
+      const std::size_t from = bytes.size();
+      bytes.resize(std::min(length, from + (std::size_t{1} << 20)));
+      const std::size_t n = read(std::span<uint8_t>(bytes).subspan(from));
+      bytes.resize(from + n);
+      if (n == 0) return;
+    }
+  };
+  fill(header_size);
+  if (bytes.size() == header_size) fill(described_length(bytes, name));
+  return read_pattern_file(std::span<const uint8_t>(bytes), name, details);
+}
+
 PatternFile load_pattern_file(const std::string& path, FileDetails* details) {
-  return read_pattern_file(read_whole_file(path), path, details);
+  const InputFile in(path);
+  std::size_t offset = 0;
+  PatternFile file = read_pattern_file_from(
+      [&](std::span<uint8_t> out) {
+        const std::size_t n = in.read_at(offset, out);
+        offset += n;
+        return n;
+      },
+      path, details);
+  if (details) {
+    details->file_size = in.size();
+    details->trailing_bytes = in.size() - offset;
+  }
+  return file;
 }
 
 void check_pattern_file(const PatternFile& file, const std::string& name) {
@@ -209,37 +260,9 @@ std::vector<uint8_t> write_pattern_file(const PatternFile& file) {
   return out;
 }
 
-std::vector<uint8_t> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error(path + ": cannot open: " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error(path + ": read failed");
-  return bytes;
-}
-
 void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw Error(path + ": cannot write: " + std::strerror(errno));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      throw Error(path + ": write failed");
-    }
-  }
-  std::error_code error;
-  fs::rename(temp, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    throw Error(path + ": cannot write: " + error.message());
-  }
+  const std::string problem = zav::files::write_output_file(path, bytes);
+  if (!problem.empty()) throw Error("cannot write " + path + ": " + problem);
 }
 
 }  // namespace bfnt

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -77,15 +78,23 @@ struct FileDetails {
 // Throws Error naming `name`, the byte offset and the fault.
 PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string& name,
                               FileDetails* details = nullptr);
+// The same from `read`, which fills its span from where it stands and gives how many bytes it
+// put there (0 at the end): the header first, then no more than the header describes.
+using ReadBytes = std::function<std::size_t(std::span<uint8_t>)>;
+PatternFile read_pattern_file_from(const ReadBytes& read, const std::string& name,
+                                   FileDetails* details = nullptr);
+// A regular file only (see InputFile), read as above; details->file_size is the file's size.
 PatternFile load_pattern_file(const std::string& path, FileDetails* details = nullptr);
+// 32 + extension + palette + patterns: the bytes that the header (its first 32 bytes) describes.
+// Throws Error as read_pattern_file does for a bad header.
+std::size_t described_length(std::span<const uint8_t> header, const std::string& name);
 
 // Checks the limits of the format; throws Error naming `name`.
 void check_pattern_file(const PatternFile& file, const std::string& name);
 std::vector<uint8_t> write_pattern_file(const PatternFile& file);
 
-// Writes bytes to path through a temporary file in the same folder and a rename, so that a
-// failed run leaves no file and no half-written one.
+// Writes bytes to path through a temporary file in the same folder and a rename (see
+// files/output_file.h): a failed run leaves the target as it was. Throws Error naming path.
 void write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
-std::vector<uint8_t> read_whole_file(const std::string& path);
 
 }  // namespace bfnt

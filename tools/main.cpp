@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "pattern_sheets.h"
 #include "png_io.h"
 #include "frame_clear_compare.h"
+#include "input_file.h"
 #include "set_check.h"
 #include "text_source.h"
 
@@ -134,9 +136,9 @@ std::string output(const Arguments& a) {
 }
 
 bool is_png(const std::string& path) {
-  const std::vector<uint8_t> bytes = bfnt::read_whole_file(path);
+  const std::vector<uint8_t> bytes = bfnt::InputFile(path).read_at(0, 8);
   static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= 8 && std::equal(signature, signature + 8, bytes.begin());
+  return bytes.size() == 8 && std::equal(signature, signature + 8, bytes.begin());
 }
 
 bfnt::Palette palette_of(const std::string& path) {
@@ -144,6 +146,10 @@ bfnt::Palette palette_of(const std::string& path) {
   if (!p.palette) throw bfnt::Error(path + ": carries no palette");
   return *p.palette;
 }
+
+// Room for the 512 patterns that the saver's table holds, each of the largest size, with
+// indentation and comments.
+constexpr std::size_t max_text_source = std::size_t{128} << 20;
 
 int build(int argc, char** argv) {
   const Arguments a = parse_arguments(argc, argv, {"--no-palette"},
@@ -169,7 +175,8 @@ int build(int argc, char** argv) {
     for (const char* o :
          {"--size", "--transparent", "--first", "--count", "--no-palette", "--palette"})
       if (a.has(o)) usage_error(std::string(o) + " is for PNG sheets; a text source says it itself");
-    const std::vector<uint8_t> bytes = bfnt::read_whole_file(source);
+    const std::vector<uint8_t> bytes =
+        bfnt::read_input_file(source, max_text_source, "a text source");
     file = bfnt::parse_text_source(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                                    source);
   }
@@ -358,8 +365,14 @@ int main(int argc, char** argv) {
   } catch (const bfnt::Error& e) {
     std::fprintf(stderr, "bfnt: %s\n", e.what());
     return 2;
+  } catch (const std::bad_alloc&) {
+    std::fputs("bfnt: out of memory\n", stderr);
+    return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bfnt: %s\n", e.what());
+    return 2;
+  } catch (...) {
+    std::fputs("bfnt: stopped by an unknown fault\n", stderr);
     return 2;
   }
 }

@@ -1,16 +1,109 @@
 #include "pattern_set.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/pattern_set.h"
+#include "machine/dos_files.h"
 
 namespace bfnt {
 
+namespace {
+
+namespace fs = std::filesystem;
+using zav::machine::DosFiles;
+namespace dos_error = zav::machine::dos_error;
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+// The entries of dir whose names are `name` in any case, in byte order.
+std::vector<std::string> entries_named(const fs::path& dir, std::string_view name) {
+  std::vector<std::string> found;
+  DIR* listing = ::opendir(dir.c_str());
+  if (listing == nullptr) return found;
+  while (const dirent* entry = ::readdir(listing))
+    if (upper(entry->d_name) == upper(name)) found.emplace_back(entry->d_name);
+  ::closedir(listing);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::string kind_of(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link, which the saver does not follow";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
+  if (S_ISSOCK(mode)) return "a socket, not a regular file";
+  return "not a regular file";
+}
+
+// Why the saver's lookup refused the file, in words: what lies in the folder under the name.
+std::string refusal(const fs::path& dir, std::string_view name, uint16_t dos_code) {
+  struct stat folder {};
+  if (::stat(dir.c_str(), &folder) != 0)
+    return dir.string() + ": cannot use the folder: " + std::strerror(errno);
+  if (!S_ISDIR(folder.st_mode)) return dir.string() + ": is not a folder";
+  const std::vector<std::string> found = entries_named(dir, name);
+  if (found.empty())
+    return (dir / std::string(name)).string() + ": no such file (looked for in any case)";
+  std::string why;
+  for (const std::string& entry : found) {
+    struct stat st {};
+    const fs::path path = dir / entry;
+    if (!why.empty()) why += "; ";
+    if (::lstat(path.c_str(), &st) != 0) {
+      why += path.string() + ": " + std::strerror(errno);
+    } else if (S_ISREG(st.st_mode)) {
+      why += path.string() + ": cannot be read" +
+             (dos_code == dos_error::access_denied ? ": permission denied" : "");
+    } else {
+      why += path.string() + ": is " + kind_of(st.st_mode);
+    }
+  }
+  return why;
+}
+
+// The host file that the lookup opened: the first plain file under the name in byte order.
+std::string opened_name(const fs::path& dir, std::string_view name) {
+  for (const std::string& entry : entries_named(dir, name)) {
+    struct stat st {};
+    if (::lstat((dir / entry).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return (dir / entry).string();
+  }
+  return (dir / std::string(name)).string();
+}
+
+}  // namespace
+
 PatternSet load_pattern_set(const std::string& dir) {
+  // Drive A: on the folder and the saver's own DOS file lookup: names in any case, no links,
+  // nothing outside the folder, plain files only.
+  DosFiles drive{fs::path(dir)};
   PatternSet set;
   for (const std::string_view name : zav::pattern_file_names) {
-    const std::string path = (std::filesystem::path(dir) / std::string(name)).string();
-    const PatternFile file = load_pattern_file(path);
+    const std::string dos_path = "A:\\" + std::string(name);
+    const zav::machine::DosResult opened = drive.open(dos_path, 0);
+    if (!opened.ok) throw Error(refusal(dir, name, opened.value));
+    const uint16_t handle = opened.value;
+    const std::string path = opened_name(dir, name);
+    const auto read = [&](std::span<uint8_t> out) -> std::size_t {
+      const zav::machine::DosResult r =
+          drive.read(handle, out.first(std::min<std::size_t>(out.size(), 0xFFFF)));
+      if (!r.ok) throw Error(path + ": read failed");
+      return r.value;
+    };
+    const PatternFile file = read_pattern_file_from(read, path);
+    drive.close(handle);
     if (file.palette) {
       set.palette = *file.palette;
       set.palette_file = path;

@@ -27,7 +27,8 @@ struct PatternSet {
   std::string palette_file;           // empty: no file carries a palette
 };
 
-// Loads zav16.bft ... zav64.bft from dir; throws Error for a missing or bad file.
+// Loads zav16.bft ... zav64.bft from dir as the saver finds them (any case, no links, plain
+// files only); throws Error naming a file that the saver would not load and why.
 PatternSet load_pattern_set(const std::string& dir);
 
 }  // namespace bfnt

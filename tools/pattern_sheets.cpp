@@ -199,6 +199,9 @@ PatternFile import_pattern_sheet(const ColourImage& image, const std::string& na
   if (count < 1 || count > cells)
     throw Error(name + ": " + std::to_string(count) + " patterns asked for, the picture has " +
                 std::to_string(cells) + " cells");
+  if (first + count - 1 > 0xFFFF)
+    throw Error(name + ": " + std::to_string(count) + " patterns from number " +
+                std::to_string(first) + " run past 65535; give --count or --first");
   // Colour to number; where two entries share a colour the lower number wins, unless the PNG's
   // own index names the other one.
   const auto key = [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} << 16 | g << 8 | b; };

@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "input_file.h"
+
 namespace bfnt {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 // libpng reports faults by longjmp; the message is kept here for the Error thrown afterwards.
 struct PngContext {
   std::vector<uint8_t>* out = nullptr;  // writing: the encoded file
-  const std::vector<uint8_t>* in = nullptr;  // reading: the whole file
+  const InputFile* in = nullptr;        // reading
   std::size_t read_offset = 0;
   char message[256] = {};
 };
@@ -30,10 +32,26 @@ void on_write(png_structp png, png_bytep data, png_size_t length) {
 }
 void on_flush(png_structp) {}
 
+// The largest sheet: 16384 x 16384 pixels.
+constexpr png_uint_32 max_side = 16384;
+// Such a picture of 16-bit RGBA stored without compression, with room for its chunks: no
+// sheet is larger.
+constexpr std::size_t max_raw_png = std::size_t{max_side} * (std::size_t{max_side} * 8 + 1);
+constexpr std::size_t max_png_bytes = max_raw_png + max_raw_png / 64 + (std::size_t{1} << 20);
+// Deflate gives at most 1032 bytes for one: a picture's rows cannot come from fewer bytes.
+constexpr std::size_t max_deflate_ratio = 1032;
+
 void on_read(png_structp png, png_bytep data, png_size_t length) {
   auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
-  if (context->read_offset + length > context->in->size()) png_error(png, "file ends early");
-  std::memcpy(data, context->in->data() + context->read_offset, length);
+  std::size_t n = 0;
+  bool failed = false;
+  try {
+    n = context->in->read_at(context->read_offset, std::span<uint8_t>(data, length));
+  } catch (const Error&) {
+    failed = true;  // libpng gives up by longjmp, which must not leave a handler
+  }
+  if (failed) png_error(png, "read failed");
+  if (n != length) png_error(png, "file ends early");
   context->read_offset += length;
 }
 
@@ -116,19 +134,24 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
 }
 
 ColourImage read_colour_png(const std::string& path) {
-  const std::vector<uint8_t> bytes = read_whole_file(path);
-  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0)
+  const InputFile in(path);
+  const std::vector<uint8_t> signature = in.read_at(0, 8);
+  if (signature.size() < 8 || png_sig_cmp(signature.data(), 0, 8) != 0)
     throw Error(path + ": not a PNG file");
+  if (in.size() > max_png_bytes)
+    throw Error(path + ": " + std::to_string(in.size()) + " bytes is more than a PNG sheet of " +
+                std::to_string(max_side) + " x " + std::to_string(max_side) + " needs");
 
   ColourImage image;
   std::vector<uint8_t> data;
   std::vector<png_bytep> rows;
   PngContext context;
-  context.in = &bytes;
-  enum class Fault { none, libpng, too_large, bad_index };
+  context.in = &in;
+  enum class Fault { none, libpng, too_large, too_large_for_file, bad_index };
   // Written between setjmp and a possible longjmp: volatile keeps their values across it.
   volatile Fault fault = Fault::none;
   volatile long bad_at = 0;
+  volatile png_uint_32 claimed_width = 0, claimed_height = 0;
 
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -144,8 +167,13 @@ ColourImage read_colour_png(const std::string& path) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-    if (width > 16384 || height > 16384) {
+    claimed_width = width;
+    claimed_height = height;
+    const std::size_t stored_row_bytes = png_get_rowbytes(png, info) + 1;  // with its filter byte
+    if (width > max_side || height > max_side) {
       fault = Fault::too_large;
+    } else if (stored_row_bytes * height > in.size() * max_deflate_ratio) {
+      fault = Fault::too_large_for_file;  // before any allocation the header would drive
     } else {
       // Indexed: one index a byte, the colours looked up below. Anything else: libpng turns it
       // into 8-bit RGBA (grey to RGB, a tRNS colour to alpha 0, no alpha to opaque).
@@ -213,7 +241,14 @@ ColourImage read_colour_png(const std::string& path) {
   switch (fault) {
     case Fault::none: break;
     case Fault::libpng: throw Error(path + ": bad PNG: " + context.message);
-    case Fault::too_large: throw Error(path + ": picture too large");
+    case Fault::too_large:
+      throw Error(path + ": picture of " + std::to_string(claimed_width) + " x " +
+                  std::to_string(claimed_height) + " is too large (at most " +
+                  std::to_string(max_side) + " x " + std::to_string(max_side) + ")");
+    case Fault::too_large_for_file:
+      throw Error(path + ": its header claims " + std::to_string(claimed_width) + " x " +
+                  std::to_string(claimed_height) + " pixels, more than its " +
+                  std::to_string(in.size()) + " bytes can hold");
     case Fault::bad_index:
       throw Error(path + ": pixel (" + std::to_string(bad_at % image.width) + ", " +
                   std::to_string(bad_at / image.width) + ") has colour index " +

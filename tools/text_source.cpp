@@ -38,6 +38,25 @@ std::vector<Line> meaningful_lines(std::string_view text) {
   return lines;
 }
 
+// The source's own text in a message: control bytes and bytes above 7Eh as \xHH (a NUL would
+// cut the message short), and no more than 40 characters of it.
+std::string shown(std::string_view text) {
+  constexpr std::size_t most = 40;
+  std::string out;
+  for (std::size_t i = 0; i < text.size() && i < most; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c > 0x7E) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > most) out += "...";
+  return out;
+}
+
 std::vector<std::string_view> words(std::string_view s) {
   std::vector<std::string_view> out;
   while (true) {
@@ -112,7 +131,7 @@ class Parser {
         if (n > 0xFFFF) fail(line, "pattern number above 65535");
         file.patterns.push_back(grid(line, file, n));
       } else {
-        fail(line, "unknown line \"" + std::string(w[0]) +
+        fail(line, "unknown line \"" + shown(w[0]) +
                        "\" (expected size, transparent, palette or pattern)");
       }
     }
@@ -134,7 +153,7 @@ class Parser {
     int value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size() || value < 0)
-      fail(line, what + " \"" + std::string(word) + "\" is not a number");
+      fail(line, what + " \"" + shown(word) + "\" is not a number");
     return value;
   }
 
@@ -152,7 +171,7 @@ class Parser {
       std::array<int, 6> d{};
       for (std::size_t i = 0; i < 6; ++i) {
         const auto digit = hex_digit(w[1][i]);
-        if (!digit) fail(line, "\"" + std::string(w[1]) + "\" is not six hex digits RRGGBB");
+        if (!digit) fail(line, "\"" + shown(w[1]) + "\" is not six hex digits RRGGBB");
         d[i] = *digit;
       }
       palette[static_cast<std::size_t>(entry)] = {static_cast<uint8_t>(d[0] * 16 + d[1]),
@@ -183,7 +202,7 @@ class Parser {
         const auto digit = hex_digit(c);
         if (!digit)
           fail(line, "row " + std::to_string(row + 1) + " of pattern " + std::to_string(n) +
-                         ", column " + std::to_string(i + 1) + ": '" + std::string(1, c) +
+                         ", column " + std::to_string(i + 1) + ": '" + shown(std::string_view(&c, 1)) +
                          "' is not a colour digit 0-9, A-F or '.'");
         pixels.push_back(static_cast<uint8_t>(*digit));
       }

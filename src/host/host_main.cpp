@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/output_file.h"
 #include "host/data_lookup.h"
 #include "host/png_writer.h"
-#include "host/termination_signals.h"
 
 namespace zav::host {
 
@@ -39,10 +39,18 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
     return 0;
   }
 
+  // A screenshot that could never be written is refused before the run, not after it.
+  if (!options.screenshot.empty()) {
+    if (const std::string problem = files::output_target_problem(options.screenshot);
+        !problem.empty()) {
+      print(stderr, "zav: cannot write the screenshot " + options.screenshot.string() + ": " +
+                        problem + "\n");
+      return 1;
+    }
+  }
+
   const std::filesystem::path data_dir =
       options.data.empty() ? default_data_directory(executable_dir) : options.data;
-  install_termination_signals();
-
   machine::Machine machine(machine_options(options, data_dir));
   std::unique_ptr<Screen> screen = options.headless ? nullptr : make_screen(options);
 

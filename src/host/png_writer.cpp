@@ -2,12 +2,10 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <utility>
 #include <vector>
+
+#include "files/output_file.h"
 
 namespace zav::host {
 
@@ -26,28 +24,28 @@ bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixe
     rgb[3 * i + 2] = static_cast<uint8_t>(p);
   }
 
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
+  // The whole PNG in memory first, so that the file is written in one go or not at all.
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  const bool written =
-      png_image_write_to_stdio(&image, file.get(), 0, rgb.data(), 0, nullptr) != 0;
-  if (!written) error = image.message;
-  png_image_free(&image);
-  const bool closed = std::fclose(file.release()) == 0;
-  if (written && !closed) error = std::strerror(errno);
-  if (!written || !closed) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
+    error = image.message;
+    png_image_free(&image);
     return false;
   }
-  return true;
+  std::vector<uint8_t> encoded(size);
+  const bool written =
+      png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+  if (!written) error = image.message;
+  png_image_free(&image);
+  if (!written) return false;
+  encoded.resize(size);
+
+  error = files::write_output_file(path, encoded);
+  return error.empty();
 }
 
 std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(

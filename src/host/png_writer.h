@@ -9,8 +9,8 @@
 
 namespace zav::host {
 
-// Writes width x height pixels (row after row) to path. False, with a reason in error, when
-// the file cannot be written; a partly written file is removed.
+// Writes width x height pixels (row after row) to path, as files/output_file.h writes: the
+// file as it was, or the whole new picture. False, with a reason in error, when not written.
 bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixels, int width,
                int height, std::string& error);
 

@@ -141,7 +141,7 @@ TEST(BfntFormat, AtomicWriteLeavesNoTemporaryBehind) {
   TempDir dir;
   const std::vector<uint8_t> bytes = {1, 2, 3};
   write_file_atomically(dir.file("a.bin"), bytes);
-  EXPECT_EQ(read_whole_file(dir.file("a.bin")), bytes);
+  EXPECT_EQ(read_text(dir.file("a.bin")), std::string("\1\2\3"));
   EXPECT_EQ(dir.count(), 1u);
   EXPECT_THROW(write_file_atomically(dir.file("missing/a.bin"), bytes), Error);
   EXPECT_EQ(dir.count(), 1u);

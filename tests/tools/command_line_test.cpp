@@ -1,10 +1,6 @@
 // The bfnt program as a user meets it: exit status, messages, and files written or not.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "bfnt_format.h"
@@ -13,22 +9,6 @@
 
 namespace bfnt::test {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
-Outcome bfnt(const std::string& arguments) {
-  const std::string command = std::string(BFNT_TOOL) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {-1, "cannot run " + command};
-  std::string output;
-  std::array<char, 512> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
 
 const char* const good_source = "size 8 1\ntransparent 0\npattern 0\n  01234567\n";
 
@@ -47,8 +27,8 @@ TEST(CommandLine, BuildInfoTextAndExportRoundTrip) {
   ASSERT_EQ(bfnt("export " + dir.file("a.bft") + " -o " + dir.file("c.png")).status, 0);
   ASSERT_EQ(bfnt("build " + dir.file("c.png") + " -o " + dir.file("c.bft")).status, 0);
   ASSERT_EQ(bfnt("sheet " + dir.file("a.bft") + " -o " + dir.file("sheet.png")).status, 0);
-  const auto original = read_whole_file(dir.file("a.bft"));
-  EXPECT_EQ(read_whole_file(dir.file("b.bft")), original);
+  const std::string original = read_text(dir.file("a.bft"));
+  EXPECT_EQ(read_text(dir.file("b.bft")), original);
   // The PNG sheet carries the default palette, so only the patterns are compared.
   EXPECT_EQ(load_pattern_file(dir.file("c.bft")).patterns, load_pattern_file(dir.file("a.bft")).patterns);
   EXPECT_EQ(dir.count(), 7u);  // no temporary files left behind
@@ -116,7 +96,7 @@ TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {
       {"build " + dir.file("bad.txt") + " -o " + dir.file("new.bft") + " --size 8x8",
        "--size is for PNG sheets"},
       {"frobnicate", "unknown command \"frobnicate\""},
-      {"check " + dir.path().string(), "zav16.bft: cannot open"},
+      {"check " + dir.path().string(), "zav16.bft: no such file"},
   };
   for (const Case& c : cases) {
     const Outcome run = bfnt(c.arguments);

@@ -1,7 +1,11 @@
 // Helpers for the bfnt tool's tests: a temporary folder and small pattern files built in code.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstdio>
 
 #include <atomic>
 #include <filesystem>
@@ -39,6 +43,23 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+struct Outcome {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+// Runs the bfnt executable through the shell: `before` goes ahead of it ("ulimit -v ...;").
+inline Outcome bfnt(const std::string& arguments, const std::string& before = "") {
+  const std::string command = before + std::string(BFNT_TOOL) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {-1, "cannot run " + command};
+  std::string output;
+  std::array<char, 512> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) output += buffer.data();
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
 
 inline void write_text(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

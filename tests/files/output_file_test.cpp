@@ -1,0 +1,373 @@
+// Output files onto every kind of target, written by zav (--screenshot) and by bfnt (-o): what
+// the target is before and after, the exit status, the message, and that no temporary file is
+// left beside it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/output_file.h"
+
+namespace zav::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    static std::atomic<int> counter{0};
+    path_ = fs::temp_directory_path() /
+            ("zav-output-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// A small tmpfs of our own, for a filesystem that is full or read only. Needs the right to
+// mount (root in a container may have it or not).
+class Tmpfs {
+ public:
+  explicit Tmpfs(const fs::path& at, const char* options) : at_(at) {
+    fs::create_directories(at_);
+    mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, options) == 0;
+    if (!mounted_) error_ = std::strerror(errno);
+  }
+  ~Tmpfs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  Tmpfs(const Tmpfs&) = delete;
+  Tmpfs& operator=(const Tmpfs&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& error() const { return error_; }
+  bool make_read_only() {
+    return ::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+void write_text(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+// What is at a path, without following a link: its kind, and the content of a file (or, for
+// a link, where it points).
+struct Seen {
+  std::string kind;  // "none", "file", "link", "fifo", "char", "dir", "other"
+  std::string content;
+  dev_t device = 0;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen look(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {"none", "", 0};
+  if (S_ISREG(st.st_mode)) return {"file", read_text(path), 0};
+  if (S_ISLNK(st.st_mode)) return {"link", fs::read_symlink(path).string(), 0};
+  if (S_ISFIFO(st.st_mode)) return {"fifo", "", 0};
+  if (S_ISCHR(st.st_mode)) return {"char", "", st.st_rdev};
+  if (S_ISDIR(st.st_mode)) return {"dir", "", 0};
+  return {"other", "", 0};
+}
+
+struct Outcome {
+  int status = -1;  // -1: killed, or did not end by itself
+  std::string err;
+};
+
+// Runs argv with no input, standard error kept; ends it after `limit`.
+Outcome run(std::vector<std::string> argv, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  TempDir scratch;
+  const fs::path err_path = scratch.path() / "err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(err, 2);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, WNOHANG) != pid) {
+    if (std::chrono::steady_clock::now() - start > limit) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &wstatus, 0);
+      return {-1, read_text(err_path) + "(killed: did not end in time)"};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return {WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1, read_text(err_path)};
+}
+
+// A program that writes an output file, and how it says no.
+struct Writer {
+  std::string name;
+  std::function<std::vector<std::string>(const fs::path&)> argv;
+  int refused_status;
+  std::string magic;  // how the file it writes begins
+};
+
+std::vector<Writer> writers() {
+  std::vector<Writer> list;
+  list.push_back({"bfnt",
+                  [](const fs::path& target) {
+                    return std::vector<std::string>{BFNT_TOOL, "text",
+                                                    std::string(PATTERN_SET_DIR) + "/zav16.bft",
+                                                    "-o", target.string()};
+                  },
+                  2, "size 16 16\n"});
+#ifdef ZAV_EXECUTABLE
+  list.push_back({"zav",
+                  [](const fs::path& target) {
+                    return std::vector<std::string>{
+                        ZAV_EXECUTABLE, "--headless", "--fast", "--frames", "3", "--data",
+                        PATTERN_SET_DIR, "--time", "1993-04-01 12:00:00", "--screenshot",
+                        target.string()};
+                  },
+                  1, "\x89PNG\r\n\x1a\n"});
+#endif
+  return list;
+}
+
+// One kind of target: how to make it in a folder, and what must become of it.
+struct TargetCase {
+  std::string what;
+  std::function<void(const fs::path& dir)> make;  // makes dir/"target" (and what it needs)
+  bool written;                // the program writes it (status 0) or refuses it
+  std::string reason;          // for a refusal: a piece of the message
+  std::string written_at = "target";  // the file that receives the new content
+};
+
+void expect_outcome(const Writer& writer, const TargetCase& c, const fs::path& dir) {
+  const fs::path target = dir / "target";
+  c.make(dir);
+  const std::set<std::string> names_before = names_in(dir);
+  const Seen before = look(target);
+  const Seen written_before = look(dir / c.written_at);
+
+  const Outcome o = run(writer.argv(target));
+  const std::string where = writer.name + ", " + c.what + ": " + o.err;
+  std::set<std::string> names_after = names_in(dir);
+  if (c.written) {
+    EXPECT_EQ(o.status, 0) << where;
+    const Seen now = look(dir / c.written_at);
+    EXPECT_EQ(now.kind, "file") << where;
+    EXPECT_EQ(now.content.rfind(writer.magic, 0), 0u) << where;
+    if (c.written_at != "target") {
+      EXPECT_EQ(look(target), before) << where << " (the link stays)";
+    }
+    names_after.erase(c.written_at);
+    std::set<std::string> expected = names_before;
+    expected.erase(c.written_at);
+    EXPECT_EQ(names_after, expected) << where << " (no temporary file left)";
+  } else {
+    EXPECT_EQ(o.status, writer.refused_status) << where;
+    EXPECT_EQ(look(target), before) << where;
+    EXPECT_EQ(look(dir / c.written_at), written_before) << where;
+    EXPECT_NE(o.err.find(target.string()), std::string::npos) << where << " (names the file)";
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << where;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << where << " (one line)";
+    EXPECT_EQ(names_after, names_before) << where << " (no temporary file left)";
+  }
+}
+
+TEST(OutputFiles, EveryKindOfTargetIsWrittenWholeOrLeftAsItWas) {
+  const auto file = [](const std::string& name) {
+    return [name](const fs::path& dir) { write_text(dir / name, "old content\n"); };
+  };
+  const TargetCase cases[] = {
+      {"a regular file", file("target"), true, ""},
+      {"a new path", [](const fs::path&) {}, true, ""},
+      {"a link to a file",
+       [&](const fs::path& dir) {
+         file("real")(dir);
+         fs::create_symlink("real", dir / "target");
+       },
+       true, "", "real"},
+      {"a link to a file not there yet",
+       [](const fs::path& dir) { fs::create_symlink("real", dir / "target"); }, true, "", "real"},
+      {"a device node",
+       [](const fs::path& dir) {
+         ASSERT_EQ(::mknod((dir / "target").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0)
+             << std::strerror(errno);
+       },
+       false, "character device"},
+      {"a link to a device node",
+       [](const fs::path& dir) {
+         ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0)
+             << std::strerror(errno);
+         fs::create_symlink("null", dir / "target");
+       },
+       false, "character device", "null"},
+      {"a FIFO", [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "target").c_str(), 0644), 0); },
+       false, "FIFO"},
+      {"a folder", [](const fs::path& dir) { fs::create_directory(dir / "target"); }, false,
+       "folder"},
+  };
+  if (::geteuid() != 0) GTEST_SKIP() << "device nodes need root to be made";
+  for (const Writer& writer : writers())
+    for (const TargetCase& c : cases) {
+      TempDir dir;
+      expect_outcome(writer, c, dir.path());
+    }
+}
+
+TEST(OutputFiles, ReadOnlyAndFullFilesystemsLeaveTheOldFile) {
+  for (const Writer& writer : writers()) {
+    {
+      TempDir dir;
+      Tmpfs fs(dir.path() / "ro", "size=256k");
+      if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << fs.error() << ")";
+      const TargetCase c{"a read-only folder",
+                         [&](const fs::path& d) {
+                           write_text(d / "target", "old content\n");
+                           ASSERT_TRUE(fs.make_read_only());
+                         },
+                         false, "Read-only file system"};
+      expect_outcome(writer, c, dir.path() / "ro");
+    }
+    {
+      TempDir dir;
+      Tmpfs fs(dir.path() / "full", "size=64k");
+      if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << fs.error() << ")";
+      const TargetCase c{"a full filesystem",
+                         [](const fs::path& d) {
+                           write_text(d / "target", "old content\n");
+                           // Fill what is left.
+                           std::ofstream filler(d / "filler", std::ios::binary);
+                           const std::string block(4096, 'x');
+                           for (int i = 0; i < 64 && filler; ++i) filler << block << std::flush;
+                         },
+                         false, "No space left on device"};
+      expect_outcome(writer, c, dir.path() / "full");
+    }
+  }
+}
+
+// The writer in this process: what the programs rest on, with the cases a program cannot
+// easily make.
+TEST(OutputFiles, WriterKeepsPermissionsAndRefusesLinksLoopsAndMissingFolders) {
+  TempDir dir;
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  const fs::path kept = dir.path() / "kept";
+  write_text(kept, "old");
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  EXPECT_EQ(write_output_file(kept, bytes), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "a replaced file keeps its permissions";
+  EXPECT_EQ(read_text(kept), "new");
+
+  fs::create_symlink("loop_b", dir.path() / "loop_a");
+  fs::create_symlink("loop_a", dir.path() / "loop_b");
+  EXPECT_NE(write_output_file(dir.path() / "loop_a", bytes).find("symbolic links"), std::string::npos);
+  EXPECT_NE(write_output_file(dir.path() / "none" / "x", bytes).find("its folder"), std::string::npos);
+  EXPECT_NE(output_target_problem(dir.path()).find("folder"), std::string::npos);
+  EXPECT_EQ(output_target_problem(dir.path() / "fresh"), "");
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"kept", "loop_a", "loop_b"}));
+}
+
+#ifdef ZAV_EXECUTABLE
+
+// A screenshot target that is a FIFO, there from the start or made while the saver runs, never
+// holds up the end: SIGTERM ends the run within a second, the FIFO left as it is.
+TEST(OutputFiles, FifoScreenshotTargetUnderSigtermEndsWithinASecond) {
+  for (const bool from_start : {true, false}) {
+    TempDir dir;
+    const fs::path target = dir.path() / "shot.png";
+    if (from_start) {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    }
+    const fs::path err_path = dir.path() / "err";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(err, 2);
+      ::execl(ZAV_EXECUTABLE, ZAV_EXECUTABLE, "--headless", "--data", PATTERN_SET_DIR,
+              "--screenshot", target.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!from_start) {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::kill(pid, SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    int wstatus = 0;
+    bool ended = false;
+    while (std::chrono::steady_clock::now() - signalled < std::chrono::seconds(1)) {
+      if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
+        ended = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &wstatus, 0);
+    }
+    const std::string err = read_text(err_path);
+    EXPECT_TRUE(ended) << "from the start: " << from_start << ": " << err;
+    // Refused, so not a clean run: status 1 and the reason.
+    EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << from_start << ": " << err;
+    EXPECT_NE(err.find("it is a FIFO"), std::string::npos) << err;
+    EXPECT_EQ(look(target).kind, "fifo");
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"err", "shot.png"}));
+  }
+}
+
+#endif  // ZAV_EXECUTABLE
+
+}  // namespace
+}  // namespace zav::files
