@@ -112,7 +112,11 @@ std::string apply_option(HostOptions& o, std::string_view name, std::string_view
     if (value.empty()) return bad_value(name, value, "a directory");
     std::error_code ec;
     std::filesystem::path dir{std::string(value)};
-    if (!std::filesystem::is_directory(dir, ec)) return "zav: --data: no such directory: " + dir.string();
+    const std::filesystem::file_status status = std::filesystem::status(dir, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+      return "zav: --data: no such directory: " + dir.string();
+    if (status.type() != std::filesystem::file_type::directory)
+      return "zav: --data: " + dir.string() + (ec ? ": " + ec.message() : std::string(" is not a directory"));
     o.data = dir;
   } else if (name == "--scale") {
     int n = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "host/fps_overlay.h"
@@ -129,6 +130,9 @@ RunReport HostRun::run(const ProgramEntry& program) {
     report_.status = program(machine_, static_cast<int>(argv.size() - 1), argv.data());
   } catch (const machine::ProgramTerminated& terminated) {
     report_.status = terminated.status;
+  } catch (const std::bad_alloc&) {
+    report_.errors.push_back("zav: out of memory");
+    report_.status = 1;
   } catch (const std::exception& e) {
     report_.errors.push_back(std::string("zav: the run broke off: ") + e.what());
     report_.status = 1;

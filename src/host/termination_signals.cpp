@@ -21,7 +21,9 @@ void install_termination_signals() {
   struct sigaction action {};
   action.sa_handler = note_termination;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a call that blocks (a write to a full pipe, say) gives way with EINTR, so
+  // that the run can end.
+  action.sa_flags = 0;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
 }
 

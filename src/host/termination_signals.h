@@ -5,7 +5,8 @@
 
 namespace zav::host {
 
-// Installs the handlers (SA_RESTART, so sleeps and reads carry on) for the three signals.
+// Installs the handlers for the three signals; main does this before anything else. Without
+// SA_RESTART: a blocking call gives way to them (sleeps are resumed by their callers).
 void install_termination_signals();
 // True once one of them has arrived.
 bool termination_requested();

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -281,6 +282,46 @@ TEST(ZavExecutable, AfterStopAndContinueGoesOnAtItsPaceWithoutABurst) {
   // 1.8 s of running at 56.42 frames a second; catching up the 1.2 s stopped would add 68.
   EXPECT_LE(frames, 1.8 * 56.42 + 10) << o.err;
   EXPECT_GE(frames, 1.8 * 56.42 - 30) << o.err;
+}
+
+// Under an address-space limit the saver either runs, or says it ran out of memory in one line
+// and ends with status 1; too tight a limit stops the loader before zav starts (127). Limits
+// from 16 MB up in steps of a megabyte: the tightest that lets zav start has too little for
+// the machine.
+TEST(ZavExecutable, UnderASmallAddressSpaceLimitItSaysOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
+#else
+  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  int out_of_memory = 0;
+  for (rlim_t megabytes = 16; megabytes <= 48; ++megabytes) {
+    const fs::path err_path = testing::temp_file("limit.err");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(err, 2);
+      const rlimit limit{megabytes << 20, megabytes << 20};
+      setrlimit(RLIMIT_AS, &limit);
+      execl(ZAV_EXECUTABLE, ZAV_EXECUTABLE, "--headless", "--fast", "--frames", "5",
+            static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    const std::string err = read_file(err_path);
+    ASSERT_TRUE(WIFEXITED(wstatus)) << megabytes << " MB: ended by signal " << WTERMSIG(wstatus)
+                                    << ": " << err;
+    const int status = WEXITSTATUS(wstatus);
+    if (status == 127) continue;  // the dynamic loader could not map a library
+    if (status == 0) break;       // enough from here on
+    EXPECT_EQ(status, 1) << megabytes << " MB: " << err;
+    EXPECT_EQ(err, "zav: out of memory\n") << megabytes << " MB";
+    ++out_of_memory;
+  }
+  EXPECT_GT(out_of_memory, 0) << "no limit between 16 and 48 MB ran out of memory inside zav";
+#endif
 }
 
 #endif  // ZAV_EXECUTABLE
