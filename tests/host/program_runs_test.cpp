@@ -286,15 +286,15 @@ TEST(ZavExecutable, AfterStopAndContinueGoesOnAtItsPaceWithoutABurst) {
 
 // Under an address-space limit the saver either runs, or says it ran out of memory in one line
 // and ends with status 1; too tight a limit stops the loader before zav starts (127). Limits
-// from 16 MB up in steps of a megabyte: the tightest that lets zav start has too little for
-// the machine.
+// from 16 MB up in steps of a quarter megabyte: the tightest that lets zav start have too little
+// for the machine.
 TEST(ZavExecutable, UnderASmallAddressSpaceLimitItSaysOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
 #else
   if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
   int out_of_memory = 0;
-  for (rlim_t megabytes = 16; megabytes <= 48; ++megabytes) {
+  for (rlim_t kilobytes = 16 << 10; kilobytes <= 48 << 10; kilobytes += 256) {
     const fs::path err_path = testing::temp_file("limit.err");
     const pid_t pid = fork();
     if (pid == 0) {
@@ -302,7 +302,7 @@ TEST(ZavExecutable, UnderASmallAddressSpaceLimitItSaysOutOfMemory) {
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(err, 2);
-      const rlimit limit{megabytes << 20, megabytes << 20};
+      const rlimit limit{kilobytes << 10, kilobytes << 10};
       setrlimit(RLIMIT_AS, &limit);
       execl(ZAV_EXECUTABLE, ZAV_EXECUTABLE, "--headless", "--fast", "--frames", "5",
             static_cast<char*>(nullptr));
@@ -311,13 +311,13 @@ TEST(ZavExecutable, UnderASmallAddressSpaceLimitItSaysOutOfMemory) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     const std::string err = read_file(err_path);
-    ASSERT_TRUE(WIFEXITED(wstatus)) << megabytes << " MB: ended by signal " << WTERMSIG(wstatus)
+    ASSERT_TRUE(WIFEXITED(wstatus)) << kilobytes << " KB: ended by signal " << WTERMSIG(wstatus)
                                     << ": " << err;
     const int status = WEXITSTATUS(wstatus);
     if (status == 127) continue;  // the dynamic loader could not map a library
     if (status == 0) break;       // enough from here on
-    EXPECT_EQ(status, 1) << megabytes << " MB: " << err;
-    EXPECT_EQ(err, "zav: out of memory\n") << megabytes << " MB";
+    EXPECT_EQ(status, 1) << kilobytes << " KB: " << err;
+    EXPECT_EQ(err, "zav: out of memory\n") << kilobytes << " KB";
     ++out_of_memory;
   }
   EXPECT_GT(out_of_memory, 0) << "no limit between 16 and 48 MB ran out of memory inside zav";
