@@ -55,6 +55,7 @@ constexpr OptionInfo option_table[] = {
     {"--fullscreen", false}, {"--aspect", true},  {"--window-id", true}, {"--root", false},
     {"--no-ems", false},    {"--ems-kb", true},   {"--dos-kb", true},   {"--stats", false},
     {"--help", false},      {"--version", false}, {"--window", false},  {"--fps", false},
+    {"--renderer", true},
 };
 
 // The single-dash forms of XScreenSaver and older daemons, and the host option each stands for.
@@ -131,6 +132,16 @@ std::string apply_option(HostOptions& o, std::string_view name, std::string_view
       o.aspect = Aspect::square;
     } else {
       return bad_value(name, value, "4:3 or 1:1");
+    }
+  } else if (name == "--renderer") {
+    if (value == "auto") {
+      o.renderer = Renderer::automatic;
+    } else if (value == "gpu") {
+      o.renderer = Renderer::gpu;
+    } else if (value == "surface") {
+      o.renderer = Renderer::surface;
+    } else {
+      return bad_value(name, value, "auto, gpu or surface");
     }
   } else if (name == "--window-id") {
     o.window_id = parse_window_id(value);
@@ -272,12 +283,15 @@ std::string help_text() {
          "  --scale N             window size, N times 640x400 (default 2)\n"
          "  --fullscreen          full screen at the desktop's size, letterboxed\n"
          "  --aspect 4:3          the CRT's pixel shape: 640x400 shown as 640x480 (1:1 = square)\n"
+         "  --renderer R          auto (default): the GPU where there is one, else the window\n"
+         "                        surface; gpu or surface to choose one\n"
          "  --window-id ID        draw into an existing X11 window, ID hex (0x...) or decimal\n"
          "  --root                draw into $XSCREENSAVER_WINDOW, or the root window if unset\n"
          "  --no-ems              no expanded memory manager\n"
          "  --ems-kb N            expanded memory in KB (default 4096)\n"
          "  --dos-kb N            conventional memory free for the program in KB (default 576)\n"
-         "  --stats               end standard error with: N frames in S s, F frames/s\n"
+         "  --stats               end standard error with: N frames in S s, F frames/s,\n"
+         "                        P presented (the pictures handed to the display)\n"
          "  --fps                 show the frames per second of the last second at the bottom\n"
          "                        left of the window (not in screenshots)\n"
          "  --window              a window of its own (the default)\n"

@@ -16,6 +16,9 @@
 namespace zav::host {
 
 enum class Aspect : uint8_t { square, crt };  // crt: the 400-line picture shown as 640 x 480
+// How the picture reaches the window: the GPU scales it (a streaming texture), or the host
+// scales it into the window's surface; automatic takes the GPU unless it is a software one.
+enum class Renderer : uint8_t { automatic, gpu, surface };
 
 struct HostOptions {
   bool headless = false;
@@ -28,6 +31,7 @@ struct HostOptions {
   int scale = 2;
   bool fullscreen = false;
   Aspect aspect = Aspect::square;
+  Renderer renderer = Renderer::automatic;
   std::optional<uint64_t> window_id;  // an existing X11 window to draw into
   bool root = false;                  // draw into XSCREENSAVER_WINDOW or the root window
   uint16_t ems_pages = 256;           // 16 KB pages; 0 = no expanded memory manager

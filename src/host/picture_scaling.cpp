@@ -31,77 +31,131 @@ PictureRect fit_picture(int width, int height, Aspect aspect) {
 }
 
 void PictureScaler::update_maps(int width, int height) {
-  if (static_cast<int>(columns_.size()) != width) {
+  if (width != width_) {
+    width_ = width;
     columns_.resize(static_cast<std::size_t>(width));
+    runs_.assign(picture_width, 0);
     for (int x = 0; x < width; ++x) {
-      // Sample at the centre of each window pixel.
-      columns_[static_cast<std::size_t>(x)] =
+      // Sample at the centre of each output pixel.
+      const auto source =
           static_cast<uint16_t>((2 * int64_t{x} + 1) * picture_width / (2 * int64_t{width}));
+      columns_[static_cast<std::size_t>(x)] = source;
+      uint8_t& run = runs_[source];
+      run = static_cast<uint8_t>(std::min(255, run + 1));
     }
+    line_.resize(static_cast<std::size_t>(width));
   }
-  if (static_cast<int>(rows_.size()) != height) {
-    rows_.resize(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) {
-      rows_[static_cast<std::size_t>(y)] =
-          static_cast<uint16_t>((2 * int64_t{y} + 1) * picture_height / (2 * int64_t{height}));
+  if (height != height_) {
+    height_ = height;
+    first_row_.assign(picture_height, 0);
+    row_count_.assign(picture_height, 0);
+    for (int y = height - 1; y >= 0; --y) {
+      const auto source =
+          static_cast<std::size_t>((2 * int64_t{y} + 1) * picture_height / (2 * int64_t{height}));
+      first_row_[source] = y;
+      ++row_count_[source];
     }
   }
 }
 
 namespace {
 
-// Each pixel twice. The window's pixels are written once a frame and not read back, so where
-// the row is aligned they go out with streaming stores that do not pull the window's memory
-// into the cache first: that halves the memory traffic of the default 2x window.
-void double_row(const uint32_t* in, uint32_t* out) {
+// Copies n pixels to an area row. Where the row is aligned the pixels go out with streaming
+// stores, which do not read the area's memory into the cache first: on a large window that
+// halves the memory traffic.
+void stream_row(uint32_t* out, const uint32_t* in, std::size_t n) {
 #if defined(__SSE2__)
-  if (reinterpret_cast<uintptr_t>(out) % 16 == 0) {
-    for (int x = 0; x < picture_width; x += 4) {
-      const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(four, four));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), _mm_unpackhi_epi32(four, four));
-    }
-    return;
+  std::size_t i = 0;
+  for (; i < n && reinterpret_cast<uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i];
+  for (; i + 16 <= n; i += 16) {
+    const auto* src = reinterpret_cast<const __m128i*>(in + i);
+    auto* dst = reinterpret_cast<__m128i*>(out + i);
+    const __m128i a = _mm_loadu_si128(src);
+    const __m128i b = _mm_loadu_si128(src + 1);
+    const __m128i c = _mm_loadu_si128(src + 2);
+    const __m128i d = _mm_loadu_si128(src + 3);
+    _mm_stream_si128(dst, a);
+    _mm_stream_si128(dst + 1, b);
+    _mm_stream_si128(dst + 2, c);
+    _mm_stream_si128(dst + 3, d);
   }
+  for (; i + 4 <= n; i += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)));
+  }
+  for (; i < n; ++i) out[i] = in[i];
+#else
+  std::memcpy(out, in, n * sizeof(uint32_t));
 #endif
+}
+
+// Each pixel twice.
+void double_line(const uint32_t* in, uint32_t* out) {
+#if defined(__SSE2__)
+  for (int x = 0; x < picture_width; x += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(four, four));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), _mm_unpackhi_epi32(four, four));
+  }
+#else
   for (int x = 0; x < picture_width; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+#endif
 }
 
 }  // namespace
 
-void PictureScaler::draw(std::span<const uint32_t> picture, uint32_t* area, std::size_t pitch,
-                         PictureRect rect) {
-  if (rect.width <= 0 || rect.height <= 0 ||
-      picture.size() < std::size_t{picture_width} * picture_height) {
-    return;
+void PictureScaler::build_line(const uint32_t* in, uint32_t* out) const {
+  if (width_ == 2 * picture_width) {
+    double_line(in, out);
+  } else if (width_ >= picture_width) {
+    // Wider than the picture: each picture pixel makes a run of one or more output pixels.
+    for (std::size_t x = 0; x < picture_width; ++x) {
+      const uint32_t v = in[x];
+      for (unsigned r = runs_[x]; r != 0; --r) *out++ = v;
+    }
+  } else {
+    for (int x = 0; x < width_; ++x) out[x] = in[columns_[static_cast<std::size_t>(x)]];
   }
+}
+
+const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> picture,
+                                                uint32_t* area, std::size_t pitch,
+                                                PictureRect rect) {
+  written_.clear();
+  constexpr std::size_t picture_pixels = std::size_t{picture_width} * picture_height;
+  if (rect.width <= 0 || rect.height <= 0 || picture.size() < picture_pixels) return written_;
   update_maps(rect.width, rect.height);
-  const std::size_t row_bytes = static_cast<std::size_t>(rect.width) * sizeof(uint32_t);
-  const uint32_t* previous_row = nullptr;
-  int previous_source = -1;
-  for (int y = 0; y < rect.height; ++y) {
-    uint32_t* out = area + static_cast<std::size_t>(rect.y + y) * pitch + rect.x;
-    const int source = rows_[static_cast<std::size_t>(y)];
-    const uint32_t* in = picture.data() + static_cast<std::size_t>(source) * picture_width;
-    if (rect.width == 2 * picture_width) {
-      double_row(in, out);
-      continue;
+  const bool all = !drawn_ || rect != drawn_rect_;
+  if (drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
+  const auto width = static_cast<std::size_t>(rect.width);
+  for (std::size_t sy = 0; sy < picture_height; ++sy) {
+    const int count = row_count_[sy];
+    if (count == 0) continue;
+    const uint32_t* in = picture.data() + sy * picture_width;
+    uint32_t* last = drawn_picture_.data() + sy * picture_width;
+    if (!all && std::memcmp(in, last, picture_width * sizeof(uint32_t)) == 0) continue;
+    std::memcpy(last, in, picture_width * sizeof(uint32_t));
+    const uint32_t* line = in;
+    if (width != picture_width) {
+      build_line(in, line_.data());
+      line = line_.data();
     }
-    if (source == previous_source) {
-      std::memcpy(out, previous_row, row_bytes);  // a repeated line: copy the one just made
-      continue;
+    const int first = rect.y + first_row_[sy];
+    for (int r = 0; r < count; ++r) {
+      stream_row(area + static_cast<std::size_t>(first + r) * pitch + rect.x, line, width);
     }
-    if (rect.width == picture_width) {
-      std::memcpy(out, in, row_bytes);
+    if (!written_.empty() && written_.back().y + written_.back().height == first) {
+      written_.back().height += count;
     } else {
-      for (int x = 0; x < rect.width; ++x) out[x] = in[columns_[static_cast<std::size_t>(x)]];
+      written_.push_back({first, count});
     }
-    previous_row = out;
-    previous_source = source;
   }
 #if defined(__SSE2__)
   _mm_sfence();  // the streaming stores are done before the picture is handed on
 #endif
+  drawn_ = true;
+  drawn_rect_ = rect;
+  return written_;
 }
 
 void fill_outside(uint32_t* area, std::size_t pitch, int width, int height, PictureRect rect,

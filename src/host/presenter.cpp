@@ -42,8 +42,19 @@ bool Presenter::open(std::string& error) {
     opened_ = true;
     return open_ok_;
   }
-  thread_ = std::thread([this] { thread_main(); });
+  if (!thread_.joinable()) start();
+  {
+    std::lock_guard lock(mutex_);
+    open_asked_ = true;
+  }
+  wake_.notify_one();
   return true;
+}
+
+void Presenter::start() {
+  if (mode_ == PresentMode::own_thread && !thread_.joinable()) {
+    thread_ = std::thread([this] { thread_main(); });
+  }
 }
 
 bool Presenter::open_failed(std::string& error) {
@@ -129,6 +140,16 @@ void Presenter::present_on_show() {
 }
 
 void Presenter::thread_main() {
+  screen_.prepare();
+  {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return open_asked_ || closing_; });
+    if (!open_asked_) {
+      lock.unlock();
+      screen_.close();
+      return;
+    }
+  }
   std::string error;
   const bool ok = screen_.open(error);
   {

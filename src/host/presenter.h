@@ -40,10 +40,13 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
+  // Starts the present thread, which gets the screen ready to open (Screen::prepare): the
+  // connection to a display can take a tenth of a second and more, as many frames. Inline:
+  // nothing.
+  void start();
   // Opens the screen. Inline: now, false with the reason in error when it cannot be opened. On
-  // its own thread, which starts here: the window opens there while the machine goes on (a
-  // window takes a tenth of a second and more to come up, as many frames), so this returns
-  // true, and open_failed() tells later whether it could not be opened after all.
+  // its own thread: the window opens there while the machine goes on, so this returns true,
+  // and open_failed() tells later whether it could not be opened after all.
   bool open(std::string& error);
   bool open_failed(std::string& error);
   // The 640 x 400 buffer for the next picture; post() hands it over and gives a new one.
@@ -86,6 +89,7 @@ class Presenter {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  bool open_asked_ = false;   // under mutex_
   bool opened_ = false;       // under mutex_: the open has finished
   std::atomic<bool> open_failed_{false};
   bool open_ok_ = false;

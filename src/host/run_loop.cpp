@@ -109,6 +109,10 @@ class HostRun final : public InputSink {
 };
 
 RunReport HostRun::run(const ProgramEntry& program) {
+  if (screen_ != nullptr) {
+    presenter_.emplace(*screen_, settings_.present_mode);
+    presenter_->start();
+  }
   shown_page_ = machine_.display_page();
   if (settings_.fps_overlay) fps_.emplace(start_);
   machine::HostHooks& hooks = machine_.hooks();
@@ -168,7 +172,6 @@ void HostRun::write_output(std::string_view text) {
 void HostRun::on_graphics_display(bool on) {
   if (!on || screen_ == nullptr || screen_open_ || screen_failed_ || ending_) return;
   std::string error;
-  presenter_.emplace(*screen_, settings_.present_mode);
   if (presenter_->open(error)) {
     screen_open_ = true;
     return;

@@ -47,6 +47,9 @@ class InputSink {
 class Screen {
  public:
   virtual ~Screen() = default;
+  // Gets ready to open where that takes a while (the connection to a display), at the start of
+  // a run, on the screen's thread; what fails here is left for open() to report.
+  virtual void prepare() {}
   // Opens the window; false, with the reason in error, when none can be had.
   virtual bool open(std::string& error) = 0;
   // Shows the 640 x 400 picture (0x00RRGGBB).

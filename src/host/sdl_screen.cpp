@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "host/sdl_key_map.h"
 #include "host/typed_keys.h"
@@ -41,11 +43,39 @@ std::optional<uint16_t> typed_control_key(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
+constexpr unsigned gl_renderer_name = 0x1F01;  // GL_RENDERER
+
+// The name of the OpenGL renderer that SDL's windows get by default, from a hidden window with
+// a context of its own; empty when there is no OpenGL.
+std::string default_gl_renderer() {
+  SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return {};
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe); context != nullptr) {
+    using GetString = const unsigned char* (*)(unsigned);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get_string != nullptr ? get_string(gl_renderer_name) : nullptr;
+    if (text != nullptr) name = reinterpret_cast<const char*>(text);
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return name;
+}
+
 }  // namespace
+
+bool software_rasteriser(std::string_view gl_renderer) {
+  constexpr std::array<std::string_view, 5> software = {"llvmpipe", "softpipe", "swrast",
+                                                        "Software Rasterizer", "software"};
+  for (std::string_view name : software) {
+    if (gl_renderer.find(name) != std::string_view::npos) return true;
+  }
+  return false;
+}
 
 SdlScreen::SdlScreen(const HostOptions& options)
     : scale_(options.scale), aspect_(options.aspect), fullscreen_(options.fullscreen),
-      window_id_(options.window_id), root_(options.root) {}
+      window_id_(options.window_id), root_(options.root), renderer_choice_(options.renderer) {}
 
 SdlScreen::~SdlScreen() { close(); }
 
@@ -53,6 +83,10 @@ void SdlScreen::close() {
   // After a termination signal a daemon's window may already be destroyed: any further
   // request on it could end in an X error inside SDL's teardown. The process ends right after.
   if (abandoned_) return;
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
   if (staging_ != nullptr) SDL_FreeSurface(staging_);
   staging_ = nullptr;
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -65,18 +99,28 @@ void SdlScreen::close() {
   video_started_ = false;
 }
 
-bool SdlScreen::open(std::string& error) {
+void SdlScreen::prepare() {
+  std::string error;
+  if (!start_video(error)) return;  // open() says what went wrong
+  // Which renderer to take is known before the window is wanted: asking OpenGL takes a while.
+  if (renderer_choice_ == Renderer::automatic) gpu_found_ = hardware_gl();
+}
+
+bool SdlScreen::hardware_gl() {
+  const std::string name = default_gl_renderer();
+  return !name.empty() && !software_rasteriser(name);
+}
+
+bool SdlScreen::start_video(std::string& error) {
+  if (video_started_) return true;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   foreign_ = window_id_.has_value() || root_;
-  return foreign_ ? open_foreign_window(error) : open_own_window(error);
-}
-
-bool SdlScreen::open_own_window(std::string& error) {
-  const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
-  if (!driver_chosen && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+  if (foreign_) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  } else if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
+             std::getenv("WAYLAND_DISPLAY") == nullptr) {
     error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     return false;
   }
@@ -85,14 +129,27 @@ bool SdlScreen::open_own_window(std::string& error) {
     return false;
   }
   video_started_ = true;
+  return true;
+}
+
+bool SdlScreen::open(std::string& error) {
+  foreign_ = window_id_.has_value() || root_;
+  return foreign_ ? open_foreign_window(error) : open_own_window(error);
+}
+
+bool SdlScreen::open_own_window(std::string& error) {
+  if (!start_video(error)) return false;
   // With no display SDL may fall back to its offscreen driver on its own: a window nobody sees.
+  const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!driver_chosen && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
     error = "no display to show it on";
     return false;
   }
+  const bool gpu = wants_gpu();
   const PictureRect size = window_rect(scale_, aspect_);
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (gpu) flags |= SDL_WINDOW_OPENGL;
   window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height, flags);
   if (window_ == nullptr) {
@@ -104,7 +161,37 @@ bool SdlScreen::open_own_window(std::string& error) {
     x11_trap_errors();
     x11_ = true;
   }
-  return true;
+  return !gpu || start_gpu(error);
+}
+
+bool SdlScreen::wants_gpu() {
+  switch (renderer_choice_) {
+    case Renderer::surface: return false;
+    case Renderer::gpu: return true;
+    case Renderer::automatic: break;
+  }
+  if (!gpu_found_) gpu_found_ = hardware_gl();
+  return *gpu_found_;
+}
+
+// The GPU's renderer: the picture goes up as a streaming texture, the GPU scales it.
+bool SdlScreen::start_gpu(std::string& error) {
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 picture_width, picture_height);
+    if (texture_ != nullptr && SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest) == 0) {
+      return true;
+    }
+  }
+  const std::string reason = SDL_GetError();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
+  if (renderer_choice_ == Renderer::automatic) return true;  // the window surface, then
+  error = "no GPU renderer: " + reason;
+  return false;
 }
 
 bool SdlScreen::open_foreign_window(std::string& error) {
@@ -122,16 +209,13 @@ bool SdlScreen::open_foreign_window(std::string& error) {
   const std::optional<uint64_t> xid = x11_target_window(wanted, error);
   if (!xid) return false;
 
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return false;
-  }
-  video_started_ = true;
+  if (!start_video(error)) return false;
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
     error = "drawing into an existing window needs X11";
     return false;
   }
+  const bool gpu = wants_gpu();
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gpu ? "1" : "0");
   window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(*xid)));
   if (window_ == nullptr) {
     error = SDL_GetError();
@@ -140,13 +224,17 @@ bool SdlScreen::open_foreign_window(std::string& error) {
   if (!x11_watch_window(window_, error)) return false;
   x11_ = true;
   SDL_ShowCursor(SDL_DISABLE);
-  return true;
+  return !gpu || start_gpu(error);
 }
 
 void SdlScreen::present(std::span<const uint32_t> picture) {
   if (stopped_ || window_ == nullptr) return;
   if (x11_ && x11_error_seen()) {  // the window is gone: not one more request on it
     stopped_ = abandoned_ = true;
+    return;
+  }
+  if (renderer_ != nullptr) {
+    if (SDL_UpdateTexture(texture_, nullptr, picture.data(), picture_width * 4) == 0) redraw();
     return;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -171,11 +259,42 @@ void SdlScreen::present(std::span<const uint32_t> picture) {
   if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
   auto* pixels = static_cast<uint32_t*>(target->pixels);
   const auto pitch = static_cast<std::size_t>(target->pitch) / sizeof(uint32_t);
-  if (relayout) fill_outside(pixels, pitch, target->w, target->h, rect_, 0);
-  scaler_.draw(picture, pixels, pitch, rect_);
+  if (relayout) {
+    fill_outside(pixels, pitch, target->w, target->h, rect_, 0);
+    scaler_.forget();
+  }
+  const std::vector<RowSpan>& written = scaler_.draw(picture, pixels, pitch, rect_);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (!direct) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
-  SDL_UpdateWindowSurface(window_);
+  // The bars go out with a new layout only; otherwise just the rows that changed.
+  if (relayout) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  if (written.empty()) return;
+  update_rects_.clear();
+  for (const RowSpan& span : written) {
+    update_rects_.push_back({rect_.x, span.y, rect_.width, span.height});
+  }
+  SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(), static_cast<int>(update_rects_.size()));
+}
+
+// Shows again what was shown last (the window was uncovered).
+void SdlScreen::redraw() {
+  if (stopped_ || window_ == nullptr) return;
+  if (renderer_ == nullptr) {
+    if (surface_ != nullptr) SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+  rect_ = fit_picture(width, height, aspect_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect to{rect_.x, rect_.y, rect_.width, rect_.height};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+  SDL_RenderPresent(renderer_);
 }
 
 void SdlScreen::pump_events(InputSink& input) {
@@ -192,6 +311,8 @@ void SdlScreen::pump_events(InputSink& input) {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested();
+        // Only the rows that change are sent: an uncovered window needs the rest again.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) redraw();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:

@@ -53,6 +53,9 @@ TEST(HostOptions, GoodOptionsSetTheirFields) {
       {{"--ems-kb", "32768"}, [](const HostOptions& o) { return o.ems_pages == 2048; }, "ems max"},
       {{"--dos-kb", "256"}, [](const HostOptions& o) { return o.dos_kb == 256u; }, "dos kb"},
       {{"--stats"}, [](const HostOptions& o) { return o.stats; }, "stats"},
+      {{"--renderer", "gpu"}, [](const HostOptions& o) { return o.renderer == Renderer::gpu; }, "gpu"},
+      {{"--renderer=surface"}, [](const HostOptions& o) { return o.renderer == Renderer::surface; },
+       "surface"},
       {{"--help"}, [](const HostOptions& o) { return o.help; }, "help"},
       {{"--version"}, [](const HostOptions& o) { return o.version; }, "version"},
       {{"/B", "--fast", "-s", "B"},
@@ -120,6 +123,7 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
       {{"--scale", "17"}, "--scale"},
       {{"--scale", "two"}, "--scale"},
       {{"--aspect", "16:9"}, "--aspect"},
+      {{"--renderer", "opengl"}, "--renderer"},
       {{"--window-id", "0"}, "--window-id"},
       {{"--window-id", "0x"}, "--window-id"},
       {{"--window-id", "0xZZ"}, "--window-id"},
@@ -152,7 +156,7 @@ TEST(HostOptions, HelpListsHostAndProgramOptions) {
   for (const char* item : {"/B BenchMark mode", "/S Speed UP", "--headless", "--frames",
                            "--seconds", "--screenshot", "--time", "--fast", "--data", "--scale",
                            "--fullscreen", "--aspect", "--window-id", "--root", "--no-ems",
-                           "--ems-kb", "--dos-kb", "--stats", "--version"}) {
+                           "--ems-kb", "--dos-kb", "--stats", "--renderer", "--version"}) {
     // The program's options are listed with spaces lined up; compare without them.
     std::string compact;
     for (std::size_t i = 0; i < help.size(); ++i) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace zav::host {
@@ -93,6 +95,64 @@ TEST(PictureScaling, CrtShapeStretchesLinesOnlyAndLeavesTheBars) {
             639u);
   EXPECT_EQ(area[static_cast<std::size_t>(rect.y + 5) * w + rect.x + rect.width], 0u);
   EXPECT_EQ(area.back(), 0u);
+}
+
+// Every pixel of the rect against the nearest-neighbour sample at its centre, for the ways the
+// lines are built: the picture's own width, twice it, wide odd sizes, narrow ones.
+TEST(PictureScaling, EveryPixelIsTheSampleAtItsCentre) {
+  const std::vector<uint32_t> picture = numbered_picture();
+  const PictureRect rects[] = {{0, 0, 640, 400}, {3, 1, 1280, 800}, {1, 0, 1728, 1080},
+                               {0, 0, 3456, 2160}, {5, 2, 666, 500}, {0, 0, 320, 200},
+                               {0, 0, 97, 61}};
+  for (const PictureRect& rect : rects) {
+    const int pitch = rect.x + rect.width + 3;
+    std::vector<uint32_t> area(static_cast<std::size_t>(pitch) * (rect.y + rect.height), 0xDEAD);
+    PictureScaler scaler;
+    const std::vector<RowSpan> written = scaler.draw(picture, area.data(), pitch, rect);
+    EXPECT_EQ(written, (std::vector<RowSpan>{{rect.y, rect.height}})) << rect.width;
+    for (int y = 0; y < rect.height; ++y) {
+      const auto sy = static_cast<uint32_t>((2 * y + 1) * 400 / (2 * rect.height));
+      const uint32_t* row = area.data() + static_cast<std::size_t>(rect.y + y) * pitch;
+      if (rect.x > 0) {
+        ASSERT_EQ(row[rect.x - 1], 0xDEADu) << "nothing before the rect";
+      }
+      for (int x = 0; x < rect.width; ++x) {
+        const auto sx = static_cast<uint32_t>((2 * int64_t{x} + 1) * 640 / (2 * rect.width));
+        ASSERT_EQ(row[rect.x + x], (sy << 10) | sx) << rect.width << "x" << rect.height << " at "
+                                                    << x << "," << y;
+      }
+      ASSERT_EQ(row[rect.x + rect.width], 0xDEADu) << "nothing past the rect";
+    }
+  }
+}
+
+TEST(PictureScaling, OnlyTheLinesThatChangedAreDrawnAgain) {
+  std::vector<uint32_t> picture = numbered_picture();
+  const PictureRect rect{0, 10, 1728, 1080};
+  const std::size_t pitch = 1728;
+  std::vector<uint32_t> area(pitch * 1100, 0);
+  PictureScaler scaler;
+  scaler.draw(picture, area.data(), pitch, rect);
+  std::fill(area.begin(), area.end(), 0xDEAD);  // what is drawn again shows
+
+  EXPECT_TRUE(scaler.draw(picture, area.data(), pitch, rect).empty()) << "nothing changed";
+  picture[10 * 640 + 5] = 1;  // line 10
+  picture[11 * 640] = 1;      // line 11, next to it: one run
+  picture[300 * 640 + 639] = 1;
+  // Lines 10 and 11 cover rows 27 to 31 of the 1080 (2.7 rows a line), line 300 row 810 on.
+  const std::vector<RowSpan> written = scaler.draw(picture, area.data(), pitch, rect);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0].y, 10 + 27);
+  EXPECT_EQ(written[0].height, 5);
+  EXPECT_EQ(written[1].y, 10 + 810);
+  for (int y = 0; y < 1100; ++y) {
+    const bool in_run = (y >= written[0].y && y < written[0].y + written[0].height) ||
+                        (y >= written[1].y && y < written[1].y + written[1].height);
+    EXPECT_EQ(area[static_cast<std::size_t>(y) * pitch + 100] != 0xDEAD, in_run) << y;
+  }
+  scaler.forget();  // a new surface: all of it again
+  EXPECT_EQ(scaler.draw(picture, area.data(), pitch, rect),
+            (std::vector<RowSpan>{{10, 1080}}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zav::host {
@@ -57,6 +58,36 @@ TEST_F(SdlScreenTest, CrtAspectMakesTheWindowFourByThree) {
   EXPECT_EQ(screen.surface()->h, 480);
   EXPECT_EQ(screen.picture_rect(), (PictureRect{0, 0, 640, 480}));
   EXPECT_EQ(surface_pixel(screen.surface(), 639, 479) & 0xFFFFFF, 0x123456u);
+}
+
+TEST_F(SdlScreenTest, AutomaticTakesTheSurfaceWithoutAGpuAndGpuAloneFailsWithAReason) {
+  HostOptions options;
+  SdlScreen automatic(options);
+  std::string error;
+  ASSERT_TRUE(automatic.open(error)) << error;
+  automatic.present(std::vector<uint32_t>(640 * 400, 0x123456));
+  EXPECT_FALSE(automatic.on_gpu());
+  ASSERT_NE(automatic.surface(), nullptr);
+  automatic.close();
+
+  options.renderer = Renderer::gpu;
+  SdlScreen gpu(options);
+  EXPECT_FALSE(gpu.open(error));  // the dummy driver has no OpenGL
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(SoftwareRasteriser, TellsMesasCpuRenderersFromGpus) {
+  const std::pair<const char*, bool> cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa X11 swrast", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+      {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+      {"", false},
+  };
+  for (const auto& [name, software] : cases) EXPECT_EQ(software_rasteriser(name), software) << name;
 }
 
 TEST_F(SdlScreenTest, ForeignWindowWithoutADisplayFailsWithAReason) {

@@ -124,21 +124,17 @@ TEST(Retrace, RealPacingSleepsOncePerRefresh) {
   MachineOptions options;
   options.clock.pacing = Pacing::real;
   Machine m(options);
-  // The last blank begun at the clock's time: a host that wakes late (a loaded machine, a
-  // sanitizer build) may return after its blank has ended, so the frame number alone can be one
-  // ahead of the blank that was waited for.
-  const auto last_blank = [&] {
-    const uint64_t line = DisplayController::line_at(m.clock().now_ns());
-    return (line - DisplayController::visible_lines) / DisplayController::lines_per_frame;
-  };
   wait_retrace(m);
-  const uint64_t first = last_blank();
+  // Counted by the retraces seen, not the clock's frame number: a host that wakes late (a loaded
+  // machine, a sanitizer build) may return after its blank has ended.
+  int retraces = 0;
+  m.hooks().retrace = [&] { ++retraces; };
   const uint64_t sleeps = m.clock().sleeps();
   for (int i = 0; i < 10; ++i) wait_retrace(m);
   // The wait for the end of each blank moves the clock on instead of sleeping; every call still
   // waits for a blank of its own.
   EXPECT_LE(m.clock().sleeps() - sleeps, 10u);
-  EXPECT_GE(last_blank() - first, 10u);
+  EXPECT_EQ(retraces, 10);
 }
 
 TEST(GraphicsDisplay, SwitchRecordsStateAndCallsTheHook) {
