@@ -3,7 +3,9 @@
 #   scripts/setup.sh          build and run: compiler, CMake, SDL2, libpng, GoogleTest, Benchmark
 #   scripts/setup.sh --ci     also clang (fuzzing, sanitizers), Xvfb and X11 tools for the
 #                             end-to-end tests, XScreenSaver, the Debian packaging tools, and
-#                             ImageMagick and Pillow for the PNG round trip
+#                             ImageMagick and Pillow for the PNG round trip, and what --web
+#                             brings with Chromium to run the page
+#   scripts/setup.sh --web    also Debian's emscripten, for the web page (build-web/web)
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
@@ -13,6 +15,14 @@ if [[ "${1:-}" == "--ci" ]]; then
   packages+=(xscreensaver xscreensaver-data lintian debhelper devscripts dpkg-dev fakeroot
              desktop-file-utils)
   packages+=(python3-pil)
+fi
+# The web page: emscripten builds it (with the prebuilt libraries of its Debian package, so
+# nothing is downloaded), and CI runs it in headless Chromium.
+if [[ "${1:-}" == "--web" || "${1:-}" == "--ci" ]]; then
+  packages+=(emscripten python3)
+fi
+if [[ "${1:-}" == "--ci" ]]; then
+  packages+=(chromium)
 fi
 
 missing=()

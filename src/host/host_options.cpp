@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace zav::host {
@@ -33,8 +35,12 @@ bool parse_seconds(std::string_view text, double& seconds) {
       return false;
     }
   }
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  return ec == std::errc{} && ptr == text.data() + text.size() && std::isfinite(seconds);
+  // strtod rather than from_chars, which not every C++ library has for floating point yet. The
+  // host never changes the C locale, whose decimal point is '.'.
+  const std::string digits(text);
+  char* end = nullptr;
+  seconds = std::strtod(digits.c_str(), &end);
+  return end == digits.c_str() + digits.size() && std::isfinite(seconds);
 }
 
 bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }

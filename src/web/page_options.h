@@ -1,0 +1,33 @@
+// The page's URL parameters as the host's command line, so that the page takes the same
+// options as zav and checks them the same way:
+//   time=YYYY-MM-DDTHH:MM:SS  --time "YYYY-MM-DD HH:MM:SS"
+//   fast=1                    --fast (fast=0: the real clock)
+//   frames=N                  --frames N
+//   aspect=4:3, scale=N       --aspect, --scale
+//   args=/B /S                the program's options (URL-encoded: args=%2FB%20%2FS)
+// Other parameters are not the host's and are left alone.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zav::web {
+
+struct PageParameter {
+  std::string name;
+  std::string value;  // already URL-decoded
+};
+
+struct PageArguments {
+  std::vector<std::string> args;  // for parse_host_options
+  std::string error;              // empty on success
+};
+
+PageArguments host_arguments(const std::vector<PageParameter>& parameters);
+
+// The parameters of a URL's query ("a=1&b=%2FB+%2FS", without the "?"), decoded as a browser
+// decodes a form: "+" is a space, "%XX" a byte; a broken escape is kept as it is written.
+std::vector<PageParameter> parse_query(std::string_view query);
+
+}  // namespace zav::web

@@ -1,0 +1,112 @@
+#include "web/page_screen.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+
+#include "web/page_keys.h"
+
+// The page's side of these calls is the object Module.page of the page's script.
+
+EM_JS(int, zav_page_open, (int fixed_scale, int crt), {
+  return Module.page.open(fixed_scale, crt !== 0) ? 1 : 0;
+});
+
+EM_JS(void, zav_page_present, (const uint32_t* rgba), { Module.page.present(rgba); });
+
+EM_JS(void, zav_page_picture, (const uint32_t* rgba), { Module.page.picture(rgba); });
+
+EM_JS(void, zav_page_output, (const char* text, int size), {
+  Module.page.output(UTF8ToString(text, size));
+});
+
+EM_JS(int, zav_page_stop_requested, (), { return Module.page.stopRequested() ? 1 : 0; });
+
+// The next queued key event: its code into code (NUL-terminated), and in info: down, repeat,
+// ctrl, the character typed (0: none). 0 when the queue is empty.
+EM_JS(int, zav_page_next_key, (char* code, int code_size, int* info), {
+  const key = Module.page.nextKey();
+  if (!key) return 0;
+  stringToUTF8(key.code, code, code_size);
+  HEAP32[info >> 2] = key.down ? 1 : 0;
+  HEAP32[(info >> 2) + 1] = key.repeat ? 1 : 0;
+  HEAP32[(info >> 2) + 2] = key.ctrl ? 1 : 0;
+  HEAP32[(info >> 2) + 3] = key.character;
+  return 1;
+});
+
+EM_ASYNC_JS(void, zav_page_sleep, (double ms), { await Module.page.sleep(ms); });
+
+EM_ASYNC_JS(void, zav_page_yield, (), { await Module.page.yieldToBrowser(); });
+
+namespace zav::web {
+
+namespace {
+
+constexpr std::size_t picture_pixels = 640 * 400;
+
+int64_t steady_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void to_canvas_pixels(std::span<const uint32_t> picture, std::vector<uint32_t>& rgba) {
+  rgba.resize(picture.size());
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    const uint32_t p = picture[i];  // 0x00RRGGBB; wasm is little endian: R is the first byte
+    rgba[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  }
+}
+
+bool PageScreen::open(std::string& error) {
+  if (zav_page_open(fixed_scale_, aspect_ == host::Aspect::crt ? 1 : 0) != 0) return true;
+  error = "the page has no canvas to draw on";
+  return false;
+}
+
+void PageScreen::present(std::span<const uint32_t> picture) {
+  if (stopped_ || picture.size() < picture_pixels) return;
+  to_canvas_pixels(picture.first(picture_pixels), rgba_);
+  zav_page_present(rgba_.data());
+}
+
+void PageScreen::pump_events(host::InputSink& input) {
+  zav_page_yield();
+  char code[32];
+  int info[4];
+  while (zav_page_next_key(code, sizeof code, info) != 0) {
+    PageKeyEvent event;
+    event.code = code;
+    event.down = info[0] != 0;
+    event.repeat = info[1] != 0;
+    event.ctrl = info[2] != 0;
+    event.character = static_cast<char32_t>(info[3]);
+    send_key(event, input);
+  }
+}
+
+bool page_screenshot(std::span<const uint32_t> picture, std::string& error) {
+  if (picture.size() < picture_pixels) {
+    error = "the page's picture: picture size does not match its pixels";
+    return false;
+  }
+  std::vector<uint32_t> rgba;
+  to_canvas_pixels(picture.first(picture_pixels), rgba);
+  zav_page_picture(rgba.data());
+  return true;
+}
+
+void page_sleep_until(int64_t steady_ns) {
+  zav_page_sleep(static_cast<double>(steady_ns - steady_now_ns()) / 1e6);
+}
+
+bool page_stop_requested() { return zav_page_stop_requested() != 0; }
+
+void page_output(std::string_view text) {
+  zav_page_output(text.data(), static_cast<int>(text.size()));
+}
+
+}  // namespace zav::web

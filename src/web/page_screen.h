@@ -1,0 +1,51 @@
+// The picture and the keys through the web page: the page on show goes to the page's canvas
+// (640 x 400 RGBA, scaled by the page's CSS), and the keys the page has queued since the last
+// picture come back as the program's keys. Every picture also yields to the browser, so that
+// the tab stays responsive whatever the pace of the run; while the tab is hidden the run waits.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host/run_loop.h"
+
+namespace zav::web {
+
+// The picture in the byte order of a canvas's ImageData: R, G, B, A.
+void to_canvas_pixels(std::span<const uint32_t> picture, std::vector<uint32_t>& rgba);
+
+class PageScreen final : public host::Screen {
+ public:
+  // fixed_scale: the picture at that many times its size; 0 fits it into the page.
+  PageScreen(int fixed_scale, host::Aspect aspect) : fixed_scale_(fixed_scale), aspect_(aspect) {}
+
+  bool open(std::string& error) override;
+  void present(std::span<const uint32_t> picture) override;
+  void pump_events(host::InputSink& input) override;
+  void stop_drawing() override { stopped_ = true; }
+
+ private:
+  int fixed_scale_;
+  host::Aspect aspect_;
+  bool stopped_ = false;
+  std::vector<uint32_t> rgba_;
+};
+
+// The run's screenshot as the page's picture: a PNG data URL that the page writes into the
+// text of its element "zav-picture".
+bool page_screenshot(std::span<const uint32_t> picture, std::string& error);
+
+// The real clock's sleeper: waits for the moment without blocking the browser, and while the
+// tab is hidden waits until it is shown again (the run then goes on from the present).
+void page_sleep_until(int64_t steady_ns);
+
+// Whether the page has asked the run to end (a restart with other options).
+bool page_stop_requested();
+
+// The program's standard output, for the page to show.
+void page_output(std::string_view text);
+
+}  // namespace zav::web

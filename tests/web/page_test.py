@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""End-to-end test of the web page in headless Chromium:
+  - the picture after 600 frames at a fixed start time (fast=1) equals the native screenshot,
+    pixel for pixel, and the same for "/B /S" after 300 frames;
+  - ESC held ends the run, the page shows its restart control, and Enter starts a new run.
+Usage: page_test.py WEB_DIR ZAV_EXECUTABLE"""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_browser import Browser, PageServer, decode_data_url, decode_png  # noqa: E402
+
+START = "1993-04-01T21:30:00"
+
+
+def native_picture(zav, frames, program_args, folder):
+    shot = os.path.join(folder, "native-%d.png" % frames)
+    subprocess.run([zav, "--headless", "--fast", "--time", START.replace("T", " "),
+                    "--frames", str(frames), "--screenshot", shot] + program_args,
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(shot, "rb") as f:
+        return decode_png(f.read())
+
+
+def first_difference(a, b):
+    for y, (row_a, row_b) in enumerate(zip(a[2], b[2])):
+        if row_a != row_b:
+            x = next(i for i in range(len(row_a)) if row_a[i] != row_b[i]) // 3
+            return "first difference at (%d, %d)" % (x, y)
+    return "sizes %dx%d and %dx%d" % (a[0], a[1], b[0], b[1])
+
+
+def check_picture(browser, base, zav, frames, program_args, folder):
+    query = "time=%s&fast=1&frames=%d" % (START, frames)
+    if program_args:
+        query += "&args=" + "%20".join(a.replace("/", "%2F") for a in program_args)
+    browser.navigate(base + "?" + query)
+    url = browser.wait_for("location.search === %r && "
+                           "document.getElementById('zav-picture')?.textContent" % ("?" + query),
+                           120, "the picture of " + query)
+    page = decode_data_url(url)
+    native = native_picture(zav, frames, program_args, folder)
+    same = page[:2] == native[:2] and page[2] == native[2]
+    print("%s: %s" % (query, "same as native" if same else "DIFFERS: " +
+                      first_difference(page, native)))
+    return same
+
+
+def check_escape(browser, base):
+    browser.navigate(base + "?time=" + START)
+    browser.wait_for("location.search === '?time=%s' && " % START +
+                     "document.body?.dataset.state === 'running' && "
+                     "document.body.dataset.firstFrameMs !== undefined", 60, "the first frame")
+    browser.key("rawKeyDown", "Escape", "Escape", 27)
+    ended = "document.body.dataset.state === 'ended' && " \
+            "document.getElementById('zav-restart').offsetParent !== null"
+    browser.wait_for(ended, 30, "the ended state with its restart control")
+    browser.key("keyUp", "Escape", "Escape", 27)
+    browser.key("rawKeyDown", "Enter", "Enter", 13)
+    browser.key("keyUp", "Enter", "Enter", 13)
+    browser.wait_for("document.body.dataset.state === 'running'", 10, "a new run after Enter")
+    print("ESC held: the run ended, the restart control showed, Enter started a new run")
+    return True
+
+
+def main():
+    web_dir, zav = sys.argv[1], sys.argv[2]
+    server = PageServer(web_dir)
+    browser = Browser()
+    ok = True
+    try:
+        browser.open("about:blank")
+        with tempfile.TemporaryDirectory() as folder:
+            ok &= check_picture(browser, server.url, zav, 600, [], folder)
+            ok &= check_picture(browser, server.url, zav, 300, ["/B", "/S"], folder)
+        ok &= check_escape(browser, server.url)
+    finally:
+        browser.close()
+        server.close()
+    print("web page: " + ("all passed" if ok else "FAILED"))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
