@@ -57,6 +57,7 @@ int run(const char* query) {
   settings.program_args = options.program_args;
   settings.output = web::page_output;
   settings.stop_requested = web::page_stop_requested;
+  settings.present_mode = host::PresentMode::inline_calls;  // the page has one thread
   const host::RunReport report = host::run_program(machine, program_main, settings, &screen);
 
   std::string errors;
