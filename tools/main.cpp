@@ -15,7 +15,7 @@
 #include "pattern_set.h"
 #include "pattern_sheets.h"
 #include "png_io.h"
-#include "frame_clear_compare.h"
+#include "harness/trails.h"
 #include "input_file.h"
 #include "set_check.h"
 #include "text_source.h"
@@ -313,7 +313,7 @@ zav::machine::CalendarTime to_time(const std::string& text) {
 int trails(int argc, char** argv) {
   const Arguments a =
       parse_arguments(argc, argv, {"--speed-up", "--benchmark"}, {"--frames", "--time"});
-  bfnt::CompareOptions options;
+  zav::harness::CompareOptions options;
   options.dir = one_input(a, "DIR");
   // The set is read here first, so that a missing or broken file is named plainly.
   bfnt::load_pattern_set(options.dir.string());
@@ -321,7 +321,7 @@ int trails(int argc, char** argv) {
   if (const auto t = a.get("--time")) options.start = to_time(*t);
   options.speed_up = a.has("--speed-up");
   options.benchmark = a.has("--benchmark");
-  const bfnt::CompareReport report = bfnt::compare_frame_clears(options);
+  const zav::harness::CompareReport report = zav::harness::compare_frame_clears(options);
   if (report.exit_status != 0) {
     std::fprintf(stderr, "bfnt: the saver ended with status %d%s%s", report.exit_status,
                  report.output.empty() ? "" : ": ", report.output.c_str());
@@ -333,7 +333,7 @@ int trails(int argc, char** argv) {
                  options.frames);
     return 2;
   }
-  for (const bfnt::FrameDifference& d : report.first)
+  for (const zav::harness::FrameDifference& d : report.first)
     std::printf("frame %d: %d pixels differ, the first at (%d, %d): %06X, not %06X\n", d.frame,
                 d.pixels, d.x, d.y, d.saver, d.cleared);
   std::printf("%d of %d frames differ from a run that clears all four planes\n", report.differing,

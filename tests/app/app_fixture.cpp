@@ -6,6 +6,8 @@
 #include <atomic>
 #include <fstream>
 
+#include "support/bfnt_builder.h"
+
 namespace zav::testing {
 namespace {
 
@@ -18,11 +20,6 @@ constexpr SetFile set_files[5] = {{"zav16.bft", 16, 17},
                                    {"zav32.bft", 32, 4},
                                    {"zav48.bft", 48, 4},
                                    {"zav64.bft", 64, 12}};
-
-void put16(std::vector<uint8_t>& out, std::size_t at, int value) {
-  out[at] = static_cast<uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
 
 }  // namespace
 
@@ -58,20 +55,15 @@ int digit_of_pixel(uint32_t rgb) {
 }
 
 std::vector<uint8_t> bfnt_file(int size, int count, int first_index) {
-  const int line_bytes = size / 2;  // two pixels a byte
-  std::vector<uint8_t> out(32, 0);
-  const char magic[5] = {'B', 'F', 'N', 'T', 0x1A};
-  for (int k = 0; k < 5; ++k) out[k] = static_cast<uint8_t>(magic[k]);
-  put16(out, 8, size);
-  put16(out, 10, size);
-  put16(out, 12, 0);
-  put16(out, 14, count - 1);
+  test::BfntFile file;
+  file.dot_width = static_cast<uint16_t>(size);
+  file.dot_height = static_cast<uint16_t>(size);
+  file.last_number = static_cast<uint16_t>(count - 1);
   for (int k = 0; k < count; ++k) {
-    const int colour = fixture_colour(first_index + k);
-    out.insert(out.end(), static_cast<std::size_t>(line_bytes * size),
-               static_cast<uint8_t>(colour << 4 | colour));
+    file.patterns.push_back(
+        test::BfntFile::solid(file.dot_width, file.dot_height, fixture_colour(first_index + k)));
   }
-  return out;
+  return file.bytes();
 }
 
 void write_pattern_set(const std::filesystem::path& dir, SetFault fault) {

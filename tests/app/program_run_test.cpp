@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "app_fixture.h"
-#include "machine/keyboard_bios.h"
+#include "harness/saver_harness.h"
 #include "machine/machine.h"
 
 namespace zav {
 namespace {
-
-constexpr uint8_t esc = 0x00;
 
 struct Shown {
   int page;         // port A4h
@@ -46,42 +43,31 @@ ProgramRun run_program(const RunSetup& setup) {
   for (const std::string& folder : setup.data_folders) data /= folder;
   std::filesystem::create_directories(data);
   testing::write_pattern_set(data);
-  machine::MachineOptions options = testing::options_with_drive(dir.path());
-  options.clock.start = setup.start;
-  machine::Machine machine(options);
 
-  ProgramRun run;
-  // Frames go on show after the frame loop's set-up has switched the display on again (the
-  // graphics start did it first), and before the shut-down switches it off.
-  int display_ons = 0;
-  machine.hooks().graphics_display = [&display_ons](bool on) { display_ons += on ? 1 : 0; };
-  machine.hooks().display_page = [&](int page) {
-    if (display_ons < 2 || !machine.graphics_display_on()) return;
-    const int frame = static_cast<int>(run.shown.size());
-    run.shown.push_back({page, machine.access_page()});
+  harness::SaverRun run;
+  run.machine = testing::options_with_drive(dir.path());
+  run.machine.clock.start = setup.start;
+  run.program_path = setup.argv.front();
+  run.arguments.assign(setup.argv.begin() + 1, setup.argv.end());
+  run.frames = setup.frames;
+  run.trace = true;
+  ProgramRun result;
+  run.on_show = [&](machine::Machine& machine, int frame) {
+    result.shown.push_back({machine.display_page(), machine.access_page()});
     if (setup.on_show) setup.on_show(machine, frame);
-    if (frame + 1 == setup.frames) machine.key_down(esc);
+    return true;
   };
-  machine.hooks().output = [&run](std::string_view text) { run.output += text; };
-  if (setup.frames == 0) machine.key_down(esc);
-  machine.set_trace(true);
-  run.status = program_main(machine, static_cast<int>(setup.argv.size()), setup.argv.data());
-  run.trace = machine.trace();
-  run.keys_left = machine.keyboard().buffered();
-  return run;
+  harness::SaverResult saver = harness::run_saver(run);
+  result.status = saver.status;
+  result.output = std::move(saver.output);
+  result.trace = std::move(saver.trace);
+  result.keys_left = saver.keys_left;
+  return result;
 }
 
-std::vector<uint32_t> screen(machine::Machine& machine) {
-  std::vector<uint32_t> pixels(640 * 400);
-  machine.scan_out(pixels);
-  return pixels;
-}
+std::vector<uint32_t> screen(machine::Machine& machine) { return harness::screen(machine); }
 
-uint64_t screen_hash(machine::Machine& machine) {
-  uint64_t hash = 1469598103934665603ull;
-  for (uint32_t pixel : screen(machine)) hash = (hash ^ pixel) * 1099511628211ull;
-  return hash;
-}
+uint64_t screen_hash(machine::Machine& machine) { return harness::picture_hash(screen(machine)); }
 
 TEST(ProgramRun, EscAlreadyHeldDrawsNoFrame) {
   const ProgramRun run = run_program({});

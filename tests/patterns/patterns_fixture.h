@@ -13,7 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bfnt_builder.h"
+#include "support/bfnt_builder.h"
 #include "machine/graphics_vram.h"
 #include "machine/machine.h"
 #include "patterns/bfnt_loader.h"

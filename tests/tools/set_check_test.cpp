@@ -7,11 +7,14 @@
 #include <string>
 
 #include "app/pattern_set.h"
-#include "frame_clear_compare.h"
+#include "harness/trails.h"
 #include "tool_test_support.h"
 
 namespace bfnt::test {
 namespace {
+using zav::harness::CompareOptions;
+using zav::harness::CompareReport;
+using zav::harness::compare_frame_clears;
 
 SetPattern block(int size, uint8_t colour, int inset = 0) {
   SetPattern p{size, size, 0, Pixels(static_cast<std::size_t>(size * size), 0), "set"};

@@ -1,4 +1,4 @@
-// Runs the saver itself twice on a pattern set, once with its own frame clear (blue and red
+// The trails comparison: runs the saver itself twice on a pattern set, once with its own frame clear (blue and red
 // planes only) and once clearing all four planes, and compares every frame that goes on show.
 // Where the two differ, a picture left something in the green or intensity plane that the
 // saver's clear does not remove: a trail.
@@ -11,12 +11,12 @@
 
 #include "machine/clock.h"
 
-namespace bfnt {
+namespace zav::harness {
 
 struct CompareOptions {
   std::filesystem::path dir;  // holds zav16.bft ... zav64.bft; mounted as drive A:
   int frames = 3000;          // frames on show to compare; ESC is held after the last
-  zav::machine::CalendarTime start{};  // local time when the machine starts
+  machine::CalendarTime start{};  // local time when the machine starts
   bool speed_up = false;               // "/S"
   bool benchmark = false;              // "/B"
 };
@@ -39,4 +39,4 @@ struct CompareReport {
 // Details are given for at most `detailed` differing frames (two more runs find them).
 CompareReport compare_frame_clears(const CompareOptions& options, int detailed = 5);
 
-}  // namespace bfnt
+}  // namespace zav::harness
