@@ -11,8 +11,8 @@ shot() { "$zav" --headless --fast --time "$start" --frames "$1" --screenshot "$o
 shot 150 title            # the first sky phase: the title emblem at dawn
 shot 520 day              # the sun on its arc in the blue of the day
 shot 760 wanderer         # a crane crossing the cyan sky
+shot 760 speed-up /S      # the same frame with blue and red planes only
 shot 1180 dusk            # the magenta evening, the sun about to set
 shot 1700 night           # the moon, the picture dimmed by the palette tone
-shot 700 speed-up /S      # blue and red planes only
 # The frame count of the last ten seconds: drawn as fast as this machine can, on its real clock.
 "$zav" --headless --seconds 11 --screenshot "$out/benchmark.png" /B

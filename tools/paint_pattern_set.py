@@ -1,36 +1,81 @@
 #!/usr/bin/env python3
 """Paints the saver's pattern set and writes it as the text sources in assets/.
 
-    tools/paint_pattern_set.py [--out assets]
+    tools/paint_pattern_set.py [--out assets] [--bfnt build/bfnt]
 
 The pictures are drawn here with a few pixel-art primitives (polygons, ellipses, 2x2 dithers,
 clumps of foliage, outlines) and some small sprites drawn as text. The text sources it writes are
 what the build reads; edit those by hand as you like, but running this script again overwrites
 them. `bfnt check` and `bfnt trails` (see tools/README.md) show what the saver makes of them.
+
+Much of the picture is painted twice: in the three colours that every pixel may carry (slate,
+green and cream on the sky), and in a richer colour of the palette's other twelve. A pixel of a
+landscape column takes its richer colour only where `bfnt check --safe-mask` says that colour's
+planes leave no trail there (green: 1, green and intensity: 2); given --bfnt, the script builds
+the set once in a temporary folder to ask. Without it, every landscape pixel keeps its plain
+colour.
 """
 
 import argparse
 import math
 import os
 import random
+import subprocess
+import tempfile
 
-# Colours. Only 0-7 are used: intensity would stay behind in the left strip, which the saver
-# fills in blue, red and green only. The landscape keeps to 1-3 (see the note at the landscape),
-# which are also all that "/S" shows, so they carry the picture.
+# Colours. 1 to 3 carry the picture: they are all that "/S" shows (it leaves out the green and
+# intensity planes, so colour c shows as c & 3), and they may go anywhere. Each richer colour is
+# painted over a plain one of the same c & 3 where it can, so that "/S" shows the plain picture.
 SKY, SLATE, GREEN, CREAM, BROWN, SKY_BLUE, GOLD, VERMILION = range(8)
+STONE, BARK, PINE, WHITE, POND, HAZE, SPRING, BLOSSOM = range(8, 16)
 PALETTE = [
     "000000",  # 0 sky (the saver rewrites it every frame)
-    "3C4C8C",  # 1 slate blue: far mountains, shadows, roof tiles, outlines
+    "3C4C8C",  # 1 slate blue: far mountains, shadows, outlines
     "5AA040",  # 2 green: hills, woods, fields, the ground behind the landscape
     "FFEEBB",  # 3 cream: snow, light, plaster, the sun and the moon, the digits
-    "996633",  # 4 brown: wood and fur
-    "88BBEE",  # 5 sky blue: wings and eyespots
-    "FFCC33",  # 6 gold
-    "EE4422",  # 7 vermilion
-    # 8-15 are not used by these pictures; the standard colours stay there for other sets.
-    "777777", "0000AA", "AA0000", "AA00AA", "00AA00", "00AAAA", "AAAA00", "AAAAAA",
+    "996633",  # 4 brown: wood and fur (wanderers)
+    "88BBEE",  # 5 sky blue: wings, water, glazed roof tiles
+    "FFCC33",  # 6 gold: ripe rice, rape flowers, a kite's tail
+    "EE4422",  # 7 vermilion: red flowers, a crane's crown
+    "8C8C8C",  # 8 stone grey
+    "5C3D24",  # 9 bark: trunks and beams (shows as slate with "/S")
+    "2E6A34",  # 10 pine: the shade of woods and meadows (green with "/S")
+    "FFFFFF",  # 11 white: plaster, snow in the sun, blossom
+    "3A6EA5",  # 12 pond: deep water
+    "7A88C0",  # 13 haze: the light at the foot of far mountains (slate with "/S")
+    "A6D65E",  # 14 spring green: sunlit grass and leaves (green with "/S")
+    "FFB0C4",  # 15 blossom pink (zav64 keeps 15 as its transparent colour)
 ]
 T = None  # transparent
+
+
+class Rich(int):
+    """A pixel painted twice: as an int it is its plain colour (0 to 3, or any colour that may
+    go anywhere), and .rich is the colour it takes where the mask lets it."""
+    def __new__(cls, rich, plain):
+        self = int.__new__(cls, plain)
+        self.rich = rich
+        return self
+
+
+def R(rich, plain):
+    return Rich(rich, plain)
+
+
+def plain_of(c):
+    return None if c is None else int(c)
+
+
+# Plain colours with the richer colour they take where it is safe.
+LEAF = R(SPRING, GREEN)       # sunlit grass and leaves
+SHADE = R(PINE, GREEN)        # the green of woods and meadows in shadow
+MIST = R(HAZE, SLATE)         # far slopes in the haze
+WOOD = R(BARK, SLATE)         # trunks, beams, dykes of earth
+TILE = R(SKY_BLUE, SLATE)     # glazed roof tiles; water
+SNOW = R(WHITE, CREAM)        # snow in the sun; plaster
+RIPE = R(GOLD, GREEN)         # ripe rice, rape flowers
+PINK = R(BLOSSOM, CREAM)      # cherry blossom and pinks
+POPPY = R(VERMILION, CREAM)   # red flowers
 
 
 # ---------------------------------------------------------------- canvas and primitives
@@ -117,10 +162,26 @@ class Canvas:
         for x, y in hits:
             self.px[y][x] = colour
 
-    def rows(self, transparent=0):
+    def colour_at(self, x, y, level=0, transparent=0):
+        """The colour written for (x, y): a Rich pixel's richer colour where `level` (0, 1 or 2
+        from the safe mask) allows its planes, else its plain one."""
+        c = self.px[y][x]
+        if isinstance(c, Rich):
+            need = 2 if c.rich & 8 else 1 if c.rich & 4 else 0
+            if need <= level and c.rich != transparent:
+                return c.rich
+            return int(c)
+        return c
+
+    def rows(self, mask=None, transparent=0):
+        """The pattern as text; mask: rows of digits 0 to 2, or None (plain colours only)."""
         out = []
-        for row in self.px:
-            out.append("".join("." if c is T else "0123456789ABCDEF"[c] for c in row))
+        for y in range(self.h):
+            line = ""
+            for x in range(self.w):
+                c = self.colour_at(x, y, int(mask[y][x]) if mask else 0, transparent)
+                line += "." if c is T else "0123456789ABCDEF"[c]
+            out.append(line)
         return out
 
 
@@ -160,7 +221,7 @@ def sprite(rows, key):
 
 
 LAND_KEY = {
-    ".": T, "S": SLATE, "G": GREEN, "C": CREAM,
+    ".": T, "S": lambda x, y: checker(MIST, SLATE)(x, y), "G": GREEN, "C": SNOW,
     "l": lambda x, y: checker(SLATE, CREAM)(x, y),   # slate and light: a lit face
     "s": lambda x, y: quarter(SLATE, CREAM)(x, y),   # slate in haze: a face in shadow
     "h": lambda x, y: checker(CREAM, SLATE)(x, y),   # snow going over into rock
@@ -229,22 +290,24 @@ def solid(colour):
     return lambda x, y: colour
 
 
-SHADE_1 = mix(GREEN, SLATE, 1)
-SHADE_2 = checker(GREEN, SLATE)
-SHADE_3 = mix(SLATE, GREEN, 1)
+SHADE_1 = mix(SHADE, SLATE, 1)
+SHADE_2 = checker(SHADE, SLATE)
+SHADE_3 = mix(SLATE, SHADE, 1)
 # Each group of patterns has a tone of its own, so that the bands of the landscape read apart:
 # hazy mountains, slate foothills, teal woods, then the green village and foreground. Each band
 # has a lit crest and darkens towards its foot.
 TEAL = checker(GREEN, SLATE)
-HILL_RAMP = body_ramp([(2, TEAL), (99, solid(SLATE))], crest=TEAL)
-WOOD_RAMP = body_ramp([(5, solid(GREEN)), (8, SHADE_1), (11, TEAL), (99, SHADE_3)])
-FIELD_RAMP = body_ramp([(8, solid(GREEN)), (12, SHADE_1), (16, SHADE_2), (99, SHADE_3)])
-MEADOW_RAMP = body_ramp([(14, solid(GREEN)), (20, SHADE_1), (26, SHADE_2), (99, SHADE_3)])
+HILL_RAMP = body_ramp([(2, TEAL), (99, mix(SLATE, MIST, 1))], crest=TEAL)
+WOOD_RAMP = body_ramp([(5, checker(LEAF, GREEN)), (8, SHADE_1), (11, checker(SHADE, SLATE)),
+                       (99, SHADE_3)])
+FIELD_RAMP = body_ramp([(8, checker(LEAF, GREEN)), (12, SHADE_1), (16, SHADE_2), (99, SHADE_3)])
+MEADOW_RAMP = body_ramp([(14, checker(LEAF, GREEN)), (20, SHADE_1), (26, SHADE_2),
+                         (99, SHADE_3)])
 
 
 # Things that stand on the terrain.
 
-def foliage(c, lumps, body=GREEN, shade=SLATE, light=CREAM):
+def foliage(c, lumps, body=GREEN, shade=SLATE, light=CREAM, lit=LEAF, dark=SHADE):
     """Leaves in clumps, [(x, y, rx, ry, tone)], drawn from the lowest up so that each clump's
     dark underside lies over the clump below it. Tone 0 is lit (a dotted bright rim on top),
     1 plain, 2 in shadow (dithered with slate)."""
@@ -258,17 +321,17 @@ def foliage(c, lumps, body=GREEN, shade=SLATE, light=CREAM):
                 return shade
             if not inside(x, y - 1):
                 if tone == 0:
-                    return light if x % 2 == 0 else body
+                    return light if x % 2 == 0 else lit
                 return body if tone == 1 else checker(body, shade)(x, y)
             if tone == 2 or (tone == 1 and y + 0.5 > ly + ry * 0.45):
-                return checker(body, shade)(x, y)
+                return checker(dark, shade)(x, y)
             if tone == 0 and not inside(x, y - 2) and x % 2 == 1:
-                return light if (x + y) % 4 == 1 else body
-            return body
+                return light if (x + y) % 4 == 1 else lit
+            return lit if tone == 0 and (x + y) % 2 == 0 else body
         c.ellipse(lx, ly, rx, ry, colour)
 
 
-def crown(c, cx, cy, rx, ry, rng, lumps=5):
+def crown(c, cx, cy, rx, ry, rng, lumps=5, light=CREAM):
     """A rounded crown of clumps, lit from the upper left."""
     clumps = [(cx, cy, rx * 0.75, ry * 0.7, 1)]
     for k in range(lumps):
@@ -277,14 +340,14 @@ def crown(c, cx, cy, rx, ry, rng, lumps=5):
         y = cy + math.sin(a) * ry * 0.4
         tone = 0 if math.sin(a) < 0.1 and math.cos(a) < 0.5 else (2 if math.sin(a) > 0.5 else 1)
         clumps.append((x, y, rx * rng.uniform(0.5, 0.62), ry * rng.uniform(0.5, 0.62), tone))
-    foliage(c, clumps)
+    foliage(c, clumps, light=light)
 
 
 def trunk(c, x, top, foot, width=2, lean=0.0):
     for y in range(top, foot + 1):
         off = int(round(lean * (foot - y)))
         for k in range(width):
-            c.set(x + off + k, y, CREAM if (k == 0 and width > 2 and y % 2 == 0) else SLATE)
+            c.set(x + off + k, y, CREAM if (k == 0 and width > 2 and y % 2 == 0) else WOOD)
 
 
 def cedar(c, x, foot, height, lit_edge=GREEN, body=SLATE):
@@ -298,25 +361,26 @@ def cedar(c, x, foot, height, lit_edge=GREEN, body=SLATE):
         x0, x1 = int(round(x - half)), int(round(x + half))
         for xx in range(x0, x1 + 1):
             c.paint(xx, y, lit_edge if (xx == x0 and i % 3 != 0) or (xx < x and i % 3 == 1) else body)
+    c.set(x, foot, WOOD)
 
 
 def house(c, x, foot, w, wall_h, roof_h, rng, door=True):
     """A farmhouse: plaster walls and dark beams under a heavy tiled roof."""
     wall_top = foot - wall_h + 1
-    c.rect(x, wall_top, x + w - 1, foot, CREAM)
+    c.rect(x, wall_top, x + w - 1, foot, SNOW)
     for bx in range(x, x + w, 5):
-        c.rect(bx, wall_top, bx, foot, SLATE)
-    c.rect(x + w - 1, wall_top, x + w - 1, foot, SLATE)
-    c.rect(x, wall_top, x + w - 1, wall_top, SLATE)
+        c.rect(bx, wall_top, bx, foot, WOOD)
+    c.rect(x + w - 1, wall_top, x + w - 1, foot, WOOD)
+    c.rect(x, wall_top, x + w - 1, wall_top, WOOD)
     if door:
         dx = x + 2 + rng.randint(0, max(0, w - 8))
-        c.rect(dx, foot - 3, dx + 2, foot, SLATE)
+        c.rect(dx, foot - 3, dx + 2, foot, WOOD)
     # A hip roof: tiles in rows, a pale ridge, the eaves reaching out over the walls.
     top = wall_top - roof_h
     inset = roof_h * 1.1
     c.poly([(x - 1.5, wall_top + 0.5), (x + w + 0.5, wall_top + 0.5),
             (x + w - inset, top), (x + inset - 1, top)],
-           lambda xx, yy: quarter(SLATE, CREAM)(xx, yy) if (yy - top) % 2 == 1 else SLATE)
+           lambda xx, yy: quarter(TILE, CREAM)(xx, yy) if (yy - top) % 2 == 1 else SLATE)
     c.rect(int(round(x + inset - 1)), top, int(round(x + w - inset)), top, CREAM)
 
 
@@ -345,7 +409,7 @@ def rock(c, cx, foot, w, h, rng):
     for x in range(int(cx - w * 0.3), int(cx + w * 0.15)):
         for y in range(int(foot - h - 1), int(foot - h * 0.8)):
             if c.get(x, y) is not T and c.get(x, y - 2) is T:
-                c.set(x, y, GREEN)
+                c.set(x, y, LEAF)
     x, y = cx + w * 0.12, foot - h * 0.75
     for k in range(int(h * 0.55)):
         c.set(int(round(x)), int(y), GREEN if k == 0 else SLATE)
@@ -363,7 +427,7 @@ def pampas(c, x, foot, height, rng):
         for t in range(int(length)):
             u = t / length
             c.set(int(round(x + math.sin(a) * t * 0.9 + u * u * 3)), int(round(foot - t * math.cos(a * 0.6))),
-                  SLATE if k % 2 else GREEN)
+                  SLATE if k % 2 else LEAF)
     for k, (dx, h) in enumerate(((-4, 0.9), (0, 1.0), (4, 0.95), (8, 0.8))):
         top = foot - int(height * h)
         for y in range(top + 6, foot - 6):
@@ -373,6 +437,15 @@ def pampas(c, x, foot, height, rng):
             py = top + 6 - t * 0.9 + t * t * 0.12
             c.set(int(round(px)), int(round(py)), CREAM)
             c.set(int(round(px)), int(round(py)) + 1, CREAM if t % 2 else SLATE)
+
+
+def flowers(c, rng, top, kinds, chance):
+    """Scatters flowers of `kinds` over the green and the gold from row `top` down."""
+    for y in range(top, c.h):
+        for x in range(c.w):
+            v = c.get(x, y)
+            if v is not T and int(v) == GREEN and rng.random() < chance:
+                c.set(x, y, rng.choice(kinds))
 
 
 def grass(c, rng, top, bottom, count):
@@ -391,12 +464,53 @@ def grass(c, rng, top, bottom, count):
 
 # ---------------------------------------------------------------- landscape columns
 #
-# Landscape columns keep to colours 1 to 3. A column of any value turns up now and then in a
-# layer far behind its own, drawn higher up, and every column passes through the left strip:
-# no pixel of a column is sure to be covered again in the frames that follow, so a green or
-# intensity bit there would stay on the page as a trail (`bfnt check` finds such pixels).
-# The far mountains are solid from the line above the ground down (row 7 + 2 x value), so
-# that no sky shows between them and the ground the frame clear paints from line 224.
+# A green or intensity bit stays on the page until something is drawn over it again, since the
+# frame clear resets only the blue and red planes. In the landscape that is safe where some
+# layer covers the spot again in every frame, whatever values its columns have: each layer
+# covers a band of lines from where the lowest skyline of its values can be down to where the
+# shortest of them ends, and those bands only join into one (lines 224 to 395) if every column
+# is opaque from a certain row down. A column of value v is drawn in the layer furthest back
+# at line 216 - 2v (216 - 2v + 8 and + 16 for the values 16 to 19), in layers in front lower
+# down; SOLID_FROM gives the row from which each column must be opaque for the bands to meet.
+# Above that row a column may show the sky in its own shape; below it the richer colours may
+# go, as far as `bfnt check --safe-mask` allows. Plain colours are 1 to 3 throughout, so that
+# "/S" shows the whole landscape, and the richer ones keep each pixel's c & 3 where they can.
+SOLID_FROM = {13: 8, 14: 10, 15: 6, 16: 8, 17: 10, 18: 12, 19: 10, 20: 12, 21: 14, 22: 16,
+              23: 14, 24: 16, 25: 18, 26: 20, 27: 22, 28: 24, 29: 24, 30: 26, 31: 28, 32: 30}
+
+
+def widen(c, size):
+    """The picture on a taller canvas: its last two rows go on downwards, so that dithers go
+    on; the columns added at the right stay transparent (the layers that draw it place their
+    columns at most 44 pixels apart)."""
+    out = Canvas(size, size)
+    for y in range(size):
+        src = y if y < c.h else c.h - 2 + (y - c.h) % 2
+        out.px[y] = c.px[src][:] + [T] * (size - c.w)
+    return out
+
+
+def settle(c, solid_from, backdrop):
+    """Makes the canvas opaque from row solid_from down: lifts the picture as far as its top
+    allows (the rows that come in at the bottom repeat the last two, so dithers go on), then
+    fills what is left open with `backdrop`, a thicket behind the things that stand there."""
+    open_rows = [y for y in range(c.h) if any(v is T for v in c.px[y])]
+    if not open_rows or open_rows[-1] < solid_from:
+        return c
+    first = min(y for y in range(c.h) if any(v is not T for v in c.px[y]))
+    lift = min(open_rows[-1] + 1 - solid_from, first)
+    old = [row[:] for row in c.px]
+    for y in range(c.h):
+        src = y + lift
+        if src >= c.h:
+            src = c.h - 2 + (src - c.h) % 2
+        c.px[y] = old[src][:]
+    for y in range(solid_from, c.h):
+        for x in range(c.w):
+            if c.px[y][x] is T:
+                c.px[y][x] = backdrop(x, y)
+    return c
+
 
 def far_mountains():
     """16 x 16, layers 0 and 1: a hazy blue range with snow; higher values stand higher."""
@@ -511,16 +625,27 @@ def village(seed):
         prof = wave_profile(48, 29, [(1.2, 48, 2.0)], rng)
         c = terrain(48, 48, prof, FIELD_RAMP)
         foliage(c, [(12, 29, 9, 3, 0), (24, 30, 7, 3, 1), (36, 29, 8, 3, 0)])
-    else:  # a grove
+    else:  # a grove with a cherry in bloom
         prof = wave_profile(48, 28, [(1.5, 48, 3.0)], rng)
         c = terrain(48, 48, prof, FIELD_RAMP)
-        crown(c, 15, 19, 11, 10, rng)
+        crown(c, 15, 19, 11, 10, rng, light=PINK)
         crown(c, 33, 22, 10, 8, rng)
-    # the dykes between the paddies
+    # the dykes between the paddies, water in the rice fields and ripe rice beyond the hedge
     for y in (35, 39):
         for x in range(48):
             if c.get(x, y) == GREEN and (x + y) % 2 == 0:
-                c.set(x, y, SLATE)
+                c.set(x, y, WOOD)
+    for y in range(36, 48):
+        for x in range(48):
+            v = c.get(x, y)
+            if v is T or int(v) != GREEN or y in (39, 43, 47):
+                continue
+            if seed == 25 and (x + y) % 2 == 0:
+                c.set(x, y, R(SKY_BLUE, GREEN))
+            elif seed == 27 and (x + 2 * y) % 3 != 0:
+                c.set(x, y, RIPE)
+    if seed != 25:
+        flowers(c, rng, 40, [PINK, SNOW, POPPY], 0.03)
     return c
 
 
@@ -548,6 +673,14 @@ def foreground(seed):
                     (22, 25, 11, 6, 1), (40, 27, 12, 6, 2), (31, 22, 12, 7, 1),
                     (10, 27, 7, 5, 1), (52, 27, 8, 5, 2)])
     grass(c, rng, 47, 58, 14)
+    # The front layers are the ones whose lower rows are both safe and in sight: an autumn
+    # meadow of gold grass, red spider lilies and blue asters there.
+    for y in range(26, 64):
+        for x in range(64):
+            v = c.get(x, y)
+            if v is not T and not isinstance(v, Rich) and int(v) == GREEN and (x + 2 * y) % 5:
+                c.set(x, y, RIPE)
+    flowers(c, rng, 30, [POPPY, POPPY, R(SKY_BLUE, CREAM)], 0.06)
     return c
 
 
@@ -562,16 +695,25 @@ def landscape():
     pats[23] = forest(23, 16, [(2, 32, 3.5)], clumps=[(9, 15, 7, 4, 0), (17, 17, 6, 3, 1)])
     pats[24] = forest(24, 15, [(2.5, 32, 1.0)], [(4, 15), (9, 18), (14, 16), (19, 19), (24, 15), (29, 13)])
     for p in range(25, 29):
-        pats[p] = village(p)
+        pats[p] = settle(village(p), SOLID_FROM[p], SHADE_3)
+    # Fields and grove stand in layers 0 to 7 like the foreground: 64 lines tall, they reach the
+    # band that layer 7 covers down to line 337, which layer 8 alone would leave open at the
+    # right edge of the screen in one frame of thirteen.
+    for p in (27, 28):
+        pats[p] = widen(pats[p], 64)
     for p in range(29, 33):
         pats[p] = foreground(p)
+    haze = LAND_KEY["s"]
+    for p, c in pats.items():
+        if p not in (27, 28):
+            settle(c, SOLID_FROM[p], haze if p < 17 else TEAL if p < 21 else SHADE_3)
     return pats
 
 
 # ---------------------------------------------------------------- the clock's digits
 #
-# Cream on a slate shadow, no intensity: the digits stand over the left strip, whose fill clears
-# blue, red and green but not intensity.
+# Gold on a slate shadow, no intensity: the digits stand over the left strip, whose fill clears
+# blue, red and green but not intensity. With "/S" the gold shows as green.
 
 DIGITS = [
     ["..######..", ".########.", "###....###", "##......##", "##......##", "##......##",
@@ -617,15 +759,15 @@ def digit(n):
     for y, row in enumerate(glyph):
         for x, ch in enumerate(row):
             if ch == "#":
-                c.set(x + 3, y + 1, CREAM)
+                c.set(x + 3, y + 1, GOLD)
     return c
 
 
 def colour_chart():
     """Pattern 10 is never drawn; it holds the colours of the set, two pixels each."""
     c = Canvas(16, 16)
-    for i in range(1, 8):
-        c.rect(2 * i, 4, 2 * i + 1, 11, i)
+    for i in range(1, 16):
+        c.rect(i, 4, i, 11, i)
     return c
 
 
@@ -970,8 +1112,9 @@ FILES = [
     ("zav16", 16, range(0, 17), 0, "the clock's digits, the sun, the moon and the far mountains"),
     ("zav24", 24, range(17, 21), 0, "foothills"),
     ("zav32", 32, range(21, 25), 0, "woods"),
-    ("zav48", 48, range(25, 29), 0, "the village and its fields"),
-    ("zav64", 64, range(29, 41), 15, "the foreground, the title, the wanderers and the erase block"),
+    ("zav48", 48, range(25, 27), 0, "the village"),
+    ("zav64", 64, range(27, 41), 15,
+     "the fields, the foreground, the title, the wanderers and the erase block"),
 ]
 
 NAMES = {
@@ -995,11 +1138,12 @@ def name_of(index):
     return NAMES[index]
 
 
-def write_sources(pats, out_dir):
+def write_sources(pats, out_dir, masks=None):
+    """masks: pattern number -> rows of the safe mask, for the landscape columns."""
+    masks = masks or {}
     for name, size, indices, transparent, what in FILES:
         lines = ["# %s.bft: %s." % (name, what),
-                 "# Written by tools/paint_pattern_set.py. Colours: 0 sky, 1 slate, 2 green, 3 cream,",
-                 "# 4 brown, 5 sky blue, 6 gold, 7 vermilion; \".\" is the transparent colour.",
+                 "# Written by tools/paint_pattern_set.py; \".\" is the transparent colour.",
                  "size %d %d" % (size, size),
                  "transparent %X" % transparent]
         if name == "zav16":
@@ -1009,24 +1153,51 @@ def write_sources(pats, out_dir):
         for index in indices:
             c = pats[index]
             assert (c.w, c.h) == (size, size), (index, c.w, c.h)
-            assert all(v != transparent for row in c.px for v in row if v is not T), index
+            assert all(plain_of(v) != transparent for row in c.px for v in row if v is not T), index
             lines.append("")
             lines.append("pattern %d  %s" % (index, name_of(index)))
-            lines.extend("  " + r for r in c.rows())
+            lines.extend("  " + r for r in c.rows(masks.get(index), transparent))
         with open(os.path.join(out_dir, name + ".txt"), "w") as f:
             f.write("\n".join(lines) + "\n")
 
 
+def safe_masks(pats, bfnt):
+    """Builds the plain set in a temporary folder and asks `bfnt check` where each landscape
+    pixel may carry green (1) or green and intensity (2). Only the opaque pixels decide it, and
+    the richer colours change none of them, so the plain set's mask holds for the rich one."""
+    with tempfile.TemporaryDirectory() as tmp:
+        write_sources(pats, tmp)
+        for name, *_ in FILES:
+            subprocess.run([bfnt, "build", os.path.join(tmp, name + ".txt"), "-o",
+                            os.path.join(tmp, name + ".bft")], check=True)
+        mask_file = os.path.join(tmp, "mask.txt")
+        subprocess.run([bfnt, "check", tmp, "--safe-mask", mask_file], check=True,
+                       stdout=subprocess.DEVNULL)
+        masks, current = {}, None
+        for line in open(mask_file):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("pattern "):
+                current = int(line.split()[1])
+                masks[current] = []
+            else:
+                masks[current].append(line)
+    return masks
+
+
 def check_colours(pats):
-    """The colour rules that keep the saver free of trails (see `bfnt check`)."""
-    def used(index):
-        return {v for row in pats[index].px for v in row if v is not T}
+    """The colour rules that keep the saver free of trails (see `bfnt check`), for the plain
+    colours; the richer ones of the landscape follow the safe mask."""
+    def used(index, rich=False):
+        return {(v.rich if rich and isinstance(v, Rich) else int(v))
+                for row in pats[index].px for v in row if v is not T}
     for index in range(13, 33):
         assert used(index) <= {SLATE, GREEN, CREAM}, ("landscape", index, used(index))
     for index in (11, 12, 33):
-        assert used(index) <= {SKY, SLATE, GREEN, CREAM}, ("sky", index, used(index))
+        assert used(index, True) <= {SKY, SLATE, GREEN, CREAM}, ("sky", index, used(index))
     for index in list(range(0, 10)) + list(range(34, 40)):
-        assert max(used(index)) < 8, ("no intensity", index)
+        assert max(used(index, True)) < 8, ("no intensity", index)
     assert used(40) == {SKY}
 
 
@@ -1034,10 +1205,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "assets"),
                         help="where the text sources go (default: assets/)")
+    parser.add_argument("--bfnt", help="the bfnt tool, to find where the richer colours may go")
     args = parser.parse_args()
     pats = all_patterns()
     check_colours(pats)
-    write_sources(pats, args.out)
+    write_sources(pats, args.out, safe_masks(pats, args.bfnt) if args.bfnt else None)
 
 
 if __name__ == "__main__":
