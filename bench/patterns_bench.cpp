@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/memory_blocks.h"
 #include "machine/machine.h"
 #include "patterns/bfnt_loader.h"
-#include "base/memory_blocks.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/patterns.h"
 #include "pc98/pc98.h"

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/hardware.h"
 #include "base/runtime.h"
 #include "machine/bus.h"
 #include "patterns/block_fills.h"
 #include "pc98/graphics_screen.h"
-#include "base/hardware.h"
 #include "pc98/input.h"
 #include "pc98/retrace.h"
 #include "scene/clock_display.h"
@@ -22,7 +22,8 @@ constexpr std::size_t plane_bytes = 32000;
 constexpr std::size_t sky_bytes = 224 * 80;  // lines 0 to 223
 // Read-modify-write with the intensity plane left out: the strips take colour 0 in the blue,
 // red and green planes.
-constexpr uint8_t strip_fill_mode = hw::charger_rmw_mode(hw::blue_bit | hw::red_bit | hw::green_bit);
+constexpr uint8_t strip_fill_mode =
+    hw::charger_rmw_mode(hw::blue_bit | hw::red_bit | hw::green_bit);
 
 }  // namespace
 

@@ -1,13 +1,13 @@
 #include "app/program.h"
 
-#include "base/runtime.h"
 #include "app/frame_loop.h"
 #include "app/life_cycle.h"
 #include "app/pattern_set.h"
 #include "app/run_options.h"
+#include "base/hardware.h"
+#include "base/runtime.h"
 #include "machine/bus.h"
 #include "patterns/pattern_drawing.h"
-#include "base/hardware.h"
 #include "scene/scene.h"
 
 namespace zav {

@@ -1,5 +1,6 @@
-// The trails comparison: runs the saver itself twice on a pattern set, once with its own frame clear (blue and red
-// planes only) and once clearing all four planes, and compares every frame that goes on show.
+// The trails comparison: runs the saver itself twice on a pattern set, once with its own frame
+// clear (blue and red planes only) and once clearing all four planes, and compares every frame
+// that goes on show.
 // Where the two differ, a picture left something in the green or intensity plane that the
 // saver's clear does not remove: a trail.
 #pragma once

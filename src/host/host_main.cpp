@@ -63,7 +63,16 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   const RunReport report = run_program(machine, program, settings, screen.get());
 
   for (const std::string& line : report.errors) print(stderr, line + "\n");
-  if (options.stats) print(stderr, stats_line(report) + "\n");
+  if (options.stats) {
+    // What reached a gap of the machine's model, when anything did; the stats line stays last.
+    const machine::UnmodelledCounts& gaps = machine.unmodelled();
+    if (gaps.total() != 0) {
+      print(stderr, "not modelled: " + std::to_string(gaps.port_reads) + " port reads, " +
+                        std::to_string(gaps.port_writes) + " port writes, " +
+                        std::to_string(gaps.interrupts) + " interrupt calls\n");
+    }
+    print(stderr, stats_line(report) + "\n");
+  }
   return exit_status(report);
 }
 

@@ -12,6 +12,8 @@
 // Block forms are exactly their byte loops (the offset wraps within the segment); they decide
 // the region once per call, or once per row when a box does not lie in one region, and fall back
 // to single bytes only for a row that crosses a region edge or wraps.
+// Not modelled: ROM contents and option ROMs (they read FFh), EMS page frame mapping into the
+// address space, wait states, and the EGC's 16-bit accesses (a word is two byte accesses).
 #pragma once
 
 #include <cstddef>

@@ -9,6 +9,8 @@
 //   first kind   AH = 0Bh answers with AL bit 6 set; takes AX = FF01h and FF02h
 //   second kind  AX = 1800h with BX = 5454h answers AX = BX; AX = 1810h answers with AH bit 7
 //                as chosen; takes AX = 180Ah and 180Bh
+// Not modelled: the rest of interrupt 18h (keyboard reads, text and CRT set-up, light pen,
+// printer ...); such a call is counted and nothing answers.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,8 @@
 // own, so a paced frame sleeps once, at the wait for the next blank.
 // Virtual pacing moves time only when the program waits (a retrace poll), so a run is exact
 // and repeatable: the same start and the same program give the same frames.
+// Not modelled: the interval timer (8253) and the calendar clock chip's ports; time comes only
+// through the retrace and MS-DOS's date and time.
 #pragma once
 
 #include <cstdint>

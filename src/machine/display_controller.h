@@ -14,6 +14,8 @@
 // A status read that would give the same value as the previous read of that port waits until
 // the bit changes and gives the new value: a poll loop then sleeps (real pacing) or moves
 // virtual time straight to the edge, and never spins.
+// Not modelled: the controllers' command and parameter ports (drawing, scrolling, zoom, cursor
+// forms), light pen, and interlaced or 200-line timing.
 #pragma once
 
 #include <array>

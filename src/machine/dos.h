@@ -20,6 +20,9 @@
 // kernel at segment 0100h (23h at DOS's own break handler); the program's prefix at 0400h keeps
 // the 22h, 23h and 24h vectors at its offsets 0Ah, 0Eh and 12h; the console's work bytes are set
 // as after a fresh start (see dos_console.h).
+// Not modelled: writing, creating and deleting files, directories, other drives, processes (EXEC,
+// 4Ch from the program), country and IOCTL calls; an unknown function fails with 01h and is
+// counted.
 #pragma once
 
 #include <cstdint>

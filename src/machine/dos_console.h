@@ -13,6 +13,8 @@
 // Escape sequences: ESC "[2J" and ESC "*" clear the text lines and home the cursor; ESC "[l;cH"
 // (or "f") and ESC "=" line col (each + 20h) move the cursor; ESC "[>1h"/"[>1l" hide/show the
 // function-key line; ESC "[>5h"/"[>5l" hide/show the cursor. Anything else is swallowed.
+// Not modelled: other escape sequences (colours, insert and delete line, key redefinition; they
+// are swallowed), kanji, the 20- and 30-line modes, and the console's other DCh functions.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 // nothing outside the directory can ever be opened.
 //
 // Handles 0-4 are the standard devices; files take 5-19.
+// Not modelled: writing, seeking (42h), file dates and attributes, sharing and locking.
 #pragma once
 
 #include <array>

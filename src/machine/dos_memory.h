@@ -5,6 +5,7 @@
 //
 // The program's own block (its prefix and image, from the PSP segment up to `begin`) can be
 // shrunk with 4Ah but not grown; shrinking it gives nothing back to the pool.
+// Not modelled: memory control blocks in memory, allocation strategies (58h), upper memory.
 #pragma once
 
 #include <cstdint>

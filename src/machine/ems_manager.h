@@ -14,6 +14,8 @@
 //   +0Bh..+11h the same for the destination.
 // The conventional side goes through the machine's memory, so plane windows pass through the
 // graphic charger; expanded memory lives here, in host vectors.
+// Not modelled: mapping pages into the frame (44h and the 4.0 mapping calls), saving the page
+// map, named handles, raw pages; such calls answer 84h and are counted.
 #pragma once
 
 #include <cstdint>

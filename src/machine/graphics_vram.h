@@ -8,6 +8,8 @@
 // that needs: it puts the planes at different places within a 4 KB page, so that the processor
 // does not take a store to one plane for a store to the same offset of another and stall the
 // loads that follow (planes exactly 32 KB apart run several times slower).
+// Not modelled: the 200-line and 256-colour modes, and the extended (E000h) plane in 8-colour
+// mode (the address space leaves it undecoded there).
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // A joystick board at base port E3E0h, E5E0h or E7E0h. A write to the base port latches a
 // control byte; a read of the base port gives stick 1's lines, of base + 2 stick 2's (bits 0-5,
 // active low, bit 6 set), with bit 7 answering control bit 6 (base) or bit 7 (base + 2).
+// Not modelled: analogue sticks and any timing of the board's lines.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 // 5 of the flag byte at 0000:0500h is set; the beeps are counted, not sounded. Key codes
 // 70h-77h (SHIFT, CAPS, KANA, GRPH, CTRL) are mirrored in the shift-state byte at 0000:053Ah.
 // Codes of 80h and above are no keys and are ignored.
+// Not modelled: the keyboard controller's ports (41h, 43h), key repeat, and the sound of the beep.
 #pragma once
 
 #include <cstddef>

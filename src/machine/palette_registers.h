@@ -10,6 +10,7 @@
 // which one is on show.
 // Power-on: 8-colour mode, every analogue level 0 and every digital colour 0, so the screen is
 // black until the program sets its colours. The registers are write-only (reads give FFh).
+// Not modelled: the 256-colour palette and reading the registers back.
 #pragma once
 
 #include <array>

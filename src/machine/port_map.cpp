@@ -1,7 +1,7 @@
 // Every I/O port of the machine and the device behind it. A port with nothing behind it reads
 // FFh and ignores writes; unless it is a board's that is not installed, the access is counted
-// as one that the model does not cover. Every write is traced (when tracing is on) whether or not a device
-// takes it.
+// as one that the model does not cover. Every write is traced (when tracing is on) whether or
+// not a device takes it.
 #include "machine/machine.h"
 
 namespace zav::machine {

@@ -2,6 +2,8 @@
 // pixels. 16-colour mode shows colour B + 2R + 4G + 8I through the analogue levels (level x 17
 // per channel); 8-colour mode shows B + 2R + 4G through the digital registers (each channel off
 // or full), the intensity plane not shown. A display that is switched off shows black.
+// Not modelled: the text layer over the graphics, the border, and the CRT's own timing (one
+// picture of the page as it stands).
 #pragma once
 
 #include <cstdint>

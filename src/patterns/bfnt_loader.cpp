@@ -10,10 +10,10 @@
 #include <span>
 #include <vector>
 
-#include "machine/bus.h"
 #include "base/dos_calls.h"
-#include "base/memory_blocks.h"
 #include "base/hardware.h"
+#include "base/memory_blocks.h"
+#include "machine/bus.h"
 
 namespace zav {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/hardware.h"
 #include "machine/bus.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/window_rows.h"
-#include "base/hardware.h"
 
 namespace zav {
 

@@ -4,9 +4,9 @@
 // pattern's rows, shifted to the pixel position, through the blue plane's window.
 #include "patterns/pattern_drawing.h"
 
+#include "base/hardware.h"
 #include "machine/bus.h"
 #include "patterns/window_rows.h"
-#include "base/hardware.h"
 
 namespace zav {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "base/memory_blocks.h"
 #include "machine/bus.h"
 #include "patterns/bfnt_loader.h"
-#include "base/memory_blocks.h"
 
 namespace zav {
 

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "machine/bus.h"
 #include "base/bios_calls.h"
 #include "base/dos_calls.h"
 #include "base/hardware.h"
+#include "machine/bus.h"
 
 namespace zav {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "machine/bus.h"
 #include "base/hardware.h"
+#include "machine/bus.h"
 
 namespace zav {
 

@@ -3,9 +3,9 @@
 #include <span>
 #include <vector>
 
-#include "machine/bus.h"
 #include "base/bios_calls.h"
 #include "base/hardware.h"
+#include "machine/bus.h"
 #include "pc98/palette.h"
 
 namespace zav {

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "machine/bus.h"
 #include "base/dos_calls.h"
 #include "base/hardware.h"
+#include "machine/bus.h"
 
 namespace zav {
 

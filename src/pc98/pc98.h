@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/bus.h"
 #include "base/memory_blocks.h"
 #include "base/runtime.h"
+#include "machine/bus.h"
 
 namespace zav {
 

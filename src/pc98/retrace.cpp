@@ -1,7 +1,7 @@
 #include "pc98/retrace.h"
 
-#include "machine/bus.h"
 #include "base/hardware.h"
+#include "machine/bus.h"
 
 namespace zav {
 

@@ -3,12 +3,12 @@
 #include <span>
 #include <vector>
 
-#include "machine/bus.h"
-#include "pc98/console.h"
-#include "pc98/expanded_memory.h"
 #include "base/bios_calls.h"
 #include "base/dos_calls.h"
 #include "base/hardware.h"
+#include "machine/bus.h"
+#include "pc98/console.h"
+#include "pc98/expanded_memory.h"
 
 namespace zav {
 

@@ -52,7 +52,8 @@ constexpr uint16_t first_pattern(PatternRole role) { return pattern_role_range(r
 constexpr uint16_t first_digit_pattern = first_pattern(PatternRole::digit);  // digit d: d
 constexpr uint16_t sun_pattern = first_pattern(PatternRole::sun);
 constexpr uint16_t moon_pattern = first_pattern(PatternRole::moon);
-constexpr uint16_t first_landscape_pattern = first_pattern(PatternRole::landscape);  // value v: 13 + v
+// Column value v: 13 + v.
+constexpr uint16_t first_landscape_pattern = first_pattern(PatternRole::landscape);
 constexpr uint16_t landscape_values = pattern_role_range(PatternRole::landscape).count;
 constexpr uint16_t title_pattern = first_pattern(PatternRole::title);
 constexpr uint16_t first_wanderer_pattern = first_pattern(PatternRole::wanderer);  // kind k: 33 + k

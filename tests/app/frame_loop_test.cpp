@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "base/runtime.h"
 #include "app/life_cycle.h"
 #include "app/pattern_set.h"
 #include "app/run_options.h"
 #include "app_fixture.h"
+#include "base/runtime.h"
 #include "machine/machine.h"
 #include "scene/landscape.h"
 #include "scene/wanderer.h"

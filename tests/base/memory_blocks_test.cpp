@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "machine/machine.h"
 #include "machine/bus.h"
+#include "machine/machine.h"
 
 namespace zav {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "machine/bus.h"
 #include "machine/dos.h"
 #include "machine/machine.h"
-#include "machine/bus.h"
 #include "patterns/bfnt_loader.h"
 #include "patterns/block_fills.h"
 #include "patterns/pattern_drawing.h"

@@ -81,8 +81,9 @@ void compare_with_golden(const Scene& scene, const harness::Picture& now) {
     return;
   }
   const bool written = golden::write_palette_png(new_file, now, width, height);
-  const std::string where = written ? "the new picture is in " + new_file.string()
-                                    : "the new picture could not be written to " + new_file.string();
+  const std::string where = (written ? "the new picture is in "
+                                      : "the new picture could not be written to ") +
+                            new_file.string();
   if (kept.empty()) {
     ADD_FAILURE() << "no golden picture " << kept_file << "; " << where
                   << "; ZAV_UPDATE_GOLDEN=1 accepts it";

@@ -96,3 +96,42 @@ TEST(Machine, InstalledDevicesFollowTheOptions) {
 
 }  // namespace
 }  // namespace zav::machine
+
+namespace zav::machine {
+namespace {
+
+// What the model leaves out is counted; empty slots of boards that are not installed, and the
+// firmware's calls that are modelled, are not.
+TEST(Unmodelled, PortsAndCallsOutsideTheModelAreCounted) {
+  Machine m;  // no sound board, no joystick board
+  m.in(0xA0);
+  m.in(0x188);
+  m.in(0xE3E0);
+  m.out(0xA4, 0);
+  m.out(0xE5E0, 0x40);
+  Registers regs;
+  regs.set_ah(0x2A);
+  m.interrupt(0x21, regs);
+  regs = {};
+  regs.set_ah(0x18);  // a 30-line extension's call, with none installed
+  m.interrupt(0x18, regs);
+  EXPECT_EQ(m.unmodelled().total(), 0u);
+
+  m.in(0x7C);       // the charger's mode cannot be read back
+  m.in(0x1234);
+  m.out(0x0040, 1);  // a printer port
+  regs = {};
+  regs.set_ah(0x4C);
+  m.interrupt(0x21, regs);
+  regs = {};
+  regs.set_ah(0x31);
+  m.interrupt(0x18, regs);
+  regs = {};
+  m.interrupt(0x1A, regs);  // nothing behind this vector
+  EXPECT_EQ(m.unmodelled().port_reads, 2u);
+  EXPECT_EQ(m.unmodelled().port_writes, 1u);
+  EXPECT_EQ(m.unmodelled().interrupts, 3u);
+}
+
+}  // namespace
+}  // namespace zav::machine

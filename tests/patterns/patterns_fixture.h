@@ -13,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "support/bfnt_builder.h"
 #include "machine/graphics_vram.h"
 #include "machine/machine.h"
 #include "patterns/bfnt_loader.h"
 #include "patterns/patterns.h"
+#include "support/bfnt_builder.h"
 
 namespace zav::test {
 
