@@ -6,10 +6,10 @@
 # share of one core.
 #
 #   bench/screen_run.sh [--zav build/zav] [--seconds 20] [--sizes 3840x2160,1920x1080]
-#                       [--displays 140-149] [--renderer auto] [--no-peers] [--check]
+#                       [--displays 140-149] [--renderer auto] [--no-peers] [--check [--min 99]]
 #
-# --check fails the run unless zav drew at least 99% of the display's 56.42 frames a second
-# and presented at least 99% of them. Needs Xvfb; the peers need xscreensaver-data.
+# --check fails the run unless zav drew at least 99% (--min) of the display's 56.42 frames a
+# second and presented at least as many. Needs Xvfb; the peers need xscreensaver-data.
 set -euo pipefail
 
 zav=build/zav
@@ -19,6 +19,7 @@ displays=140-149
 renderer=auto
 peers=1
 check=0
+min=99
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --zav) zav=$2; shift 2 ;;
@@ -28,6 +29,7 @@ while [[ $# -gt 0 ]]; do
     --renderer) renderer=$2; shift 2 ;;
     --no-peers) peers=0; shift ;;
     --check) check=1; shift ;;
+    --min) min=$2; shift 2 ;;
     *) echo "screen_run: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -108,7 +110,7 @@ for size in ${sizes//,/ }; do
   printf '%-10s %-12s %9s %10s %8s %8s\n' "$size" "zav" "$frames" "$presented" \
     "$(share "$c" "$seconds")" "$(share $((x1 - x0)) "$seconds")"
   if [[ $check -eq 1 ]]; then
-    want=$(awk -v s="$seconds" 'BEGIN { printf "%d", 0.99 * 56.42 * s }')
+    want=$(awk -v s="$seconds" -v m="$min" 'BEGIN { printf "%d", m / 100 * 56.42 * s }')
     if [[ $frames -lt $want || $presented -lt $want ]]; then
       echo "screen_run: $size: $frames frames, $presented presented; want $want of each" >&2
       status=1

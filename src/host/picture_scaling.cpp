@@ -43,7 +43,8 @@ void PictureScaler::update_maps(int width, int height) {
       uint8_t& run = runs_[source];
       run = static_cast<uint8_t>(std::min(255, run + 1));
     }
-    line_.resize(static_cast<std::size_t>(width));
+    max_run_ = *std::max_element(runs_.begin(), runs_.end());
+    line_.resize(static_cast<std::size_t>(width) + short_run);
   }
   if (height != height_) {
     height_ = height;
@@ -59,6 +60,8 @@ void PictureScaler::update_maps(int width, int height) {
 }
 
 namespace {
+
+constexpr std::size_t stream_above = std::size_t{6} << 20;
 
 // Copies n pixels to an area row. Where the row is aligned the pixels go out with streaming
 // stores, which do not read the area's memory into the cache first: on a large window that
@@ -107,8 +110,16 @@ void double_line(const uint32_t* in, uint32_t* out) {
 void PictureScaler::build_line(const uint32_t* in, uint32_t* out) const {
   if (width_ == 2 * picture_width) {
     double_line(in, out);
+  } else if (width_ >= picture_width && max_run_ <= short_run) {
+    // Wider than the picture: each picture pixel makes a run of one or more output pixels. A
+    // whole short run's worth is stored every time (two vector stores), and the next run starts
+    // where this one ends, over what was stored past it.
+    for (std::size_t x = 0; x < picture_width; ++x) {
+      const uint32_t v = in[x];
+      for (std::size_t j = 0; j < short_run; ++j) out[j] = v;
+      out += runs_[x];
+    }
   } else if (width_ >= picture_width) {
-    // Wider than the picture: each picture pixel makes a run of one or more output pixels.
     for (std::size_t x = 0; x < picture_width; ++x) {
       const uint32_t v = in[x];
       for (unsigned r = runs_[x]; r != 0; --r) *out++ = v;
@@ -126,23 +137,36 @@ const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> pictur
   if (rect.width <= 0 || rect.height <= 0 || picture.size() < picture_pixels) return written_;
   update_maps(rect.width, rect.height);
   const bool all = !drawn_ || rect != drawn_rect_;
-  if (drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
   const auto width = static_cast<std::size_t>(rect.width);
+  // At the picture's own width the area's first row of a line is the line as drawn last, and
+  // tells whether it changed; otherwise a copy of the last picture is kept.
+  const bool own_width = width == picture_width;
+  if (!own_width && drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
+  // A picture that fits in the cache with room to spare is stored as usual: whoever reads it
+  // next (the X server) finds it there. A larger one would only push everything else out.
+  const bool stream =
+      width * static_cast<std::size_t>(rect.height) * sizeof(uint32_t) > stream_above;
   for (std::size_t sy = 0; sy < picture_height; ++sy) {
     const int count = row_count_[sy];
     if (count == 0) continue;
     const uint32_t* in = picture.data() + sy * picture_width;
-    uint32_t* last = drawn_picture_.data() + sy * picture_width;
+    const int first = rect.y + first_row_[sy];
+    uint32_t* last = own_width ? area + static_cast<std::size_t>(first) * pitch + rect.x
+                               : drawn_picture_.data() + sy * picture_width;
     if (!all && std::memcmp(in, last, picture_width * sizeof(uint32_t)) == 0) continue;
-    std::memcpy(last, in, picture_width * sizeof(uint32_t));
     const uint32_t* line = in;
-    if (width != picture_width) {
+    if (!own_width) {
+      std::memcpy(last, in, picture_width * sizeof(uint32_t));
       build_line(in, line_.data());
       line = line_.data();
     }
-    const int first = rect.y + first_row_[sy];
     for (int r = 0; r < count; ++r) {
-      stream_row(area + static_cast<std::size_t>(first + r) * pitch + rect.x, line, width);
+      uint32_t* row = area + static_cast<std::size_t>(first + r) * pitch + rect.x;
+      if (stream) {
+        stream_row(row, line, width);
+      } else {
+        std::memcpy(row, line, width * sizeof(uint32_t));
+      }
     }
     if (!written_.empty() && written_.back().y + written_.back().height == first) {
       written_.back().height += count;

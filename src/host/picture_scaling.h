@@ -52,7 +52,10 @@ class PictureScaler {
   void update_maps(int width, int height);
   void build_line(const uint32_t* in, uint32_t* out) const;
 
+  static constexpr std::size_t short_run = 8;
+
   int width_ = 0, height_ = 0;
+  unsigned max_run_ = 0;
   std::vector<uint16_t> columns_;      // per output column: the picture column (narrow rects)
   std::vector<uint8_t> runs_;          // per picture column: its output columns (wide rects)
   std::vector<int> first_row_;         // per picture line: its first output row, and

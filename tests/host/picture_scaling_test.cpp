@@ -153,6 +153,16 @@ TEST(PictureScaling, OnlyTheLinesThatChangedAreDrawnAgain) {
   scaler.forget();  // a new surface: all of it again
   EXPECT_EQ(scaler.draw(picture, area.data(), pitch, rect),
             (std::vector<RowSpan>{{10, 1080}}));
+
+  // At the picture's own size the area itself is what was drawn last.
+  PictureScaler same_size;
+  std::vector<uint32_t> window(640 * 400);
+  same_size.draw(picture, window.data(), 640, {0, 0, 640, 400});
+  EXPECT_TRUE(same_size.draw(picture, window.data(), 640, {0, 0, 640, 400}).empty());
+  picture[399 * 640 + 7] = 2;
+  EXPECT_EQ(same_size.draw(picture, window.data(), 640, {0, 0, 640, 400}),
+            (std::vector<RowSpan>{{399, 1}}));
+  EXPECT_EQ(window[399 * 640 + 7], 2u);
 }
 
 }  // namespace
