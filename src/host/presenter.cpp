@@ -52,9 +52,14 @@ bool Presenter::open(std::string& error) {
 }
 
 void Presenter::start() {
-  if (mode_ == PresentMode::own_thread && !thread_.joinable()) {
-    thread_ = std::thread([this] { thread_main(); });
+  if (mode_ == PresentMode::inline_calls) {
+    screen_.prepare();
+    return;
   }
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] { thread_main(); });
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return prepared_; });
 }
 
 bool Presenter::open_failed(std::string& error) {
@@ -143,6 +148,8 @@ void Presenter::thread_main() {
   screen_.prepare();
   {
     std::unique_lock lock(mutex_);
+    prepared_ = true;
+    wake_.notify_all();
     wake_.wait(lock, [this] { return open_asked_ || closing_; });
     if (!open_asked_) {
       lock.unlock();

@@ -40,9 +40,10 @@ class Presenter {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  // Starts the present thread, which gets the screen ready to open (Screen::prepare): the
-  // connection to a display can take a tenth of a second and more, as many frames. Inline:
-  // nothing.
+  // Gets the screen ready to open (Screen::prepare; on the present thread, which starts here)
+  // and returns when it is: the connection to a display and the window's first touch take a
+  // tenth of a second and more, as many frames that could not be shown if the program already
+  // ran.
   void start();
   // Opens the screen. Inline: now, false with the reason in error when it cannot be opened. On
   // its own thread: the window opens there while the machine goes on, so this returns true,
@@ -89,6 +90,7 @@ class Presenter {
 
   std::mutex mutex_;
   std::condition_variable wake_;
+  bool prepared_ = false;     // under mutex_
   bool open_asked_ = false;   // under mutex_
   bool opened_ = false;       // under mutex_: the open has finished
   std::atomic<bool> open_failed_{false};

@@ -112,6 +112,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
   if (screen_ != nullptr) {
     presenter_.emplace(*screen_, settings_.present_mode);
     presenter_->start();
+    start_ = WallClock::now();  // the run begins once the screen is ready for it
   }
   shown_page_ = machine_.display_page();
   if (settings_.fps_overlay) fps_.emplace(start_);

@@ -99,11 +99,28 @@ void SdlScreen::close() {
   video_started_ = false;
 }
 
+// Everything that takes a while is done here, before the picture is wanted: the connection to
+// the display, the question which renderer to take, the window (hidden, when it is our own) and
+// its surface, first touched. On a 4K screen that touch alone (the shared memory's pages coming
+// in) costs a tenth of a second, as many frames as it lasts.
 void SdlScreen::prepare() {
   std::string error;
   if (!start_video(error)) return;  // open() says what went wrong
-  // Which renderer to take is known before the window is wanted: asking OpenGL takes a while.
   if (renderer_choice_ == Renderer::automatic) gpu_found_ = hardware_gl();
+  prepared_ = true;
+  prepared_ok_ = foreign_ ? open_foreign_window(prepare_error_)
+                          : open_own_window(prepare_error_, true);
+  if (prepared_ok_) touch_surface();
+  // A window handed over is ours to draw in from now on: black until the picture comes, which
+  // brings the X server's side of it in as well.
+  if (prepared_ok_ && foreign_ && renderer_ == nullptr) SDL_UpdateWindowSurface(window_);
+}
+
+void SdlScreen::touch_surface() {
+  if (renderer_ != nullptr) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || SDL_MUSTLOCK(surface)) return;
+  std::memset(surface->pixels, 0, static_cast<std::size_t>(surface->pitch) * surface->h);
 }
 
 bool SdlScreen::hardware_gl() {
@@ -112,11 +129,11 @@ bool SdlScreen::hardware_gl() {
 }
 
 bool SdlScreen::start_video(std::string& error) {
+  foreign_ = window_id_.has_value() || root_;
   if (video_started_) return true;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  foreign_ = window_id_.has_value() || root_;
   if (foreign_) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   } else if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
@@ -133,11 +150,22 @@ bool SdlScreen::start_video(std::string& error) {
 }
 
 bool SdlScreen::open(std::string& error) {
-  foreign_ = window_id_.has_value() || root_;
-  return foreign_ ? open_foreign_window(error) : open_own_window(error);
+  if (!prepared_) {
+    foreign_ = window_id_.has_value() || root_;
+    return foreign_ ? open_foreign_window(error) : open_own_window(error, false);
+  }
+  if (!prepared_ok_) {
+    error = prepare_error_;
+    return false;
+  }
+  if (!foreign_) {
+    SDL_ShowWindow(window_);
+    touch_surface();  // at its size on show, which may differ (full screen)
+  }
+  return true;
 }
 
-bool SdlScreen::open_own_window(std::string& error) {
+bool SdlScreen::open_own_window(std::string& error, bool hidden) {
   if (!start_video(error)) return false;
   // With no display SDL may fall back to its offscreen driver on its own: a window nobody sees.
   const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
@@ -150,6 +178,7 @@ bool SdlScreen::open_own_window(std::string& error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (gpu) flags |= SDL_WINDOW_OPENGL;
+  if (hidden) flags |= SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              size.width, size.height, flags);
   if (window_ == nullptr) {

@@ -55,7 +55,8 @@ class SdlScreen final : public Screen {
   bool hardware_gl();
   bool start_gpu(std::string& error);
   void redraw();
-  bool open_own_window(std::string& error);
+  bool open_own_window(std::string& error, bool hidden);
+  void touch_surface();
   bool open_foreign_window(std::string& error);
   void handle_key(InputSink& input, const void* key_event, bool down);
 
@@ -66,6 +67,9 @@ class SdlScreen final : public Screen {
   bool root_;
   Renderer renderer_choice_;
   std::optional<bool> gpu_found_;  // automatic: whether OpenGL runs on a GPU here
+  bool prepared_ = false;          // the window was made in prepare(), with this outcome
+  bool prepared_ok_ = false;
+  std::string prepare_error_;
 
   bool video_started_ = false;
   bool foreign_ = false;
