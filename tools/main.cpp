@@ -170,7 +170,9 @@ int build(int argc, char** argv) {
     if (const auto c = a.get("--count")) s.count = to_int("--count", *c, 1, 65536);
     if (a.has("--no-palette")) s.palette = false;
     if (const auto other = a.get("--palette")) s.colours = palette_of(*other);
-    file = bfnt::import_pattern_sheet(bfnt::read_colour_png(source), source, s);
+    std::string warning;
+    file = bfnt::import_pattern_sheet(bfnt::read_colour_png(source), source, s, &warning);
+    if (!warning.empty()) std::fprintf(stderr, "bfnt: warning: %s\n", warning.c_str());
   } else {
     for (const char* o :
          {"--size", "--transparent", "--first", "--count", "--no-palette", "--palette"})

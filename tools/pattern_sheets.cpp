@@ -124,7 +124,7 @@ std::optional<Palette> parse_colours(const std::string& text) {
 }
 
 PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
-                                 const SheetSettings& overrides) {
+                                 const SheetSettings& overrides, std::string* warning) {
   SheetSettings s = overrides;
   const auto chunk = [&](const char* key) -> const std::string* {
     const auto it = image.text.find(key);
@@ -164,6 +164,12 @@ PatternFile import_pattern_sheet(const ColourImage& image, const std::string& na
       for (std::size_t i = 0; i < 16 && i < image.palette.size(); ++i) own[i] = image.palette[i];
       s.colours = own;
       colours_from = "the PNG's palette";
+      // Paint programs squeeze a palette to the colours in use, in an order of their own.
+      if (warning && image.palette.size() < 16)
+        *warning = name + ": the colours come from the PNG's own palette of " +
+                   std::to_string(image.palette.size()) +
+                   " entries, which a paint program may have shortened or reordered; give "
+                   "--palette FILE.bft to take the set's colours";
     } else {
       throw Error(name + ": a picture without a palette or bfnt-colours: give --palette FILE.bft "
                          "with the set's colours");

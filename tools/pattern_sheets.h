@@ -41,8 +41,9 @@ struct SheetSettings {
 };
 // `overrides` come from the command line. Throws Error naming `name`, and for a pixel of a
 // colour outside the palette its cell, place and colour.
+// `warning`, when given, receives a doubt that does not stop the build (empty if none).
 PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
-                                 const SheetSettings& overrides);
+                                 const SheetSettings& overrides, std::string* warning = nullptr);
 
 // "000000 3C4C8C ...": the value of bfnt-colours.
 std::string format_colours(const Palette& palette);

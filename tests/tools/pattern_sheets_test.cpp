@@ -180,12 +180,15 @@ TEST(PatternSheet, OptionsStandInForMissingSettings) {
   }
   EXPECT_THROW(import_pattern_sheet(image, "bare.png", {}), Error);
   SheetSettings s;
+  std::string warning;
   s.width = 8;
   s.height = 4;
   s.transparent = 2;
   s.first_number = 29;
   s.count = 1;
-  const PatternFile f = import_pattern_sheet(image, "bare.png", s);
+  const PatternFile f = import_pattern_sheet(image, "bare.png", s, &warning);
+  // Four entries: the palette may have been squeezed by a paint program.
+  EXPECT_NE(warning.find("own palette of 4 entries"), std::string::npos) << warning;
   EXPECT_EQ(f.patterns.size(), 1u);
   EXPECT_EQ(f.first_number, 29);
   EXPECT_EQ(f.transparent, 2);
