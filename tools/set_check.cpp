@@ -241,14 +241,18 @@ CheckReport check_pattern_set(const PatternSet& set) {
   {
     std::array<bool, 16> used{};
     used[0] = used[2] = true;
-    for (const SetPattern& p : set.patterns)
+    for (std::size_t index = 0; index < set.patterns.size(); ++index) {
+      const zav::PatternRole role = zav::pattern_role(static_cast<int>(index));
+      if (role == zav::PatternRole::not_drawn || role == zav::PatternRole::extra) continue;
+      const SetPattern& p = set.patterns[index];
       for (std::size_t i = 0; i < p.pixels.size(); ++i)
         if (p.pixels[i] != p.transparent) used[p.pixels[i]] = true;
+    }
     std::string unused;
     for (std::size_t c = 0; c < 16; ++c)
       if (!used[c]) unused += (unused.empty() ? "" : ", ") + std::to_string(c);
     if (!unused.empty())
-      report.notes.push_back("palette entries used by no pattern: " + unused);
+      report.notes.push_back("palette entries used by no pattern that the saver draws: " + unused);
   }
 
   // Pixels whose colour breaks a rule, reported once per pattern with a count.

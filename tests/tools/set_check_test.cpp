@@ -87,12 +87,14 @@ TEST(SetCheck, ReportsUnusedColoursAndLandscapeLostInTheSky) {
   set.patterns[13].transparent = 15;  // opaque colour 0 throughout
   set.patterns[14] = block(16, 0);    // nothing opaque at all
   paint(set, 35, 20, 20, 12);
+  paint(set, 10, 3, 3, 9);  // pattern 10 is never drawn: its colours do not count
   const CheckReport report = check_pattern_set(set);
   const auto has = [](const std::vector<std::string>& lines, const std::string& text) {
     return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   };
-  EXPECT_TRUE(has(report.notes, "palette entries used by no pattern: 8, 9, 10, 11, 13, 14, 15"));
+  EXPECT_TRUE(has(report.notes,
+                  "palette entries used by no pattern that the saver draws: 8, 9, 10, 11, 13, 14, 15"));
   EXPECT_TRUE(has(report.warnings, "pattern 13 has no pixel but colour 0"));
   EXPECT_TRUE(has(report.warnings, "pattern 14 has no pixel but colour 0"));
   EXPECT_FALSE(has(report.warnings, "pattern 15 has no pixel"));
