@@ -115,20 +115,27 @@ class Browser:
                                              "windowsVirtualKeyCode": key_code})
 
     def renderer_pids(self):
-        """The browser's renderer processes (children of the browser with --type=renderer)."""
-        pids = []
+        """The browser's renderer processes: its descendants started with --type=renderer."""
+        parents, cmdlines = {}, {}
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
             try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parents[int(entry)] = int(f.read().rsplit(")", 1)[1].split()[1])
                 with open("/proc/%s/cmdline" % entry, "rb") as f:
-                    cmdline = f.read().split(b"\0")
+                    cmdlines[int(entry)] = f.read()  # Chromium rewrites it as one string
             except OSError:
                 continue
-            if b"--type=renderer" in cmdline and any(
-                    arg == b"--user-data-dir=" + self.profile.encode() for arg in cmdline):
-                pids.append(int(entry))
-        return pids
+
+        def descends(pid):
+            while pid > 1:
+                pid = parents.get(pid, 0)
+                if pid == self.process.pid:
+                    return True
+            return False
+        return sorted(pid for pid, cmdline in cmdlines.items()
+                      if b" --type=renderer" in cmdline.replace(b"\0", b" ") and descends(pid))
 
     def close(self):
         try:

@@ -2,13 +2,15 @@
 """End-to-end test of the web page in headless Chromium:
   - the picture after 600 frames at a fixed start time (fast=1) equals the native screenshot,
     pixel for pixel, and the same for "/B /S" after 300 frames;
-  - ESC held ends the run, the page shows its restart control, and Enter starts a new run.
+  - ESC held ends the run, the page shows its restart control, and Enter starts a new run;
+  - a hidden tab draws nothing and does not catch up when it is shown again.
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE"""
 
 import os
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_browser import Browser, PageServer, decode_data_url, decode_png  # noqa: E402
@@ -66,6 +68,30 @@ def check_escape(browser, base):
     return True
 
 
+def check_hidden_tab(browser, base):
+    """A hidden tab draws nothing, and when it is shown again the run goes on from the present
+    without catching up the frames it missed."""
+    browser.navigate(base + "?time=" + START + "&hidden=1")
+    browser.wait_for("location.search.endsWith('hidden=1') && "
+                     "document.body?.dataset.firstFrameMs !== undefined", 60, "the first frame")
+    page_target = browser.send("Target.getTargetInfo")["targetInfo"]["targetId"]
+    other = browser.send("Target.createTarget", {"url": "about:blank"}, session=False)
+    browser.wait_for("document.hidden", 10, "the tab to be hidden")
+    before = browser.evaluate("zavShown.pictures")
+    time.sleep(2)
+    while_hidden = browser.evaluate("zavShown.pictures") - before
+    browser.send("Target.activateTarget", {"targetId": page_target}, session=False)
+    browser.send("Target.closeTarget", {"targetId": other["targetId"]}, session=False)
+    browser.wait_for("!document.hidden", 10, "the tab to be shown again")
+    before = browser.evaluate("zavShown.pictures")
+    time.sleep(1)
+    after_shown = browser.evaluate("zavShown.pictures") - before
+    ok = while_hidden == 0 and after_shown <= 70
+    print("hidden tab: %d pictures in 2 s hidden, %d in the first second shown again%s"
+          % (while_hidden, after_shown, "" if ok else ": FAILED (want 0, and at most 70)"))
+    return ok
+
+
 def main():
     web_dir, zav = sys.argv[1], sys.argv[2]
     server = PageServer(web_dir)
@@ -77,6 +103,7 @@ def main():
             ok &= check_picture(browser, server.url, zav, 600, [], folder)
             ok &= check_picture(browser, server.url, zav, 300, ["/B", "/S"], folder)
         ok &= check_escape(browser, server.url)
+        ok &= check_hidden_tab(browser, server.url)
     finally:
         browser.close()
         server.close()

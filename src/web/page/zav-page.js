@@ -28,6 +28,9 @@
   let crt = false;          // 640 x 400 shown as 640 x 480
   let lastYield = 0;
   let firstFrameShown = false;
+  // What tests and measurements read: the pictures put on the canvas since the page loaded.
+  const shown = { pictures: 0 };
+  window.zavShown = shown;
   const keys = [];          // key events for the program, oldest first
   const held = new Set();   // codes of keys down, released when the page loses the focus
 
@@ -37,7 +40,6 @@
 
   // A task of its own for the rest of the run: the browser handles input and draws between.
   const yieldNow = () => {
-    if (globalThis.scheduler && typeof scheduler.yield === 'function') return scheduler.yield();
     return new Promise((resolve) => {
       const channel = new MessageChannel();
       channel.port1.onmessage = () => resolve();
@@ -65,6 +67,7 @@
     present(pointer) {
       image.data.set(module.HEAPU8.subarray(pointer, pointer + width * height * 4));
       context.putImageData(image, 0, 0);
+      shown.pictures += 1;
       if (!firstFrameShown) {
         firstFrameShown = true;
         document.body.dataset.firstFrameMs = performance.now().toFixed(1);
