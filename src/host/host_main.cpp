@@ -73,6 +73,12 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
     }
     print(stderr, stats_line(report) + "\n");
   }
+  if (report.display_lost) {
+    // The libraries' exit handlers would talk to the broken display connection (OpenGL's
+    // blocks on it for good): everything is written, so the process ends here.
+    std::fflush(nullptr);
+    std::_Exit(exit_status(report));
+  }
   return exit_status(report);
 }
 

@@ -129,6 +129,7 @@ std::string apply_option(HostOptions& o, std::string_view name, std::string_view
     int n = 0;
     if (!parse_integer(value, n) || n < 1 || n > max_scale) return bad_value(name, value, "1 to 16");
     o.scale = n;
+    o.scale_given = true;
   } else if (name == "--fullscreen") {
     o.fullscreen = true;
   } else if (name == "--aspect") {

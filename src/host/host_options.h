@@ -29,6 +29,7 @@ struct HostOptions {
   bool fast = false;                // virtual clock
   std::filesystem::path data;       // empty = the default data directory
   int scale = 2;
+  bool scale_given = false;         // --scale was on the command line
   bool fullscreen = false;
   Aspect aspect = Aspect::square;
   Renderer renderer = Renderer::automatic;

@@ -149,6 +149,11 @@ RunReport HostRun::run(const ProgramEntry& program) {
   if (presenter_) {
     presenter_->close();
     report_.presented = presenter_->presented();
+    if (std::string lost = screen_->lost_reason(); !lost.empty()) {
+      report_.errors.push_back("zav: " + lost);
+      report_.host_failed = true;
+      report_.display_lost = true;
+    }
   }
 
   // A run that ended on its own (the user held ESC, or the program stopped by itself) still

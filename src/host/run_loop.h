@@ -62,6 +62,9 @@ class Screen {
   // The run is over: give up the window and what draws into it. Called on the thread that
   // opened the screen, after its last present.
   virtual void close() {}
+  // Why the screen was lost during the run (the display's server went away), for standard
+  // error; empty when it was not. Asked after close(); a lost screen ends the run with status 1.
+  virtual std::string lost_reason() const { return {}; }
 };
 
 // Where the screen's calls are made: on a present thread of its own, or inline on the machine's
@@ -99,6 +102,7 @@ struct RunReport {
   uint64_t presented = 0;   // pictures handed to the display
   double seconds = 0;       // wall-clock time of the run
   bool host_failed = false; // no window could be opened, or the screenshot could not be written
+  bool display_lost = false; // the display's server went away during the run
   std::vector<std::string> errors;  // lines for standard error
 };
 

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <array>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -64,6 +66,14 @@ std::string default_gl_renderer() {
 
 }  // namespace
 
+int fitting_scale(int scale, Aspect aspect, int width, int height) {
+  for (int s = scale; s > 1; --s) {
+    const PictureRect size = window_rect(s, aspect);
+    if (size.width <= width && size.height <= height) return s;
+  }
+  return 1;
+}
+
 bool software_rasteriser(std::string_view gl_renderer) {
   constexpr std::array<std::string_view, 5> software = {"llvmpipe", "softpipe", "swrast",
                                                         "Software Rasterizer", "software"};
@@ -74,7 +84,7 @@ bool software_rasteriser(std::string_view gl_renderer) {
 }
 
 SdlScreen::SdlScreen(const HostOptions& options)
-    : scale_(options.scale), aspect_(options.aspect), fullscreen_(options.fullscreen),
+    : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect), fullscreen_(options.fullscreen),
       window_id_(options.window_id), root_(options.root), renderer_choice_(options.renderer) {}
 
 SdlScreen::~SdlScreen() { close(); }
@@ -134,12 +144,27 @@ bool SdlScreen::start_video(std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A display connection that breaks must not end the process: writing to it gives EPIPE, and
+  // the run ends in order.
+  std::signal(SIGPIPE, SIG_IGN);
   if (foreign_) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  } else if (std::getenv("SDL_VIDEODRIVER") == nullptr && std::getenv("DISPLAY") == nullptr &&
-             std::getenv("WAYLAND_DISPLAY") == nullptr) {
-    error = "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
+  } else if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const bool have_x11 = x11 != nullptr && *x11 != '\0';
+    // A Wayland display other than a full socket path lies in XDG_RUNTIME_DIR; without it,
+    // trying Wayland only gets the library's own complaint on standard error.
+    const bool have_wayland = wayland != nullptr && *wayland != '\0' &&
+                              (wayland[0] == '/' || (runtime != nullptr && *runtime != '\0'));
+    if (!have_x11 && !have_wayland) {
+      error = wayland != nullptr && *wayland != '\0'
+                  ? "no display: WAYLAND_DISPLAY is set, but XDG_RUNTIME_DIR, where it lies, is not"
+                  : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+      return false;
+    }
+    if (!have_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
@@ -174,13 +199,38 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
     return false;
   }
   const bool gpu = wants_gpu();
-  const PictureRect size = window_rect(scale_, aspect_);
+  PictureRect size = window_rect(scale_, aspect_);
+  int x = SDL_WINDOWPOS_CENTERED;
+  int y = SDL_WINDOWPOS_CENTERED;
+  SDL_Rect screen{};
+  // SDL's drivers without a screen (dummy, offscreen) make one up: nothing to fit into there.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  const bool screen_known = driver != "dummy" && driver != "offscreen" &&
+                            SDL_GetDisplayUsableBounds(0, &screen) == 0 && screen.w > 0 &&
+                            screen.h > 0;
+  if (fullscreen_) {
+    // Full screen is the window manager's to give; with none, a window of the screen's size at
+    // its corner covers it all the same.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      size = {0, 0, bounds.w, bounds.h};
+      x = bounds.x;
+      y = bounds.y;
+    }
+  } else if (screen_known && (size.width > screen.w || size.height > screen.h)) {
+    const int fits = fitting_scale(scale_, aspect_, screen.w, screen.h);
+    if (scale_given_) {
+      std::fprintf(stderr, "zav: a window at --scale %d (%dx%d) is larger than the screen "
+                   "(%dx%d): scale %d\n", scale_, size.width, size.height, screen.w, screen.h, fits);
+    }
+    scale_ = fits;
+    size = window_rect(scale_, aspect_);
+  }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (gpu) flags |= SDL_WINDOW_OPENGL;
   if (hidden) flags |= SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             size.width, size.height, flags);
+  window_ = SDL_CreateWindow(window_title, x, y, size.width, size.height, flags);
   if (window_ == nullptr) {
     error = SDL_GetError();
     return false;
@@ -188,6 +238,7 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
   if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     x11_trap_errors();
+    x11_survive_connection_loss(window_);
     x11_ = true;
   }
   return !gpu || start_gpu(error);
@@ -251,13 +302,26 @@ bool SdlScreen::open_foreign_window(std::string& error) {
     return false;
   }
   if (!x11_watch_window(window_, error)) return false;
+  x11_survive_connection_loss(window_);
   x11_ = true;
   SDL_ShowCursor(SDL_DISABLE);
   return !gpu || start_gpu(error);
 }
 
+bool SdlScreen::connection_lost() {
+  if (!x11_ || !x11_connection_lost()) return false;
+  stopped_ = abandoned_ = true;  // not one more call into SDL's X connection
+  if (lost_reason_.empty()) {
+    const char* display = std::getenv("DISPLAY");
+    lost_reason_ = std::string("the X server of display ") +
+                   (display != nullptr && *display != '\0' ? display : "(default)") +
+                   " went away";
+  }
+  return true;
+}
+
 void SdlScreen::present(std::span<const uint32_t> picture) {
-  if (stopped_ || window_ == nullptr) return;
+  if (stopped_ || window_ == nullptr || connection_lost()) return;
   if (x11_ && x11_error_seen()) {  // the window is gone: not one more request on it
     stopped_ = abandoned_ = true;
     return;
@@ -327,10 +391,13 @@ void SdlScreen::redraw() {
 }
 
 void SdlScreen::pump_events(InputSink& input) {
-  if (x11_ && x11_error_seen() && !lost_reported_) {
+  if (abandoned_ && lost_reported_) return;
+  if (connection_lost() || (x11_ && x11_error_seen())) {
+    if (lost_reported_) return;
     stopped_ = abandoned_ = true;
     lost_reported_ = true;
     input.close_requested();
+    return;
   }
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {

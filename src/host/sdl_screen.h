@@ -43,6 +43,7 @@ class SdlScreen final : public Screen {
   void pump_events(InputSink& input) override;
   void stop_drawing() override;
   void close() override;
+  std::string lost_reason() const override { return lost_reason_; }
 
   // For tests: the window's surface as last presented, and where the picture lies in it.
   SDL_Surface* surface() const { return surface_; }
@@ -59,8 +60,10 @@ class SdlScreen final : public Screen {
   void touch_surface();
   bool open_foreign_window(std::string& error);
   void handle_key(InputSink& input, const void* key_event, bool down);
+  bool connection_lost();  // true (and drawing stopped) once the X server has gone
 
   int scale_;
+  bool scale_given_;
   Aspect aspect_;
   bool fullscreen_;
   std::optional<uint64_t> window_id_;
@@ -77,6 +80,7 @@ class SdlScreen final : public Screen {
   bool stopped_ = false;    // no more drawing
   bool abandoned_ = false;  // the window may be gone: leave SDL as it is at the end
   bool lost_reported_ = false;
+  std::string lost_reason_;  // the X server went away
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;     // the window surface the layout was made for
   SDL_Surface* staging_ = nullptr;     // for window surfaces not of 32-bit 0x00RRGGBB pixels
@@ -94,5 +98,9 @@ std::unique_ptr<Screen> make_sdl_screen(const HostOptions& options);
 // Whether an OpenGL renderer's name (GL_RENDERER) is one that draws on the CPU, as Mesa's
 // llvmpipe, softpipe and swrast do: no faster than the window surface, so not chosen by itself.
 bool software_rasteriser(std::string_view gl_renderer);
+
+// The largest scale up to the one asked for whose window fits into an area of the screen of
+// this size (1 when none does).
+int fitting_scale(int scale, Aspect aspect, int width, int height);
 
 }  // namespace zav::host

@@ -10,12 +10,25 @@ namespace zav::host {
 
 namespace {
 
-// Xlib calls its error handler with no context of ours, so what it notes lives here.
+// Xlib calls its error handlers with no context of ours, so what they note lives here.
 std::atomic<bool> x11_error_flag{false};
+std::atomic<bool> x11_lost_flag{false};
 
 extern "C" int note_x11_error(Display*, XErrorEvent*) {
   x11_error_flag.store(true, std::memory_order_relaxed);
   return 0;
+}
+
+// Xlib's own handler prints a message of its own; the host says what happened in its words.
+extern "C" int note_x11_connection_loss(Display*) {
+  x11_lost_flag.store(true, std::memory_order_release);
+  return 0;
+}
+
+// Called after the handler above; Xlib's default exits. Returning leaves the connection
+// marked broken, and Xlib's calls on it return without touching it.
+extern "C" void keep_running_after_connection_loss(Display*, void*) {
+  x11_lost_flag.store(true, std::memory_order_release);
 }
 
 }  // namespace
@@ -34,7 +47,14 @@ std::optional<uint64_t> x11_target_window(std::optional<uint64_t> id, std::strin
     const bool found = XGetWindowAttributes(display, static_cast<Window>(*id), &attributes) != 0;
     XSync(display, False);
     XSetErrorHandler(previous);
-    if (found && !x11_error_seen()) {
+    if (found && !x11_error_seen() && attributes.c_class == InputOnly) {
+      // A window for input alone has no pixels: SDL would take it and show nothing.
+      char text[96];
+      SDL_snprintf(text, sizeof text, "X11 window 0x%llx takes input only: nothing can be drawn in it",
+                   static_cast<unsigned long long>(*id));
+      error = text;
+      window.reset();
+    } else if (found && !x11_error_seen()) {
       window = id;
     } else {
       char text[64];
@@ -67,6 +87,16 @@ bool x11_watch_window(SDL_Window* window, std::string& error) {
   }
   return true;
 }
+
+void x11_survive_connection_loss(SDL_Window* window) {
+  XSetIOErrorHandler(note_x11_connection_loss);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XSetIOErrorExitHandler(info.info.x11.display, keep_running_after_connection_loss, nullptr);
+}
+
+bool x11_connection_lost() { return x11_lost_flag.load(std::memory_order_acquire); }
 
 void x11_trap_errors() {
   x11_error_flag.store(false, std::memory_order_relaxed);

@@ -28,4 +28,12 @@ void x11_trap_errors();
 // gone or unusable.
 bool x11_error_seen();
 
+// Xlib ends the process when the connection to the X server breaks (the server killed, the
+// connection lost). From here on a broken connection is only noted instead: Xlib's calls on it
+// return at once, and the run can end in order, its screenshot written.
+void x11_survive_connection_loss(SDL_Window* window);
+
+// True once the connection to the X server has broken.
+bool x11_connection_lost();
+
 }  // namespace zav::host

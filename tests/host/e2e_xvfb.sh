@@ -31,7 +31,8 @@ for n in $(seq 91 140); do
 done
 [[ -n "$display" ]] || fail "no free X display number"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
+xvfb_pid=$!
+pids+=("$xvfb_pid")
 export DISPLAY=$display
 unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -175,5 +176,80 @@ zav_pid=$!
 sleep 1.5
 kill "$logo_pid"
 expect_exit "$zav_pid" 3 "window destroyed under it"
+
+# ---- 6. --fullscreen with no window manager still covers the screen (letterboxed 1280 x 800)
+t0=$(now)
+"$zav" --fullscreen --seconds 3 --time "$start_time" 2>"$work/zav.err" &
+zav_pid=$!
+win=$(timeout 10 xdotool search --sync --onlyvisible --name "Screen Saver Tesh Ver1.0" | head -1) ||
+  fail "fullscreen: no window appeared"
+geometry=$(xwininfo -id "$win" | awk '/-geometry/ { print $2 }')
+[[ $geometry == 1280x1024+0+0 ]] || fail "fullscreen: the window is $geometry, not the screen"
+wait_until "$t0" 2.0
+age=$(awk -v s="$t0" -v n="$(now)" 'BEGIN { printf "%.2f", n - s }')
+import -window root "$work/fullscreen.png"
+[[ $(pixel "$work/fullscreen.png" 640 50) == 000000 ]] || fail "fullscreen: no black bar above"
+check_sky "$work/fullscreen.png" 1270 116 "$age" fullscreen
+expect_exit "$zav_pid" 4 "fullscreen"
+
+# ---- 7. --scale larger than the screen: the largest that fits, and one line saying so
+"$zav" --scale 3 --seconds 1.5 2>"$work/zav.err" &
+zav_pid=$!
+win=$(timeout 10 xdotool search --sync --onlyvisible --name "Screen Saver Tesh Ver1.0" | head -1) ||
+  fail "scale: no window appeared"
+geometry=$(xwininfo -id "$win" | awk '/-geometry/ { print $2 }')
+[[ $geometry == 1280x800* ]] || fail "scale: the window is $geometry, not at scale 2"
+expect_exit "$zav_pid" 3 "scale 3 on a 1280x1024 screen"
+[[ $(wc -l <"$work/zav.err") -eq 1 ]] && grep -q "scale 2" "$work/zav.err" ||
+  fail "scale: standard error is not the one line: $(cat "$work/zav.err")"
+
+# ---- 8. a window that takes input only: one line, status 1
+if command -v python3 >/dev/null; then
+  python3 - 5 >"$work/inputonly.id" <<'PY' &
+import ctypes, sys, time
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XCreateWindow.restype = ctypes.c_ulong
+x.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_int,
+                            ctypes.c_uint, ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XFlush.argtypes = [ctypes.c_void_p]
+d = x.XOpenDisplay(None)
+w = x.XCreateWindow(d, x.XDefaultRootWindow(d), 0, 0, 200, 100, 0, 0, 2, None, 0, None)  # InputOnly
+x.XMapWindow(d, w)
+x.XFlush(d)
+print("0x%x" % w, flush=True)
+time.sleep(float(sys.argv[1]))
+PY
+  pids+=($!)
+  for _ in $(seq 50); do [[ -s "$work/inputonly.id" ]] && break; sleep 0.05; done
+  status=0
+  timeout 5 "$zav" --window-id "$(cat "$work/inputonly.id")" 2>"$work/zav.err" || status=$?
+  [[ $status -eq 1 && $(wc -l <"$work/zav.err") -eq 1 ]] && grep -q "input only" "$work/zav.err" ||
+    fail "input-only window: status $status, standard error: $(cat "$work/zav.err")"
+  note "input-only window: $(cat "$work/zav.err")"
+else
+  note "input-only window: skipped (no python3)"
+fi
+
+# ---- 9. the X server goes away under it: a message naming the display, the screenshot
+#         still written, status 1 (and no death by SIGPIPE). The last run: the server goes.
+rm -f "$work/gone.png"
+"$zav" --root --screenshot "$work/gone.png" 2>"$work/zav.err" &
+zav_pid=$!
+sleep 1.5
+kill "$xvfb_pid"
+status=0
+for _ in $(seq 40); do kill -0 "$zav_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$zav_pid" 2>/dev/null && { kill -KILL "$zav_pid"; fail "server gone: zav still running 2 s later"; }
+wait "$zav_pid" || status=$?
+[[ $status -eq 1 ]] || fail "server gone: exit status $status: $(cat "$work/zav.err")"
+grep -q "display $display" "$work/zav.err" || fail "server gone: no display named: $(cat "$work/zav.err")"
+[[ $(identify -format '%wx%h' "$work/gone.png") == 640x400 ]] || fail "server gone: no screenshot"
+note "server gone: $(cat "$work/zav.err"), status 1, screenshot written"
 
 note "all end-to-end runs passed"
