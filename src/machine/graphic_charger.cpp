@@ -87,15 +87,16 @@ inline void merge_planes(const Planes& plane, const uint64_t* tile, std::size_t 
 // Read-modify-write of a box into N enabled planes, row by row: each source word is loaded
 // once and merged into every plane. A row's last partial word is merged whole, with its data
 // bytes past the row at 00h, which leaves those plane bytes as they are (the planes have slack
-// after them for this).
-template <typename Op, int N, std::size_t Tail, typename Planes>
+// after them for this). Width is the row's width when known at compile time (the widths that
+// patterns have: the row loop then unrolls), 0 for any other; Tail is the width's last 0-7.
+template <typename Op, int N, std::size_t Width, std::size_t Tail, typename Planes>
 void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const uint8_t* src,
                 std::size_t width, std::size_t rows, std::size_t src_stride,
                 std::size_t dst_stride) {
   constexpr auto each_plane = std::make_index_sequence<N>{};
   uint64_t tile[N];
   for (int k = 0; k < N; ++k) tile[k] = tiles[static_cast<std::size_t>(k)];
-  const std::size_t whole = width - Tail;
+  const std::size_t whole = (Width != 0 ? Width : width) - Tail;
   for (std::size_t at = 0; rows != 0; --rows, src += src_stride, at += dst_stride) {
     for (std::size_t i = 0; i < whole; i += 8) {
       merge_planes<Op>(plane, tile, at + i, load64(src + i), each_plane);
@@ -106,20 +107,68 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
   }
 }
 
-// The row loop for the row's tail length, which then costs no tests inside the loop.
+// Calls fn.operator()<Width, Tail>() for the width: fixed for the widths up to 16 bytes that
+// patterns have (two to eight bytes, and one more when shifted), else by its tail alone.
+template <typename Fn, std::size_t... W>
+void by_width(std::size_t width, Fn&& fn, std::index_sequence<W...>) {
+  const bool fixed = ((width == W + 1 ? (fn.template operator()<W + 1, (W + 1) % 8>(), true)
+                                      : false) ||
+                      ...);
+  if (fixed) return;
+  switch (width & 7) {
+    case 0: fn.template operator()<0, 0>(); break;
+    case 1: fn.template operator()<0, 1>(); break;
+    case 2: fn.template operator()<0, 2>(); break;
+    case 3: fn.template operator()<0, 3>(); break;
+    case 4: fn.template operator()<0, 4>(); break;
+    case 5: fn.template operator()<0, 5>(); break;
+    case 6: fn.template operator()<0, 6>(); break;
+    default: fn.template operator()<0, 7>(); break;
+  }
+}
+
+template <typename Fn>
+void by_width(std::size_t width, Fn&& fn) {
+  by_width(width, std::forward<Fn>(fn), std::make_index_sequence<16>{});
+}
+
 template <typename Op, int N, typename Planes>
 void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const uint8_t* src,
                 std::size_t width, std::size_t rows, std::size_t src_stride,
                 std::size_t dst_stride) {
-  switch (width & 7) {
-    case 0: merge_rows<Op, N, 0>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 1: merge_rows<Op, N, 1>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 2: merge_rows<Op, N, 2>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 3: merge_rows<Op, N, 3>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 4: merge_rows<Op, N, 4>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 5: merge_rows<Op, N, 5>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    case 6: merge_rows<Op, N, 6>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
-    default: merge_rows<Op, N, 7>(plane, tiles, src, width, rows, src_stride, dst_stride); break;
+  by_width(width, [&]<std::size_t Width, std::size_t Tail>() {
+    merge_rows<Op, N, Width, Tail>(plane, tiles, src, width, rows, src_stride, dst_stride);
+  });
+}
+
+// rows x width bytes packed width apart into a buffer with room for a whole word past them.
+template <std::size_t Width, std::size_t Tail>
+void copy_rows(uint8_t* to, const uint8_t* src, std::size_t width, std::size_t rows,
+               std::size_t src_stride) {
+  const std::size_t w = Width != 0 ? Width : width;
+  const std::size_t whole = w - Tail;
+  for (; rows != 0; --rows, to += w, src += src_stride) {
+    for (std::size_t i = 0; i < whole; i += 8) store64(to + i, load64(src + i));
+    if constexpr (Tail != 0) store64(to + whole, load_partial<Tail>(src + whole));
+  }
+}
+
+// One plane's clearing and colour passes at once: (plane & ~mask) | colour, row by row.
+template <std::size_t Width, std::size_t Tail>
+void clear_and_set_rows(uint8_t* plane, const uint8_t* mask, const uint8_t* colour,
+                        std::size_t width, std::size_t rows, std::size_t src_stride,
+                        std::size_t dst_stride) {
+  const std::size_t whole = (Width != 0 ? Width : width) - Tail;
+  const std::size_t mask_stride = Width != 0 ? Width : width;
+  for (; rows != 0; --rows, plane += dst_stride, mask += mask_stride, colour += src_stride) {
+    for (std::size_t i = 0; i < whole; i += 8) {
+      store64(plane + i, (load64(plane + i) & ~load64(mask + i)) | load64(colour + i));
+    }
+    if constexpr (Tail != 0) {
+      const uint64_t m = load_partial<Tail>(mask + whole);
+      const uint64_t c = load_partial<Tail>(colour + whole);
+      store64(plane + whole, (load64(plane + whole) & ~m) | c);
+    }
   }
 }
 
@@ -166,19 +215,38 @@ bool planes_evenly_spaced(const PlaneSet& planes) {
   return true;
 }
 
+// The planes that a mode enables, for each of the sixteen combinations of its low four bits.
+struct PlaneList {
+  int count = 0;
+  std::array<uint8_t, 4> plane{};
+};
+
+constexpr std::array<PlaneList, 16> make_plane_lists() {
+  std::array<PlaneList, 16> lists{};
+  for (unsigned bits = 0; bits < 16; ++bits) {
+    for (uint8_t k = 0; k < 4; ++k) {
+      if (((bits >> k) & 1) == 0) lists[bits].plane[static_cast<std::size_t>(lists[bits].count++)] = k;
+    }
+  }
+  return lists;
+}
+
+constexpr std::array<PlaneList, 16> plane_lists = make_plane_lists();
+
+const PlaneList& enabled_planes(uint8_t mode) { return plane_lists[mode & 0x0F]; }
+
 // Calls fn.operator()<N>(plane pointers, tiles) for the N enabled planes, N known at compile
 // time so that the row loops unroll over the planes.
-template <typename Enabled, typename Fn>
-void with_enabled_planes(const PlaneSet& planes, const Enabled& e, std::size_t offset, Fn&& fn) {
+template <typename Fn>
+void with_enabled_planes(const PlaneSet& planes, const PlaneList& e,
+                         const std::array<uint64_t, 4>& tiles8, std::size_t offset, Fn&& fn) {
   std::array<uint64_t, 4> tiles{};
   for (int k = 0; k < e.count; ++k) {
-    tiles[static_cast<std::size_t>(k)] = e.target[static_cast<std::size_t>(k)].tiles8;
+    tiles[static_cast<std::size_t>(k)] = tiles8[e.plane[static_cast<std::size_t>(k)]];
   }
   auto pointers = [&]<int N>() {
     PlanePointers<N> p{};
-    for (int k = 0; k < N; ++k) {
-      p.base[k] = planes[e.target[static_cast<std::size_t>(k)].plane] + offset;
-    }
+    for (int k = 0; k < N; ++k) p.base[k] = planes[e.plane[static_cast<std::size_t>(k)]] + offset;
     return p;
   };
   switch (e.count) {
@@ -196,71 +264,72 @@ void with_enabled_planes(const PlaneSet& planes, const Enabled& e, std::size_t o
   }
 }
 
+bool tiles_all(const PlaneList& e, const std::array<uint64_t, 4>& tiles8, uint64_t value) {
+  for (int k = 0; k < e.count; ++k) {
+    if (tiles8[e.plane[static_cast<std::size_t>(k)]] != value) return false;
+  }
+  return true;
+}
+
+// The largest clearing pass held back (64 rows of 16 bytes and more).
+constexpr std::size_t max_held_mask = 4096;
+
 }  // namespace
 
 void GraphicCharger::write_mode(uint8_t mode) {
   registers_.mode = mode;
   registers_.tile_index = 0;
-  stale_ = true;
+  if ((mode & mode_on) == 0) settle();  // a draw ends with the charger off: its bytes are due
 }
 
 void GraphicCharger::write_tile(uint8_t tile) {
   registers_.tiles[registers_.tile_index] = tile;
+  tiles8_[registers_.tile_index] = every_byte(tile);
   registers_.tile_index = static_cast<uint8_t>((registers_.tile_index + 1) & 3);
-  stale_ = true;
 }
 
-void GraphicCharger::update_enabled() const {
-  stale_ = false;
-  enabled_ = {};
-  for (uint8_t k = 0; k < 4; ++k) {
-    if (!plane_enabled(k)) continue;
-    const uint8_t tile = registers_.tiles[k];
-    enabled_.target[static_cast<std::size_t>(enabled_.count++)] = {k, tile, every_byte(tile)};
-    enabled_.tiles_all_ones = enabled_.tiles_all_ones && tile == 0xFF;
-    enabled_.tiles_all_zero = enabled_.tiles_all_zero && tile == 0x00;
-  }
-}
-
-uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) const {
-  refresh();
+uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) {
+  settle();
   if (!on() || rmw()) return planes[static_cast<std::size_t>(window)][offset];
+  const PlaneList& e = enabled_planes(registers_.mode);
   uint8_t differ = 0;
-  for (int k = 0; k < enabled_.count; ++k) {
-    const Target& t = enabled_.target[static_cast<std::size_t>(k)];
-    differ |= static_cast<uint8_t>(planes[t.plane][offset] ^ t.tile);
+  for (int k = 0; k < e.count; ++k) {
+    const uint8_t p = e.plane[static_cast<std::size_t>(k)];
+    differ |= static_cast<uint8_t>(planes[p][offset] ^ registers_.tiles[p]);
   }
   return static_cast<uint8_t>(~differ);
 }
 
 void GraphicCharger::write(const PlaneSet& planes, int window, std::size_t offset,
-                           uint8_t value) const {
-  refresh();
+                           uint8_t value) {
+  settle();
   if (!on()) {
     planes[static_cast<std::size_t>(window)][offset] = value;
     return;
   }
-  for (int k = 0; k < enabled_.count; ++k) {
-    const Target& t = enabled_.target[static_cast<std::size_t>(k)];
-    uint8_t& p = planes[t.plane][offset];
-    p = rmw() ? merge(p, t.tile, value) : t.tile;
+  const PlaneList& e = enabled_planes(registers_.mode);
+  for (int k = 0; k < e.count; ++k) {
+    const uint8_t plane = e.plane[static_cast<std::size_t>(k)];
+    uint8_t& p = planes[plane][offset];
+    p = rmw() ? merge(p, registers_.tiles[plane], value) : registers_.tiles[plane];
   }
 }
 
 void GraphicCharger::read_run(const PlaneSet& planes, int window, std::size_t offset,
-                              std::span<uint8_t> out) const {
-  refresh();
+                              std::span<uint8_t> out) {
+  settle();
   const std::size_t n = out.size();
   if (!on() || rmw()) {
     std::memcpy(out.data(), planes[static_cast<std::size_t>(window)] + offset, n);
     return;
   }
+  const PlaneList& e = enabled_planes(registers_.mode);
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t differ = 0;
-    for (int k = 0; k < enabled_.count; ++k) {
-      const Target& t = enabled_.target[static_cast<std::size_t>(k)];
-      differ |= load64(planes[t.plane] + offset + i) ^ t.tiles8;
+    for (int k = 0; k < e.count; ++k) {
+      const uint8_t p = e.plane[static_cast<std::size_t>(k)];
+      differ |= load64(planes[p] + offset + i) ^ tiles8_[p];
     }
     store64(out.data() + i, ~differ);
   }
@@ -269,18 +338,78 @@ void GraphicCharger::read_run(const PlaneSet& planes, int window, std::size_t of
 
 void GraphicCharger::tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width,
                                std::size_t rows, std::size_t dst_stride) const {
-  refresh();
-  for (int k = 0; k < enabled_.count; ++k) {
-    const Target& t = enabled_.target[static_cast<std::size_t>(k)];
-    uint8_t* plane = planes[t.plane] + offset;
-    for (std::size_t r = 0; r < rows; ++r) fill_row(plane + r * dst_stride, t.tiles8, width);
+  const PlaneList& e = enabled_planes(registers_.mode);
+  for (int k = 0; k < e.count; ++k) {
+    const uint8_t p = e.plane[static_cast<std::size_t>(k)];
+    uint8_t* plane = planes[p] + offset;
+    for (std::size_t r = 0; r < rows; ++r) fill_row(plane + r * dst_stride, tiles8_[p], width);
   }
+}
+
+// A clearing pass of all four planes is kept back, with a copy of its mask, for the colour
+// passes that follow; false when it is too large to keep.
+bool GraphicCharger::hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
+                                std::size_t width, std::size_t rows, std::size_t src_stride,
+                                std::size_t dst_stride) {
+  if (width * rows > max_held_mask) return false;
+  held_.planes = planes;
+  held_.offset = offset;
+  held_.width = width;
+  held_.rows = rows;
+  held_.dst_stride = dst_stride;
+  held_.mask.resize(max_held_mask + 8);  // room for a whole word at the end of the last row
+  by_width(width, [&]<std::size_t Width, std::size_t Tail>() {
+    copy_rows<Width, Tail>(held_.mask.data(), src, width, rows, src_stride);
+  });
+  held_.planes_left = 0x0F;
+  return true;
+}
+
+// A colour pass over the box of the clearing pass held back, into a plane it has not cleared
+// yet: both at once. False when the pass is not that.
+bool GraphicCharger::clear_with_colour(const PlaneSet& planes, int plane, std::size_t offset,
+                                       const uint8_t* src, std::size_t width, std::size_t rows,
+                                       std::size_t src_stride, std::size_t dst_stride) {
+  const auto bit = static_cast<uint8_t>(1u << plane);
+  if ((held_.planes_left & bit) == 0 || planes != held_.planes || offset != held_.offset ||
+      width != held_.width || rows != held_.rows || dst_stride != held_.dst_stride) {
+    return false;
+  }
+  uint8_t* base = planes[static_cast<std::size_t>(plane)] + offset;
+  by_width(width, [&]<std::size_t Width, std::size_t Tail>() {
+    clear_and_set_rows<Width, Tail>(base, held_.mask.data(), src, width, rows, src_stride,
+                                    dst_stride);
+  });
+  held_.planes_left = static_cast<uint8_t>(held_.planes_left & ~bit);
+  return true;
+}
+
+void GraphicCharger::apply_held() {
+  for (std::size_t k = 0; k < 4; ++k) {
+    if ((held_.planes_left & (1u << k)) == 0) continue;
+    uint8_t* base = held_.planes[k] + held_.offset;
+    const std::array<uint64_t, 4> zero{};
+    by_width(held_.width, [&]<std::size_t Width, std::size_t Tail>() {
+      merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, held_.mask.data(),
+                                            held_.width, held_.rows, held_.width,
+                                            held_.dst_stride);
+    });
+  }
+  held_.planes_left = 0;
 }
 
 void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t offset,
                                 const uint8_t* src, std::size_t width, std::size_t rows,
-                                std::size_t src_stride, std::size_t dst_stride) const {
-  refresh();
+                                std::size_t src_stride, std::size_t dst_stride) {
+  const PlaneList& e = enabled_planes(registers_.mode);
+  const bool merging = on() && rmw();
+  if (held_.planes_left != 0) {
+    if (merging && e.count == 1 && tiles_all(e, tiles8_, ~uint64_t{0}) &&
+        clear_with_colour(planes, e.plane[0], offset, src, width, rows, src_stride, dst_stride)) {
+      return;
+    }
+    apply_held();
+  }
   if (!on()) {
     uint8_t* plane = planes[static_cast<std::size_t>(window)] + offset;
     for (std::size_t r = 0; r < rows; ++r) {
@@ -293,9 +422,13 @@ void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t 
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
-  const bool all_ones = enabled_.tiles_all_ones;
-  const bool all_zero = enabled_.tiles_all_zero;
-  with_enabled_planes(planes, enabled_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
+  if (e.count == 4 && tiles_all(e, tiles8_, 0) &&
+      hold_clear(planes, offset, src, width, rows, src_stride, dst_stride)) {
+    return;
+  }
+  const bool all_ones = tiles_all(e, tiles8_, ~uint64_t{0});
+  const bool all_zero = tiles_all(e, tiles8_, 0);
+  with_enabled_planes(planes, e, tiles8_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
     if (N == 1 && all_ones) {
       merge_rows<SetBits, N>(plane, tiles, src, width, rows, src_stride, dst_stride);
     } else if (N == 4 && all_zero) {
@@ -308,8 +441,8 @@ void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t 
 
 void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t offset,
                                uint8_t value, std::size_t width, std::size_t rows,
-                               std::size_t dst_stride) const {
-  refresh();
+                               std::size_t dst_stride) {
+  settle();
   if (!on()) {
     uint8_t* plane = planes[static_cast<std::size_t>(window)] + offset;
     const uint64_t value8 = every_byte(value);
@@ -321,9 +454,10 @@ void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t o
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
-  with_enabled_planes(planes, enabled_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
-    merge_fill_rows<N>(plane, tiles, value, width, rows, dst_stride);
-  });
+  with_enabled_planes(planes, enabled_planes(registers_.mode), tiles8_, offset,
+                      [&]<int N>(const auto& plane, const auto& tiles) {
+                        merge_fill_rows<N>(plane, tiles, value, width, rows, dst_stride);
+                      });
 }
 
 }  // namespace zav::machine

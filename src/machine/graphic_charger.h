@@ -19,12 +19,21 @@
 // Not modelled: the EGC, and reading the mode back (7Ch reads as an empty port).
 //
 // The row and run forms below are the same as their byte loops, done in 64-bit words.
+//
+// A masked draw is five passes over the same box: one that clears the mask's bits in all four
+// planes (read-modify-write, tiles 00h), then one per colour plane that sets its bits (that
+// plane alone, tile FFh). The charger keeps the clearing pass back, with a copy of its mask,
+// and applies it to each plane together with that plane's own pass: one read-modify-write of
+// each plane instead of two. Whatever else comes first (another access, another box, the
+// charger switched off, a look at video memory from outside: settle()) applies what is still
+// held back, so that every byte is always as the passes one after the other would leave it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "machine/graphics_vram.h"
 
@@ -52,44 +61,43 @@ class GraphicCharger {
 
   // Accesses through the window of plane `window` (0 blue ... 3 intensity) of the page whose
   // planes are given, at window offset `offset`. Every byte touched must lie below 8000h.
-  uint8_t read(const PlaneSet& planes, int window, std::size_t offset) const;
-  void write(const PlaneSet& planes, int window, std::size_t offset, uint8_t value) const;
-  void read_run(const PlaneSet& planes, int window, std::size_t offset,
-                std::span<uint8_t> out) const;
+  uint8_t read(const PlaneSet& planes, int window, std::size_t offset);
+  void write(const PlaneSet& planes, int window, std::size_t offset, uint8_t value);
+  void read_run(const PlaneSet& planes, int window, std::size_t offset, std::span<uint8_t> out);
   // rows x width bytes; row r at offset + r * dst_stride, its source at src + r * src_stride.
   void write_rows(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
                   std::size_t width, std::size_t rows, std::size_t src_stride,
-                  std::size_t dst_stride) const;
+                  std::size_t dst_stride);
   void fill_rows(const PlaneSet& planes, int window, std::size_t offset, uint8_t value,
-                 std::size_t width, std::size_t rows, std::size_t dst_stride) const;
+                 std::size_t width, std::size_t rows, std::size_t dst_stride);
+  // Applies a clearing pass still held back: video memory is then as the accesses so far left
+  // it. Called before anything looks at the planes other than through the charger.
+  void settle() {
+    if (held_.planes_left != 0) apply_held();
+  }
 
  private:
-  // The enabled planes and their tiles, worked out whenever the registers are written so that
-  // an access does not have to.
-  struct Target {
-    uint8_t plane;    // 0 blue ... 3 intensity
-    uint8_t tile;
-    uint64_t tiles8;  // the tile in all eight bytes
+  // The clearing pass of a masked draw, held back until the colour passes come.
+  struct HeldClear {
+    PlaneSet planes{};
+    std::size_t offset = 0, width = 0, rows = 0, dst_stride = 0;
+    uint8_t planes_left = 0;    // bit k: plane k not yet cleared
+    std::vector<uint8_t> mask;  // the pass's data, rows x width bytes, width apart
   };
-  struct Enabled {
-    std::array<Target, 4> target{};
-    int count = 0;
-    bool tiles_all_ones = true;  // every enabled plane's tile FFh
-    bool tiles_all_zero = true;  // every enabled plane's tile 00h
-  };
-  // Worked out at the first access after a register write, not at every write: a draw writes
-  // the mode and the tiles many times between its passes.
-  void refresh() const {
-    if (stale_) update_enabled();
-  }
-  void update_enabled() const;
+  bool hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
+                  std::size_t width, std::size_t rows, std::size_t src_stride,
+                  std::size_t dst_stride);
+  bool clear_with_colour(const PlaneSet& planes, int plane, std::size_t offset,
+                         const uint8_t* src, std::size_t width, std::size_t rows,
+                         std::size_t src_stride, std::size_t dst_stride);
+  void apply_held();
   // Tile mode: each enabled plane's tile into every byte of the rows.
   void tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width, std::size_t rows,
                  std::size_t dst_stride) const;
 
-  mutable Enabled enabled_;
-  mutable bool stale_ = true;
   GraphicChargerRegisters registers_;
+  std::array<uint64_t, 4> tiles8_{};  // each tile in all eight bytes, kept at every tile write
+  HeldClear held_;
 };
 
 }  // namespace zav::machine

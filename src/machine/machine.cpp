@@ -137,6 +137,7 @@ void Machine::set_joystick(int stick, uint8_t pressed) {
 // ---- host side: display
 
 void Machine::scan_out(std::span<uint32_t> pixels) {
+  charger_.settle();
   machine::scan_out(vram_, palette_, display_.graphics_display_on(), pixels);
 }
 

@@ -129,7 +129,11 @@ class Machine final : public Bus {
 
   // Devices, for tests and the host that need to look inside.
   AddressSpace& memory() { return memory_; }
-  GraphicsVram& vram() { return vram_; }
+  // Settled first: whatever the charger still holds back is in the planes (see graphic_charger.h).
+  GraphicsVram& vram() {
+    charger_.settle();
+    return vram_;
+  }
   GraphicCharger& charger() { return charger_; }
   DisplayController& display() { return display_; }
   PaletteRegisters& palette() { return palette_; }
