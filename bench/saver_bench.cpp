@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "direct/landscape_64.h"
 #include "harness/saver_harness.h"
 
 namespace {
@@ -34,6 +35,22 @@ BENCHMARK_CAPTURE(saver_frames, benchmark_speed_up, std::vector<std::string>{"/B
     ->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(saver_frames, normal_mode, std::vector<std::string>{})
     ->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The yardstick for benchmark mode: the landscape drawn with no machine model (see
+// direct/landscape_64.h), the same number of frames an iteration. Run both interleaved to
+// compare them (--benchmark_enable_random_interleaving=true --benchmark_repetitions=5).
+void direct_landscape(benchmark::State& state) {
+  zav::bench::DirectLandscape direct;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    for (int64_t f = 0; f < state.range(0); ++f) benchmark::DoNotOptimize(direct.frame());
+    benchmark::DoNotOptimize(direct.plane(0));
+    benchmark::ClobberMemory();
+    frames += state.range(0);
+  }
+  state.SetItemsProcessed(frames);
+}
+BENCHMARK(direct_landscape)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
