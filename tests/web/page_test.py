@@ -3,6 +3,7 @@
   - the picture after 600 frames at a fixed start time (fast=1) equals the native screenshot,
     pixel for pixel, and the same for "/B /S" after 300 frames;
   - ESC held ends the run, the page shows its restart control, and Enter starts a new run;
+  - keys on the page's own controls do not reach the program;
   - a hidden tab draws nothing and does not catch up when it is shown again.
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE"""
 
@@ -68,6 +69,34 @@ def check_escape(browser, base):
     return True
 
 
+def check_controls(browser, base):
+    """Keys on the page's own controls never reach the program: ESC held on a focused button
+    leaves the run going. A click on "/B" starts the run again with the option, and hands the
+    keys back to the program."""
+    browser.navigate(base + "?time=" + START + "&controls=1")
+    browser.wait_for("location.search.endsWith('controls=1') && "
+                     "document.body?.dataset.firstFrameMs !== undefined", 60, "the first frame")
+    browser.evaluate("document.getElementById('zav-aspect').focus()")
+    browser.key("rawKeyDown", "Escape", "Escape", 27)
+    time.sleep(1.5)
+    still_running = browser.evaluate("document.body.dataset.state") == "running"
+    browser.key("keyUp", "Escape", "Escape", 27)
+    browser.evaluate("document.getElementById('zav-aspect').blur()")
+    box = browser.evaluate("(({x, y, width, height}) => [x + width / 2, y + height / 2])("
+                           "document.getElementById('zav-benchmark').getBoundingClientRect())")
+    for kind in ("mousePressed", "mouseReleased"):
+        browser.send("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1],
+                                                  "button": "left", "clickCount": 1})
+    restarted = browser.wait_for(
+        "new URLSearchParams(location.search).get('args') === '/B' && "
+        "document.body.dataset.state === 'running' && document.activeElement === document.body",
+        20, "the run with /B")
+    ok = still_running and restarted
+    print("page controls: ESC on a button %s the run; /B started it again with the option"
+          % ("left" if still_running else "ENDED"))
+    return ok
+
+
 def check_hidden_tab(browser, base):
     """A hidden tab draws nothing, and when it is shown again the run goes on from the present
     without catching up the frames it missed."""
@@ -103,6 +132,7 @@ def main():
             ok &= check_picture(browser, server.url, zav, 600, [], folder)
             ok &= check_picture(browser, server.url, zav, 300, ["/B", "/S"], folder)
         ok &= check_escape(browser, server.url)
+        ok &= check_controls(browser, server.url)
         ok &= check_hidden_tab(browser, server.url)
     finally:
         browser.close()

@@ -103,17 +103,9 @@
       await whileHidden();
     },
     ended(exitStatus, stats, errors) {
-      running = false;
       if (errors) output.textContent += errors;
       status.textContent = stats;
       document.body.dataset.exitStatus = String(exitStatus);
-      if (restartAfterStop) {
-        restartAfterStop = false;
-        start();
-        return;
-      }
-      setState('ended');
-      ended.hidden = false;
     },
   };
 
@@ -131,17 +123,29 @@
     el('zav-picture').textContent = '';
     setState('running');
     const query = location.search.startsWith('?') ? location.search.slice(1) : location.search;
-    module.ccall('zav_run', 'number', ['string'], [query], { async: true }).catch((error) => {
-      running = false;
-      output.textContent += String(error) + '\n';
-      setState('ended');
-      ended.hidden = false;
-    });
+    module.ccall('zav_run', 'number', ['string'], [query], { async: true })
+      .catch((error) => { output.textContent += String(error) + '\n'; })
+      .then(finished);
   }
+
+  // The run has returned: start the next one that was asked for, or show the ended state.
+  function finished() {
+    running = false;
+    if (restartAfterStop) {
+      restartAfterStop = false;
+      start();
+      return;
+    }
+    setState('ended');
+    ended.hidden = false;
+  }
+
+  // The URL as the page writes it back: its slashes and colons left readable.
+  const queryText = (params) => params.toString().replace(/%2F/gi, '/').replace(/%3A/gi, ':');
 
   // New program options: the URL keeps them, and the run starts again with them.
   function restartWith(params) {
-    history.replaceState(null, '', '?' + params.toString().replace(/%2F/gi, '/'));
+    history.replaceState(null, '', '?' + queryText(params));
     if (running) {
       stopWanted = true;
       restartAfterStop = true;
@@ -238,7 +242,7 @@
     buttons.aspect.setAttribute('aria-pressed', String(crt));
     const params = new URLSearchParams(location.search);
     if (crt) params.set('aspect', '4:3'); else params.delete('aspect');
-    history.replaceState(null, '', '?' + params.toString().replace(/%2F/gi, '/'));
+    history.replaceState(null, '', '?' + queryText(params));
     layout();
   });
   control(el('zav-restart'), start);
