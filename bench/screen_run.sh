@@ -6,10 +6,11 @@
 # share of one core.
 #
 #   bench/screen_run.sh [--zav build/zav] [--seconds 20] [--sizes 3840x2160,1920x1080]
-#                       [--displays 140-149] [--renderer auto] [--no-peers] [--check [--min 99]]
+#                       [--displays 140-149] [--renderer auto] [--no-peers]
+#                       [--check [--min 99] [--min-presented 99]]
 #
 # --check fails the run unless zav drew at least 99% (--min) of the display's 56.42 frames a
-# second and presented at least as many. Needs Xvfb; the peers need xscreensaver-data.
+# second and presented at least 99% (--min-presented) of that many. Needs Xvfb; the peers need xscreensaver-data.
 set -euo pipefail
 
 zav=build/zav
@@ -20,6 +21,7 @@ renderer=auto
 peers=1
 check=0
 min=99
+min_presented=99
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --zav) zav=$2; shift 2 ;;
@@ -30,6 +32,7 @@ while [[ $# -gt 0 ]]; do
     --no-peers) peers=0; shift ;;
     --check) check=1; shift ;;
     --min) min=$2; shift 2 ;;
+    --min-presented) min_presented=$2; shift 2 ;;
     *) echo "screen_run: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -111,8 +114,11 @@ for size in ${sizes//,/ }; do
     "$(share "$c" "$seconds")" "$(share $((x1 - x0)) "$seconds")"
   if [[ $check -eq 1 ]]; then
     want=$(awk -v s="$seconds" -v m="$min" 'BEGIN { printf "%d", m / 100 * 56.42 * s }')
-    if [[ $frames -lt $want || $presented -lt $want ]]; then
-      echo "screen_run: $size: $frames frames, $presented presented; want $want of each" >&2
+    want_presented=$(awk -v s="$seconds" -v m="$min_presented" \
+      'BEGIN { printf "%d", m / 100 * 56.42 * s }')
+    if [[ $frames -lt $want || $presented -lt $want_presented ]]; then
+      echo "screen_run: $size: $frames frames, $presented presented;" \
+        "want $want and $want_presented" >&2
       status=1
     fi
   fi

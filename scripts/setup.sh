@@ -11,7 +11,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev)
 if [[ "${1:-}" == "--ci" ]]; then
-  packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time)
+  packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time
+            libgl1-mesa-dri)
   packages+=(xscreensaver xscreensaver-data lintian debhelper devscripts dpkg-dev fakeroot
              desktop-file-utils)
   packages+=(python3-pil)
