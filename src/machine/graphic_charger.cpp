@@ -141,31 +141,35 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
   });
 }
 
-// rows x width bytes packed width apart into a buffer with room for a whole word past them.
+// Rows a whole number of words long: a row of the held mask, its bytes past the width 00h.
+constexpr std::size_t padded(std::size_t width) { return (width + 7) & ~std::size_t{7}; }
+
+// rows x width bytes into rows of padded(width) bytes, 00h past the width.
 template <std::size_t Width, std::size_t Tail>
 void copy_rows(uint8_t* to, const uint8_t* src, std::size_t width, std::size_t rows,
                std::size_t src_stride) {
   const std::size_t w = Width != 0 ? Width : width;
   const std::size_t whole = w - Tail;
-  for (; rows != 0; --rows, to += w, src += src_stride) {
+  for (; rows != 0; --rows, to += padded(w), src += src_stride) {
     for (std::size_t i = 0; i < whole; i += 8) store64(to + i, load64(src + i));
     if constexpr (Tail != 0) store64(to + whole, load_partial<Tail>(src + whole));
   }
 }
 
-// One plane's clearing and colour passes at once: (plane & ~mask) | colour, row by row.
+// One plane's clearing and colour passes at once: (plane & ~mask) | colour, row by row; the
+// mask's rows padded (whole words, see copy_rows).
 template <std::size_t Width, std::size_t Tail>
 void clear_and_set_rows(uint8_t* plane, const uint8_t* mask, const uint8_t* colour,
                         std::size_t width, std::size_t rows, std::size_t src_stride,
                         std::size_t dst_stride) {
   const std::size_t whole = (Width != 0 ? Width : width) - Tail;
-  const std::size_t mask_stride = Width != 0 ? Width : width;
+  const std::size_t mask_stride = padded(Width != 0 ? Width : width);
   for (; rows != 0; --rows, plane += dst_stride, mask += mask_stride, colour += src_stride) {
     for (std::size_t i = 0; i < whole; i += 8) {
       store64(plane + i, (load64(plane + i) & ~load64(mask + i)) | load64(colour + i));
     }
     if constexpr (Tail != 0) {
-      const uint64_t m = load_partial<Tail>(mask + whole);
+      const uint64_t m = load64(mask + whole);
       const uint64_t c = load_partial<Tail>(colour + whole);
       store64(plane + whole, (load64(plane + whole) & ~m) | c);
     }
@@ -351,13 +355,13 @@ void GraphicCharger::tile_rows(const PlaneSet& planes, std::size_t offset, std::
 bool GraphicCharger::hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
                                 std::size_t width, std::size_t rows, std::size_t src_stride,
                                 std::size_t dst_stride) {
-  if (width * rows > max_held_mask) return false;
+  if (padded(width) * rows > max_held_mask) return false;
   held_.planes = planes;
   held_.offset = offset;
   held_.width = width;
   held_.rows = rows;
   held_.dst_stride = dst_stride;
-  held_.mask.resize(max_held_mask + 8);  // room for a whole word at the end of the last row
+  held_.mask.resize(max_held_mask);
   by_width(width, [&]<std::size_t Width, std::size_t Tail>() {
     copy_rows<Width, Tail>(held_.mask.data(), src, width, rows, src_stride);
   });
@@ -391,7 +395,7 @@ void GraphicCharger::apply_held() {
     const std::array<uint64_t, 4> zero{};
     by_width(held_.width, [&]<std::size_t Width, std::size_t Tail>() {
       merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, held_.mask.data(),
-                                            held_.width, held_.rows, held_.width,
+                                            held_.width, held_.rows, padded(held_.width),
                                             held_.dst_stride);
     });
   }
