@@ -116,6 +116,10 @@ class Browser:
 
     def renderer_pids(self):
         """The browser's renderer processes: its descendants started with --type=renderer."""
+        return self.process_ids(renderers_only=True)
+
+    def process_ids(self, renderers_only=False):
+        """The browser and all its descendants, or only the renderers among them."""
         parents, cmdlines = {}, {}
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
@@ -134,6 +138,8 @@ class Browser:
                 if pid == self.process.pid:
                     return True
             return False
+        if not renderers_only:
+            return sorted([self.process.pid] + [pid for pid in cmdlines if descends(pid)])
         return sorted(pid for pid, cmdline in cmdlines.items()
                       if b" --type=renderer" in cmdline.replace(b"\0", b" ") and descends(pid))
 
@@ -148,9 +154,12 @@ class Browser:
 
 
 def cpu_seconds(pid):
-    """User and system time of a process so far."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
+    """User and system time of a process so far (0 once it has gone)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 

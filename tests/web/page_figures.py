@@ -102,10 +102,13 @@ def cpu(browser, base, zav, x_env):
     browser.wait_for("location.search === %r && document.body?.dataset.firstFrameMs" % ("?" + query),
                      60, "the first frame")
     pids = browser.renderer_pids()
+    everything = browser.process_ids()
     before = sum(cpu_seconds(p) for p in pids)
+    before_all = sum(cpu_seconds(p) for p in everything)
     start = time.monotonic()
     time.sleep(CPU_SECONDS)
     page_cpu = sum(cpu_seconds(p) for p in pids) - before
+    browser_cpu = sum(cpu_seconds(p) for p in everything) - before_all
     wall = time.monotonic() - start
     page = page_stats(browser, base, query, 60)
 
@@ -118,6 +121,8 @@ def cpu(browser, base, zav, x_env):
     print("normal mode, real clock, %d frames, CPU time:" % frames)
     print("  page, renderer processes %s: %.2f s in %.1f s (%.1f%% of a core); %s"
           % (pids, page_cpu, wall, 100 * page_cpu / wall, page))
+    print("  page, the whole browser (%d processes, the compositing GPU process too): %.2f s "
+          "(%.1f%% of a core)" % (len(everything), browser_cpu, 100 * browser_cpu / wall))
     print("  native zav, 1280 x 800 window on Xvfb: %.2f s in %.1f s (%.1f%% of a core); %s"
           % (native_cpu, native_wall, 100 * native_cpu / native_wall, native))
     print("  page / native (per second) = %.2f"
