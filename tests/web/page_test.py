@@ -8,6 +8,7 @@
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE"""
 
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -123,6 +124,7 @@ def check_hidden_tab(browser, base):
 
 def main():
     web_dir, zav = sys.argv[1], sys.argv[2]
+    signal.alarm(600)  # a browser that stops answering fails the test instead of hanging it
     server = PageServer(web_dir)
     browser = Browser()
     ok = True
