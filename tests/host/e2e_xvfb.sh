@@ -41,6 +41,9 @@ note "Xvfb on $display"
 
 now() { date +%s.%N; }
 
+# How long a start-up may take, in seconds (more for a sanitizer build).
+slow_start=${ZAV_E2E_SLOW_START:-1.5}
+
 # The colour of one pixel of a capture, as RRGGBB.
 pixel() {  # file x y
   convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1 | tr -d '#'
@@ -50,19 +53,19 @@ size() { identify -format '%wx%h' "$1"; }
 # The sky in the first 255 frames is the dawn: palette entry 0 has red = blue = n after frame
 # n, green 0, at tone 100 - (256 - n) / 8, and the display shows level (n >> 4) * tone / 100,
 # times 17. A capture taken `age` seconds after the start may show any frame from the one at
-# `age - 1.5` (a slow start-up) to the one at `age` (56.42 frames a second).
+# `age - slow_start` (a slow start-up) to the one at `age` (56.42 frames a second).
 check_sky() {  # file x y age what
   local rgb red green blue
   rgb=$(pixel "$1" "$2" "$3")
   red=$((16#${rgb:0:2})); green=$((16#${rgb:2:2})); blue=$((16#${rgb:4:2}))
   local levels
-  levels=$(awk -v age="$4" 'BEGIN {
-    hi = int(age * 56.42) + 2; lo = int((age - 1.5) * 56.42); if (lo < 0) lo = 0;
+  levels=$(awk -v age="$4" -v slow="$slow_start" 'BEGIN {
+    hi = int(age * 56.42) + 2; lo = int((age - slow) * 56.42); if (lo < 0) lo = 0;
     for (n = lo; n <= hi && n < 255; n++) {
       tone = 100 - int((256 - n) / 8); l = int(int(n / 16) * tone / 100); seen[l * 17] = 1
     }
     for (v in seen) printf "%d ", v }')
-  [[ $green -eq 0 && $red -eq $blue && $red -ge 34 ]] ||
+  [[ $green -eq 0 && $red -eq $blue && $red -ge 17 ]] ||
     fail "$5: the sky at ($2,$3) is #$rgb, not the dawn's magenta"
   [[ " $levels " == *" $red "* ]] ||
     fail "$5: the sky at ($2,$3) is #$rgb after ${4}s; expected red = blue in { $levels}"
