@@ -167,6 +167,7 @@ void Presenter::thread_main() {
   }
   if (!ok) {
     open_failed_.store(true, std::memory_order_release);
+    screen_.close();
     return;
   }
 
