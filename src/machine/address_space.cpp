@@ -163,6 +163,20 @@ void AddressSpace::write_rows(uint16_t segment, uint16_t offset, const uint8_t* 
                               std::size_t width, std::size_t rows, std::size_t src_stride,
                               std::size_t dst_stride) {
   if (width == 0 || rows == 0) return;
+  // The drawing hot path first: a box inside the blue, red or green window whose offset does
+  // not wrap (every bound at most 64 K, so no product below overflows).
+  const uint32_t start = linear(segment, offset);
+  if (start >= planes_base && start < planes_end && rows <= segment_span &&
+      dst_stride <= segment_span && width <= segment_span) {
+    const std::size_t in_window = start & (window_size - 1);
+    const std::size_t extent = (rows - 1) * dst_stride + width;
+    if (in_window + extent <= window_size && offset + extent <= segment_span) {
+      charger_.write_rows(vram_.planes_for_write(),
+                          static_cast<int>((start - planes_base) / window_size), in_window, src,
+                          width, rows, src_stride, dst_stride);
+      return;
+    }
+  }
   Region region{};
   const std::size_t extent = box_extent(offset, width, rows, dst_stride);
   if (extent <= segment_span && single_region(linear(segment, offset), extent, region)) {
