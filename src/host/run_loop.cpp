@@ -189,8 +189,7 @@ void HostRun::no_window(const std::string& error) {
   screen_open_ = false;
   screen_failed_ = true;
   report_.host_failed = true;
-  report_.errors.push_back("zav: cannot open a window (" + error +
-                           "); run with --headless to go without one");
+  report_.errors.push_back("zav: cannot open a window: " + error);
   end_run(EndReason::no_window);
 }
 

@@ -119,7 +119,7 @@ void SdlScreen::prepare() {
   if (renderer_choice_ == Renderer::automatic) gpu_found_ = hardware_gl();
   prepared_ = true;
   prepared_ok_ = foreign_ ? open_foreign_window(prepare_error_)
-                          : open_own_window(prepare_error_, true);
+                          : open_own_window_or_advise(prepare_error_, true);
   if (prepared_ok_) touch_surface();
   // A window handed over is ours to draw in from now on: black until the picture comes, which
   // brings the X server's side of it in as well.
@@ -177,7 +177,7 @@ bool SdlScreen::start_video(std::string& error) {
 bool SdlScreen::open(std::string& error) {
   if (!prepared_) {
     foreign_ = window_id_.has_value() || root_;
-    return foreign_ ? open_foreign_window(error) : open_own_window(error, false);
+    return foreign_ ? open_foreign_window(error) : open_own_window_or_advise(error, false);
   }
   if (!prepared_ok_) {
     error = prepare_error_;
@@ -188,6 +188,14 @@ bool SdlScreen::open(std::string& error) {
     touch_surface();  // at its size on show, which may differ (full screen)
   }
   return true;
+}
+
+// A window of our own that cannot be had: a run without one may be what was wanted. (For a
+// window handed over by a daemon that advice would be no help, so it is given only here.)
+bool SdlScreen::open_own_window_or_advise(std::string& error, bool hidden) {
+  if (open_own_window(error, hidden)) return true;
+  error += "; run with --headless to go without one";
+  return false;
 }
 
 bool SdlScreen::open_own_window(std::string& error, bool hidden) {

@@ -57,6 +57,7 @@ class SdlScreen final : public Screen {
   bool start_gpu(std::string& error);
   void redraw();
   bool open_own_window(std::string& error, bool hidden);
+  bool open_own_window_or_advise(std::string& error, bool hidden);
   void touch_surface();
   bool open_foreign_window(std::string& error);
   void handle_key(InputSink& input, const void* key_event, bool down);

@@ -150,8 +150,7 @@ TEST(RunLoop, NoWindowSaysSoAndStillShutsTheMachineDown) {
   // The machine goes on while the window opens; the failure then ends the run.
   EXPECT_LT(program.frames_shown, program.stop_after_frames);
   ASSERT_EQ(report.errors.size(), 1u);
-  EXPECT_NE(report.errors[0].find("no display here"), std::string::npos);
-  EXPECT_NE(report.errors[0].find("--headless"), std::string::npos);
+  EXPECT_EQ(report.errors[0], "zav: cannot open a window: no display here");
   EXPECT_EQ(exit_status(report), 1);
 }
 
