@@ -8,19 +8,11 @@
 #include <cstring>
 
 #include "bfnt_format.h"
+#include "files/file_kind.h"
 
 namespace bfnt {
 
 namespace {
-
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
 
 std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
@@ -38,7 +30,7 @@ InputFile::InputFile(const std::string& path) : path_(path) {
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
-    throw Error(path + ": is " + kind_of(st.st_mode) + ", not a regular file");
+    throw Error(path + ": is " + zav::files::kind_of(st.st_mode) + ", not a regular file");
   }
   size_ = static_cast<std::size_t>(st.st_size);
 }

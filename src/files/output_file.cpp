@@ -1,5 +1,7 @@
 #include "files/output_file.h"
 
+#include "files/file_kind.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -19,16 +21,6 @@ namespace fs = std::filesystem;
 constexpr int max_links = 40;
 
 std::string error_text(int error) { return std::strerror(error); }
-
-// What a file that is not a regular file is, in a message.
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
-}
 
 // A descriptor that closes itself.
 class Descriptor {
