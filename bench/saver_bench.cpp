@@ -3,13 +3,120 @@
 // taking no time. Each iteration is one run of the given number of frames from the same start.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/frame_loop.h"
+#include "base/hardware.h"
+#include "base/memory_blocks.h"
 #include "direct/landscape_64.h"
 #include "harness/saver_harness.h"
+#include "machine/machine.h"
+#include "patterns/bfnt_loader.h"
+#include "patterns/block_fills.h"
+#include "patterns/pattern_drawing.h"
+#include "patterns/patterns.h"
+#include "pc98/pc98.h"
 
 namespace {
+
+// A machine with the landscape's twenty patterns in its table (index = column value), of the
+// landscape's sides and made-up colours, each with its own transparent colour.
+struct LandscapeMachine {
+  LandscapeMachine()
+      : machine(std::make_unique<zav::machine::Machine>()), pc98(*machine), patterns(pc98) {
+    machine->out(0x6A, 0x01);
+    constexpr std::array<uint16_t, 5> sides{16, 24, 32, 48, 64};
+    for (int value = 0; value < 20; ++value) add(sides[static_cast<std::size_t>(value / 4)], value);
+  }
+
+  void add(uint16_t side, int value) {
+    const uint16_t w = side / 8;
+    std::vector<uint8_t> planes(4 * std::size_t{w} * side);
+    uint32_t seed = 12345u + static_cast<uint32_t>(value);
+    for (auto& byte : planes) {
+      seed = seed * 1103515245u + 12345u;
+      byte = static_cast<uint8_t>(seed >> 16);
+    }
+    const int32_t buffer =
+        zav::temp_alloc(*machine, pc98.arena, static_cast<uint16_t>(planes.size()));
+    machine->write_block(static_cast<uint16_t>(buffer), 0, planes);
+    zav::store_pattern(patterns, static_cast<int16_t>(value % 16), static_cast<uint16_t>(buffer),
+                       static_cast<uint16_t>(w << 8 | side));
+    zav::temp_release(pc98.arena, static_cast<uint16_t>(buffer));
+  }
+
+  // The patterns as the direct drawer takes them: the unshifted rows of the drawing copies,
+  // mask and colour planes as the machine's draws use them.
+  std::array<zav::bench::PatternPlanes, 20> planes() {
+    std::array<zav::bench::PatternPlanes, 20> out;
+    for (uint16_t value = 0; value < 20; ++value) {
+      const zav::ShiftedPattern& copy = zav::shifted_copy(patterns, value);
+      zav::bench::PatternPlanes& p = out[value];
+      p.w = copy.size >> 8;
+      p.h = copy.size & 0xFF;
+      for (unsigned k = 0; k < 5; ++k) {
+        const uint8_t* row = copy.plane(0, k);
+        for (int l = 0; l < p.h; ++l, row += copy.row_bytes()) {
+          p.planes.insert(p.planes.end(), row, row + p.w);
+        }
+      }
+    }
+    return out;
+  }
+
+  // One benchmark-mode frame's drawing through the machine, as the saver's frame loop makes it
+  // (its frame count aside): the clear, the columns, the strip, then the pages swap.
+  void frame(zav::LayerScroll& scroll, int page) {
+    machine->out(zav::hw::drawing_page, static_cast<uint8_t>(page));
+    zav::clear_frame(pc98);
+    zav::bench::DirectLandscape::each_column(scroll, [&](int x, int y, int16_t value) {
+      zav::draw_pattern(patterns, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
+                        static_cast<uint16_t>(value));
+    });
+    zav::set_fill_color(pc98, zav::hw::charger_rmw_mode(zav::hw::blue_bit | zav::hw::red_bit |
+                                                        zav::hw::green_bit),
+                        0);
+    zav::fill_box(pc98, 0, 0, 7, 399);
+    zav::end_fill(pc98);
+  }
+
+  std::unique_ptr<zav::machine::Machine> machine;
+  zav::Pc98 pc98;
+  zav::Patterns patterns;
+};
+
+// The yardstick must draw the picture the machine draws: a few frames by both, every plane of
+// both pages compared (the 32 KB the plane windows reach). Returns false, having said where,
+// if they differ.
+bool direct_drawer_matches_machine() {
+  LandscapeMachine m;
+  zav::bench::DirectLandscape direct(m.planes());
+  zav::LayerScroll scroll{};
+  for (int f = 0; f < 24; ++f) {
+    const int page = direct.drawing_page();
+    m.frame(scroll, page);
+    direct.frame();
+    zav::machine::GraphicsVram& vram = m.machine->vram();
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t* a = vram.plane(page, k);
+      const uint8_t* b = direct.plane(page, k);
+      for (std::size_t i = 0; i < 0x8000; ++i) {
+        if (a[i] != b[i]) {
+          std::fprintf(stderr,
+                       "direct drawer differs from the machine: frame %d, page %d, plane %d, "
+                       "byte %zu: %02X against %02X\n",
+                       f, page, k, i, b[i], a[i]);
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
 
 void saver_frames(benchmark::State& state, std::vector<std::string> arguments) {
   zav::harness::SaverRun run;
@@ -40,11 +147,11 @@ BENCHMARK_CAPTURE(saver_frames, normal_mode, std::vector<std::string>{})
 // direct/landscape_64.h), the same number of frames an iteration. Run both interleaved to
 // compare them (--benchmark_enable_random_interleaving=true --benchmark_repetitions=5).
 void direct_landscape(benchmark::State& state) {
-  zav::bench::DirectLandscape direct;
+  zav::bench::DirectLandscape direct(LandscapeMachine{}.planes());
   int64_t frames = 0;
   for (auto _ : state) {
     for (int64_t f = 0; f < state.range(0); ++f) benchmark::DoNotOptimize(direct.frame());
-    benchmark::DoNotOptimize(direct.plane(0));
+    benchmark::DoNotOptimize(direct.plane(0, 0));
     benchmark::ClobberMemory();
     frames += state.range(0);
   }
@@ -54,4 +161,11 @@ BENCHMARK(direct_landscape)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!direct_drawer_matches_machine()) return 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

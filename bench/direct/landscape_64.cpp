@@ -5,9 +5,11 @@
 namespace zav::bench {
 namespace {
 
-// Sides of the landscape patterns by column value: 0-3 16, 4-7 24, 8-11 32, 12-15 48, 16-19 64.
-constexpr std::array<int, 5> sides{16, 24, 32, 48, 64};
 constexpr std::size_t plane_bytes = 32000;
+constexpr std::size_t sky_bytes = 224 * 80;  // lines 0 to 223
+constexpr std::size_t strip_bytes = 8;       // the clock's strip: bytes 0 to 7 of every line
+// The plane window reaches 32 KB: rows below line 399 land past the screen, as on the machine.
+constexpr std::size_t window_bytes = 0x8000;
 constexpr std::size_t slack = 16;  // a whole word may be loaded at the end of the last line
 
 inline uint64_t load_be(const uint8_t* p) {
@@ -23,30 +25,35 @@ inline void store_be(uint8_t* p, uint64_t v) {
 
 }  // namespace
 
-DirectLandscape::DirectLandscape() {
-  for (int value = 0; value < 20; ++value) {
-    Pattern& p = patterns_[static_cast<std::size_t>(value)];
-    p.h = sides[static_cast<std::size_t>(value / 4)];
-    p.w = p.h / 8;
+DirectLandscape::DirectLandscape(const std::array<PatternPlanes, 20>& patterns) {
+  for (std::size_t value = 0; value < patterns.size(); ++value) {
+    const PatternPlanes& in = patterns[value];
+    Pattern& p = patterns_[value];
+    p.w = in.w;
+    p.h = in.h;
     p.rows.resize(static_cast<std::size_t>(5 * p.h));
-    uint32_t seed = 12345u + static_cast<uint32_t>(value);
-    for (auto& row : p.rows) {
-      uint64_t v = 0;
-      for (int b = 0; b < p.w; ++b) {
-        seed = seed * 1103515245u + 12345u;
-        v |= uint64_t{static_cast<uint8_t>(seed >> 16)} << (56 - 8 * b);
+    const std::size_t plane = static_cast<std::size_t>(in.w * in.h);
+    for (int l = 0; l < p.h; ++l) {
+      for (std::size_t k = 0; k < 5; ++k) {
+        uint64_t v = 0;
+        for (int b = 0; b < p.w; ++b) {
+          v |= uint64_t{in.planes[k * plane + static_cast<std::size_t>(l * in.w + b)]}
+               << (56 - 8 * b);
+        }
+        p.rows[static_cast<std::size_t>(5 * l) + k] = v;
       }
-      row = v;
     }
   }
-  for (auto& plane : vram_) plane.assign(plane_bytes + slack, 0);
+  for (auto& page : vram_) {
+    for (auto& plane : page) plane.assign(window_bytes + slack, 0);
+  }
 }
 
 void DirectLandscape::draw(int x, int y, const Pattern& p) {
   const int s = x & 7;
   for (int l = 0; l < p.h; ++l) {
     const std::size_t o = static_cast<std::size_t>(80 * (y + l) + x / 8);
-    if (o + static_cast<std::size_t>(p.w) >= plane_bytes) break;
+    if (o + static_cast<std::size_t>(p.w) >= window_bytes) break;
     const uint64_t* row = p.rows.data() + 5 * l;
     // Up to 64 pixels shifted by s: the first eight bytes in one word, a ninth byte for what
     // a 64-pixel row pushes past them.
@@ -54,7 +61,7 @@ void DirectLandscape::draw(int x, int y, const Pattern& p) {
     const uint64_t mask = row[0] >> s;
     const uint64_t mask_rest = ninth ? row[0] << (64 - s) : 0;
     for (std::size_t k = 0; k < 4; ++k) {
-      uint8_t* at = vram_[k].data() + o;
+      uint8_t* at = vram_[static_cast<std::size_t>(page_)][k].data() + o;
       store_be(at, (load_be(at) & ~mask) | (row[k + 1] >> s));
       if (ninth) {
         const uint64_t rest = row[k + 1] << (64 - s);
@@ -65,17 +72,19 @@ void DirectLandscape::draw(int x, int y, const Pattern& p) {
 }
 
 int DirectLandscape::frame() {
-  int draws = 0;
-  for (int i = 0; i < layer_count; ++i) {
-    const LayerRow& layer = LayerTable[static_cast<std::size_t>(i)];
-    auto& offset = scroll_[static_cast<std::size_t>(i)];
-    for (int j = 0; j < layer.columns; ++j) {
-      const auto value = static_cast<int16_t>(i < 8 ? 2 * i + j % 4 : 16 + j % 4);
-      draw(offset + j * layer.width, column_top(i, value), patterns_[static_cast<std::size_t>(value)]);
-      ++draws;
+  auto& planes = vram_[static_cast<std::size_t>(page_)];
+  std::memset(planes[0].data(), 0x00, plane_bytes);
+  std::memset(planes[1].data(), 0x00, sky_bytes);
+  std::memset(planes[1].data() + sky_bytes, 0xFF, plane_bytes - sky_bytes);
+  const int draws = each_column(scroll_, [&](int x, int y, int16_t value) {
+    draw(x, y, patterns_[static_cast<std::size_t>(value)]);
+  });
+  for (std::size_t k = 0; k < 3; ++k) {
+    for (std::size_t line = 0; line < 400; ++line) {
+      std::memset(planes[k].data() + 80 * line, 0x00, strip_bytes);
     }
-    offset = static_cast<int16_t>((offset + layer.speed) % layer.width);
   }
+  page_ ^= 1;
   return draws;
 }
 
