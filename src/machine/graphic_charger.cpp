@@ -141,35 +141,18 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
   });
 }
 
-// Rows a whole number of words long: a row of the held mask, its bytes past the width 00h.
-constexpr std::size_t padded(std::size_t width) { return (width + 7) & ~std::size_t{7}; }
-
-// rows x width bytes into rows of padded(width) bytes, 00h past the width.
+// One plane's clearing and colour passes at once: (plane & ~mask) | colour, row by row.
 template <std::size_t Width, std::size_t Tail>
-void copy_rows(uint8_t* to, const uint8_t* src, std::size_t width, std::size_t rows,
-               std::size_t src_stride) {
-  const std::size_t w = Width != 0 ? Width : width;
-  const std::size_t whole = w - Tail;
-  for (; rows != 0; --rows, to += padded(w), src += src_stride) {
-    for (std::size_t i = 0; i < whole; i += 8) store64(to + i, load64(src + i));
-    if constexpr (Tail != 0) store64(to + whole, load_partial<Tail>(src + whole));
-  }
-}
-
-// One plane's clearing and colour passes at once: (plane & ~mask) | colour, row by row; the
-// mask's rows padded (whole words, see copy_rows).
-template <std::size_t Width, std::size_t Tail>
-void clear_and_set_rows(uint8_t* plane, const uint8_t* mask, const uint8_t* colour,
-                        std::size_t width, std::size_t rows, std::size_t src_stride,
-                        std::size_t dst_stride) {
+void clear_and_set_rows(uint8_t* plane, const uint8_t* mask, std::size_t mask_stride,
+                        const uint8_t* colour, std::size_t width, std::size_t rows,
+                        std::size_t src_stride, std::size_t dst_stride) {
   const std::size_t whole = (Width != 0 ? Width : width) - Tail;
-  const std::size_t mask_stride = padded(Width != 0 ? Width : width);
   for (; rows != 0; --rows, plane += dst_stride, mask += mask_stride, colour += src_stride) {
     for (std::size_t i = 0; i < whole; i += 8) {
       store64(plane + i, (load64(plane + i) & ~load64(mask + i)) | load64(colour + i));
     }
     if constexpr (Tail != 0) {
-      const uint64_t m = load64(mask + whole);
+      const uint64_t m = load_partial<Tail>(mask + whole);
       const uint64_t c = load_partial<Tail>(colour + whole);
       store64(plane + whole, (load64(plane + whole) & ~m) | c);
     }
@@ -275,22 +258,11 @@ bool tiles_all(const PlaneList& e, const std::array<uint64_t, 4>& tiles8, uint64
   return true;
 }
 
-// The largest clearing pass held back (64 rows of 16 bytes and more).
-constexpr std::size_t max_held_mask = 4096;
+bool same_planes(const PlaneSet& a, const PlaneSet& b) {
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
 
 }  // namespace
-
-void GraphicCharger::write_mode(uint8_t mode) {
-  registers_.mode = mode;
-  registers_.tile_index = 0;
-  if ((mode & mode_on) == 0) settle();  // a draw ends with the charger off: its bytes are due
-}
-
-void GraphicCharger::write_tile(uint8_t tile) {
-  registers_.tiles[registers_.tile_index] = tile;
-  tiles8_[registers_.tile_index] = every_byte(tile);
-  registers_.tile_index = static_cast<uint8_t>((registers_.tile_index + 1) & 3);
-}
 
 uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) {
   settle();
@@ -350,23 +322,19 @@ void GraphicCharger::tile_rows(const PlaneSet& planes, std::size_t offset, std::
   }
 }
 
-// A clearing pass of all four planes is kept back, with a copy of its mask, for the colour
-// passes that follow; false when it is too large to keep.
-bool GraphicCharger::hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
+// A clearing pass of all four planes is kept back, with its mask rows where the caller has
+// them, for the colour passes that follow.
+void GraphicCharger::hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
                                 std::size_t width, std::size_t rows, std::size_t src_stride,
                                 std::size_t dst_stride) {
-  if (padded(width) * rows > max_held_mask) return false;
   held_.planes = planes;
   held_.offset = offset;
   held_.width = width;
   held_.rows = rows;
   held_.dst_stride = dst_stride;
-  held_.mask.resize(max_held_mask);
-  by_width(width, [&]<std::size_t Width, std::size_t Tail>() {
-    copy_rows<Width, Tail>(held_.mask.data(), src, width, rows, src_stride);
-  });
+  held_.mask = src;
+  held_.mask_stride = src_stride;
   held_.planes_left = 0x0F;
-  return true;
 }
 
 // A colour pass over the box of the clearing pass held back, into a plane it has not cleared
@@ -375,14 +343,15 @@ bool GraphicCharger::clear_with_colour(const PlaneSet& planes, int plane, std::s
                                        const uint8_t* src, std::size_t width, std::size_t rows,
                                        std::size_t src_stride, std::size_t dst_stride) {
   const auto bit = static_cast<uint8_t>(1u << plane);
-  if ((held_.planes_left & bit) == 0 || planes != held_.planes || offset != held_.offset ||
+  if ((held_.planes_left & bit) == 0 || !same_planes(planes, held_.planes) ||
+      offset != held_.offset ||
       width != held_.width || rows != held_.rows || dst_stride != held_.dst_stride) {
     return false;
   }
   uint8_t* base = planes[static_cast<std::size_t>(plane)] + offset;
   by_width(width, [&]<std::size_t Width, std::size_t Tail>() {
-    clear_and_set_rows<Width, Tail>(base, held_.mask.data(), src, width, rows, src_stride,
-                                    dst_stride);
+    clear_and_set_rows<Width, Tail>(base, held_.mask, held_.mask_stride, src, width, rows,
+                                    src_stride, dst_stride);
   });
   held_.planes_left = static_cast<uint8_t>(held_.planes_left & ~bit);
   return true;
@@ -394,8 +363,8 @@ void GraphicCharger::apply_held() {
     uint8_t* base = held_.planes[k] + held_.offset;
     const std::array<uint64_t, 4> zero{};
     by_width(held_.width, [&]<std::size_t Width, std::size_t Tail>() {
-      merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, held_.mask.data(),
-                                            held_.width, held_.rows, padded(held_.width),
+      merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, held_.mask,
+                                            held_.width, held_.rows, held_.mask_stride,
                                             held_.dst_stride);
     });
   }
@@ -426,8 +395,8 @@ void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t 
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
-  if (e.count == 4 && tiles_all(e, tiles8_, 0) &&
-      hold_clear(planes, offset, src, width, rows, src_stride, dst_stride)) {
+  if (e.count == 4 && tiles_all(e, tiles8_, 0)) {
+    hold_clear(planes, offset, src, width, rows, src_stride, dst_stride);
     return;
   }
   const bool all_ones = tiles_all(e, tiles8_, ~uint64_t{0});

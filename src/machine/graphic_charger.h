@@ -22,18 +22,18 @@
 //
 // A masked draw is five passes over the same box: one that clears the mask's bits in all four
 // planes (read-modify-write, tiles 00h), then one per colour plane that sets its bits (that
-// plane alone, tile FFh). The charger keeps the clearing pass back, with a copy of its mask,
-// and applies it to each plane together with that plane's own pass: one read-modify-write of
-// each plane instead of two. Whatever else comes first (another access, another box, the
-// charger switched off, a look at video memory from outside: settle()) applies what is still
-// held back, so that every byte is always as the passes one after the other would leave it.
+// plane alone, tile FFh). The charger keeps the clearing pass back, with a pointer to its mask
+// rows (the caller keeps them unchanged until the next settle(): see write_rows), and applies it
+// to each plane together with that plane's own pass: one read-modify-write of each plane
+// instead of two. Whatever else comes first (another access, another box, the charger switched
+// off, a look at video memory from outside: settle()) applies what is still held back, so that
+// every byte is always as the passes one after the other would leave it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "machine/graphics_vram.h"
 
@@ -52,8 +52,18 @@ class GraphicCharger {
 
   GraphicCharger() = default;
 
-  void write_mode(uint8_t mode);  // port 7Ch
-  void write_tile(uint8_t tile);  // port 7Eh
+  // Port 7Ch.
+  void write_mode(uint8_t mode) {
+    registers_.mode = mode;
+    registers_.tile_index = 0;
+    if ((mode & mode_on) == 0) settle();  // a draw ends with the charger off: its bytes are due
+  }
+  // Port 7Eh.
+  void write_tile(uint8_t tile) {
+    registers_.tiles[registers_.tile_index] = tile;
+    tiles8_[registers_.tile_index] = 0x0101010101010101ull * tile;
+    registers_.tile_index = static_cast<uint8_t>((registers_.tile_index + 1) & 3);
+  }
   const GraphicChargerRegisters& registers() const { return registers_; }
   bool on() const { return (registers_.mode & mode_on) != 0; }
   bool rmw() const { return (registers_.mode & mode_rmw) != 0; }
@@ -65,6 +75,8 @@ class GraphicCharger {
   void write(const PlaneSet& planes, int window, std::size_t offset, uint8_t value);
   void read_run(const PlaneSet& planes, int window, std::size_t offset, std::span<uint8_t> out);
   // rows x width bytes; row r at offset + r * dst_stride, its source at src + r * src_stride.
+  // The source rows may be read again up to the next settle(), so they must stay unchanged
+  // until then.
   void write_rows(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
                   std::size_t width, std::size_t rows, std::size_t src_stride,
                   std::size_t dst_stride);
@@ -81,10 +93,11 @@ class GraphicCharger {
   struct HeldClear {
     PlaneSet planes{};
     std::size_t offset = 0, width = 0, rows = 0, dst_stride = 0;
-    uint8_t planes_left = 0;    // bit k: plane k not yet cleared
-    std::vector<uint8_t> mask;  // the pass's data, rows x width bytes, width apart
+    const uint8_t* mask = nullptr;  // the pass's data: rows x width bytes, mask_stride apart
+    std::size_t mask_stride = 0;
+    uint8_t planes_left = 0;        // bit k: plane k not yet cleared
   };
-  bool hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
+  void hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
                   std::size_t width, std::size_t rows, std::size_t src_stride,
                   std::size_t dst_stride);
   bool clear_with_colour(const PlaneSet& planes, int plane, std::size_t offset,

@@ -1,9 +1,13 @@
 // The graphic charger as drawing, clearing and backing up the screen rely on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/graphic_charger.h"
@@ -274,6 +278,51 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
             << "case " << &steps - cases.data() << " page " << page << " plane " << k;
       }
     }
+  }
+}
+
+// A held clearing pass may read its mask rows late, but only up to the caller's next call other
+// than write_rows, out or the interrupt flag's: after such a call the caller may reuse the
+// buffer, and the colour pass that follows must still clear by the mask as it was.
+TEST(GraphicCharger, MaskBufferMayBeReusedAfterAnyOtherCall) {
+  const std::vector<std::pair<const char*, void (*)(Machine&, const uint8_t*)>> calls = {
+      {"write_block", [](Machine& m, const uint8_t* mask) {
+         m.write_block(0xA800, 80 * 10, std::span<const uint8_t>(mask, 4));
+       }},
+      {"read8", [](Machine& m, const uint8_t*) { (void)m.read8(0x1000, 0); }},
+      {"write8", [](Machine& m, const uint8_t*) { m.write8(0x1000, 0, 1); }},
+      {"read_block", [](Machine& m, const uint8_t*) {
+         std::array<uint8_t, 4> out{};
+         m.read_block(0x1000, 0, out);
+       }},
+      {"fill", [](Machine& m, const uint8_t*) { m.fill(0x1000, 0, 0, 4); }},
+      {"in", [](Machine& m, const uint8_t*) { (void)m.in(0x60); }},
+      {"interrupt", [](Machine& m, const uint8_t*) {
+         Registers regs;
+         regs.ax = 0x2C00;  // get the time
+         m.interrupt(0x21, regs);
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    Machine m;
+    std::memset(m.vram().plane(0, 0), 0xFF, 32000);
+    std::vector<uint8_t> mask(4, 0x0F);
+    const std::vector<uint8_t> colour(4, 0x00);
+    m.out(0x7C, 0xC0);
+    for (int k = 0; k < 4; ++k) m.out(0x7E, 0x00);
+    // write_block's own data is the caller's only for the call: it is the mask pass here.
+    if (std::string_view(name) == "write_block") {
+      call(m, mask.data());
+    } else {
+      m.write_rows(0xA800, 80 * 10, mask.data(), 4, 1, 4, 80);
+      call(m, mask.data());
+    }
+    std::fill(mask.begin(), mask.end(), uint8_t{0xF0});
+    m.out(0x7C, 0xCE);  // blue alone
+    for (int k = 0; k < 4; ++k) m.out(0x7E, 0xFF);
+    m.write_rows(0xA800, 80 * 10, colour.data(), 4, 1, 4, 80);
+    m.out(0x7C, 0x00);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.vram().plane(0, 0)[80 * 10 + i], 0xF0) << name;
   }
 }
 
