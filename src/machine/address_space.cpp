@@ -6,11 +6,8 @@
 namespace zav::machine {
 namespace {
 
-constexpr uint32_t segment_span = 0x10000;  // an offset wraps after 64 KB
-constexpr uint32_t window_size = 0x8000;
+constexpr uint32_t segment_span = AddressSpace::segment_span;
 constexpr uint32_t gap_base = 0xA4000;
-constexpr uint32_t planes_base = 0xA8000;  // blue, red, green windows one after the other
-constexpr uint32_t planes_end = 0xC0000;
 constexpr uint32_t intensity_base = 0xE0000;
 constexpr uint32_t intensity_end = 0xE8000;
 
@@ -90,8 +87,8 @@ void AddressSpace::write_run(const Region& region, uint32_t begin, const uint8_t
   }
 }
 
-void AddressSpace::fill_run(const Region& region, uint32_t begin, uint8_t value,
-                            std::size_t width, std::size_t rows, std::size_t dst_stride) {
+void AddressSpace::fill_run(const Region& region, uint32_t begin, uint8_t value, std::size_t width,
+                            std::size_t rows, std::size_t dst_stride) {
   switch (region.kind) {
     case Kind::ram:
     case Kind::text: {
@@ -159,24 +156,10 @@ void AddressSpace::read_block(uint16_t segment, uint16_t offset, std::span<uint8
                  });
 }
 
-void AddressSpace::write_rows(uint16_t segment, uint16_t offset, const uint8_t* src,
-                              std::size_t width, std::size_t rows, std::size_t src_stride,
-                              std::size_t dst_stride) {
+void AddressSpace::write_rows_anywhere(uint16_t segment, uint16_t offset, const uint8_t* src,
+                                       std::size_t width, std::size_t rows, std::size_t src_stride,
+                                       std::size_t dst_stride) {
   if (width == 0 || rows == 0) return;
-  // The drawing hot path first: a box inside the blue, red or green window whose offset does
-  // not wrap (every bound at most 64 K, so no product below overflows).
-  const uint32_t start = linear(segment, offset);
-  if (start >= planes_base && start < planes_end && rows <= segment_span &&
-      dst_stride <= segment_span && width <= segment_span) {
-    const std::size_t in_window = start & (window_size - 1);
-    const std::size_t extent = (rows - 1) * dst_stride + width;
-    if (in_window + extent <= window_size && offset + extent <= segment_span) {
-      charger_.write_rows(vram_.planes_for_write(),
-                          static_cast<int>((start - planes_base) / window_size), in_window, src,
-                          width, rows, src_stride, dst_stride);
-      return;
-    }
-  }
   Region region{};
   const std::size_t extent = box_extent(offset, width, rows, dst_stride);
   if (extent <= segment_span && single_region(linear(segment, offset), extent, region)) {
@@ -186,11 +169,11 @@ void AddressSpace::write_rows(uint16_t segment, uint16_t offset, const uint8_t* 
   for (std::size_t r = 0; r < rows; ++r) {
     const auto row_offset = static_cast<uint16_t>(offset + r * dst_stride);
     const uint8_t* row_src = src + r * src_stride;
-    for_each_piece(segment, row_offset, width,
-                   [&](const Region& piece_region, uint32_t lin, std::size_t done,
-                       std::size_t piece) {
-                     write_run(piece_region, lin, row_src + done, piece, 1, 0, 0);
-                   });
+    for_each_piece(
+        segment, row_offset, width,
+        [&](const Region& piece_region, uint32_t lin, std::size_t done, std::size_t piece) {
+          write_run(piece_region, lin, row_src + done, piece, 1, 0, 0);
+        });
   }
 }
 

@@ -36,6 +36,11 @@ class AddressSpace {
 
   AddressSpace(GraphicCharger& charger, GraphicsVram& vram, const PaletteRegisters& palette);
 
+  static constexpr uint32_t segment_span = 0x10000;  // an offset wraps after 64 K
+  static constexpr uint32_t window_size = 0x8000;
+  static constexpr uint32_t planes_base = 0xA8000;  // blue, red, green windows in a row
+  static constexpr uint32_t planes_end = 0xC0000;
+
   static uint32_t linear(uint16_t segment, uint16_t offset) {
     return ((static_cast<uint32_t>(segment) << 4) + offset) & (size - 1);
   }
@@ -49,7 +54,23 @@ class AddressSpace {
   }
   void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out);
   void write_rows(uint16_t segment, uint16_t offset, const uint8_t* src, std::size_t width,
-                  std::size_t rows, std::size_t src_stride, std::size_t dst_stride);
+                  std::size_t rows, std::size_t src_stride, std::size_t dst_stride) {
+    // The drawing hot path here, the rest out of line: a box inside the blue, red or green
+    // window whose offset does not wrap (every bound at most 64 K, so no product overflows).
+    const uint32_t start = linear(segment, offset);
+    if (start - planes_base < planes_end - planes_base && rows - 1 < segment_span &&
+        dst_stride <= segment_span && width - 1 < segment_span) {
+      const std::size_t in_window = start & (window_size - 1);
+      const std::size_t extent = (rows - 1) * dst_stride + width;
+      if (in_window + extent <= window_size && offset + extent <= segment_span) {
+        charger_.write_rows(vram_.planes_for_write(),
+                            static_cast<int>((start - planes_base) / window_size), in_window, src,
+                            width, rows, src_stride, dst_stride);
+        return;
+      }
+    }
+    write_rows_anywhere(segment, offset, src, width, rows, src_stride, dst_stride);
+  }
   void fill_rows(uint16_t segment, uint16_t offset, uint8_t value, std::size_t width,
                  std::size_t rows, std::size_t dst_stride);
 
@@ -62,13 +83,16 @@ class AddressSpace {
   // The region that holds a linear address, and where it ends (exclusive).
   struct Region {
     Kind kind;
-    int plane;      // for a window: 0 blue ... 3 intensity
+    int plane;  // for a window: 0 blue ... 3 intensity
     uint32_t begin;
     uint32_t end;
   };
   Region region_at(uint32_t linear_address) const;
   // The region holding all of [begin, begin + length), if there is one.
   bool single_region(uint32_t begin, std::size_t length, Region& region) const;
+
+  void write_rows_anywhere(uint16_t segment, uint16_t offset, const uint8_t* src, std::size_t width,
+                           std::size_t rows, std::size_t src_stride, std::size_t dst_stride);
 
   template <typename PieceFn>
   void for_each_piece(uint16_t segment, uint16_t offset, std::size_t length,

@@ -76,6 +76,75 @@ inline uint64_t load_partial(const uint8_t* p) {
   }
 }
 
+// A row of a fixed width of 1 to 16 bytes as one word, or as two words of the same size where
+// the second ends at the row's end and may overlap the first. Every plane word of a row is
+// loaded before either is stored, and a merge gives each byte a value of the old byte and the
+// data byte alone, so an overlapped byte is stored twice with the same value. No load reaches
+// past the row, and none reads what a store just left half-written (no store-forwarding stall).
+template <std::size_t Width>
+constexpr std::size_t word_bytes = Width >= 8   ? 8
+                                   : Width >= 4 ? 4
+                                   : Width >= 2 ? 2
+                                                : 1;
+template <std::size_t Width>
+constexpr bool two_words = Width != word_bytes<Width>;
+template <std::size_t Width>
+constexpr bool overlap_form = Width >= 1 && Width <= 16;
+
+template <std::size_t B>
+inline uint64_t load_word(const uint8_t* p) {
+  if constexpr (B == 8) {
+    return load64(p);
+  } else if constexpr (B == 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  } else if constexpr (B == 2) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  } else {
+    return *p;
+  }
+}
+
+template <std::size_t B>
+inline void store_word(uint8_t* p, uint64_t v) {
+  if constexpr (B == 8) {
+    store64(p, v);
+  } else if constexpr (B == 4) {
+    const auto w = static_cast<uint32_t>(v);
+    std::memcpy(p, &w, 4);
+  } else if constexpr (B == 2) {
+    const auto w = static_cast<uint16_t>(v);
+    std::memcpy(p, &w, 2);
+  } else {
+    *p = static_cast<uint8_t>(v);
+  }
+}
+
+// One row of Width bytes merged into every plane in the overlap form.
+template <typename Op, std::size_t Width, typename Planes, std::size_t... K>
+inline void merge_row_words(const Planes& plane, const uint64_t* tile, std::size_t at,
+                            const uint8_t* src, std::index_sequence<K...>) {
+  constexpr std::size_t B = word_bytes<Width>;
+  constexpr std::size_t second = Width - B;
+  const uint64_t d0 = load_word<B>(src);
+  if constexpr (two_words<Width>) {
+    const uint64_t d1 = load_word<B>(src + second);
+    (
+        (void)[&] {
+          const uint64_t p0 = load_word<B>(plane(K, at));
+          const uint64_t p1 = load_word<B>(plane(K, at + second));
+          store_word<B>(plane(K, at), Op::apply(p0, tile[K], d0));
+          store_word<B>(plane(K, at + second), Op::apply(p1, tile[K], d1));
+        }(),
+        ...);
+  } else {
+    ((store_word<B>(plane(K, at), Op::apply(load_word<B>(plane(K, at)), tile[K], d0))), ...);
+  }
+}
+
 // One data word merged into the same place of every plane, written out plane by plane (a loop
 // here gets vectorised badly, two planes to a register).
 template <typename Op, typename Planes, std::size_t... K>
@@ -96,6 +165,12 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
   constexpr auto each_plane = std::make_index_sequence<N>{};
   uint64_t tile[N];
   for (int k = 0; k < N; ++k) tile[k] = tiles[static_cast<std::size_t>(k)];
+  if constexpr (overlap_form<Width>) {
+    for (std::size_t at = 0; rows != 0; --rows, src += src_stride, at += dst_stride) {
+      merge_row_words<Op, Width>(plane, tile, at, src, each_plane);
+    }
+    return;
+  }
   const std::size_t whole = (Width != 0 ? Width : width) - Tail;
   for (std::size_t at = 0; rows != 0; --rows, src += src_stride, at += dst_stride) {
     for (std::size_t i = 0; i < whole; i += 8) {
@@ -111,9 +186,8 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
 // patterns have (two to eight bytes, and one more when shifted), else by its tail alone.
 template <typename Fn, std::size_t... W>
 void by_width(std::size_t width, Fn&& fn, std::index_sequence<W...>) {
-  const bool fixed = ((width == W + 1 ? (fn.template operator()<W + 1, (W + 1) % 8>(), true)
-                                      : false) ||
-                      ...);
+  const bool fixed =
+      ((width == W + 1 ? (fn.template operator()<W + 1, (W + 1) % 8>(), true) : false) || ...);
   if (fixed) return;
   switch (width & 7) {
     case 0: fn.template operator()<0, 0>(); break;
@@ -146,6 +220,25 @@ template <std::size_t Width, std::size_t Tail>
 void clear_and_set_rows(uint8_t* plane, const uint8_t* mask, std::size_t mask_stride,
                         const uint8_t* colour, std::size_t width, std::size_t rows,
                         std::size_t src_stride, std::size_t dst_stride) {
+  if constexpr (overlap_form<Width>) {
+    constexpr std::size_t B = word_bytes<Width>;
+    constexpr std::size_t second = Width - B;
+    for (; rows != 0; --rows, plane += dst_stride, mask += mask_stride, colour += src_stride) {
+      const uint64_t p0 = load_word<B>(plane);
+      const uint64_t m0 = load_word<B>(mask);
+      const uint64_t c0 = load_word<B>(colour);
+      if constexpr (two_words<Width>) {
+        const uint64_t p1 = load_word<B>(plane + second);
+        const uint64_t m1 = load_word<B>(mask + second);
+        const uint64_t c1 = load_word<B>(colour + second);
+        store_word<B>(plane, (p0 & ~m0) | c0);
+        store_word<B>(plane + second, (p1 & ~m1) | c1);
+      } else {
+        store_word<B>(plane, (p0 & ~m0) | c0);
+      }
+    }
+    return;
+  }
   const std::size_t whole = (Width != 0 ? Width : width) - Tail;
   for (; rows != 0; --rows, plane += dst_stride, mask += mask_stride, colour += src_stride) {
     for (std::size_t i = 0; i < whole; i += 8) {
@@ -212,7 +305,8 @@ constexpr std::array<PlaneList, 16> make_plane_lists() {
   std::array<PlaneList, 16> lists{};
   for (unsigned bits = 0; bits < 16; ++bits) {
     for (uint8_t k = 0; k < 4; ++k) {
-      if (((bits >> k) & 1) == 0) lists[bits].plane[static_cast<std::size_t>(lists[bits].count++)] = k;
+      if (((bits >> k) & 1) == 0)
+        lists[bits].plane[static_cast<std::size_t>(lists[bits].count++)] = k;
     }
   }
   return lists;
@@ -258,10 +352,6 @@ bool tiles_all(const PlaneList& e, const std::array<uint64_t, 4>& tiles8, uint64
   return true;
 }
 
-bool same_planes(const PlaneSet& a, const PlaneSet& b) {
-  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-}
-
 }  // namespace
 
 uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) {
@@ -276,8 +366,7 @@ uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t off
   return static_cast<uint8_t>(~differ);
 }
 
-void GraphicCharger::write(const PlaneSet& planes, int window, std::size_t offset,
-                           uint8_t value) {
+void GraphicCharger::write(const PlaneSet& planes, int window, std::size_t offset, uint8_t value) {
   settle();
   if (!on()) {
     planes[static_cast<std::size_t>(window)][offset] = value;
@@ -337,24 +426,14 @@ void GraphicCharger::hold_clear(const PlaneSet& planes, std::size_t offset, cons
   held_.planes_left = 0x0F;
 }
 
-// A colour pass over the box of the clearing pass held back, into a plane it has not cleared
-// yet: both at once. False when the pass is not that.
-bool GraphicCharger::clear_with_colour(const PlaneSet& planes, int plane, std::size_t offset,
-                                       const uint8_t* src, std::size_t width, std::size_t rows,
-                                       std::size_t src_stride, std::size_t dst_stride) {
-  const auto bit = static_cast<uint8_t>(1u << plane);
-  if ((held_.planes_left & bit) == 0 || !same_planes(planes, held_.planes) ||
-      offset != held_.offset ||
-      width != held_.width || rows != held_.rows || dst_stride != held_.dst_stride) {
-    return false;
-  }
-  uint8_t* base = planes[static_cast<std::size_t>(plane)] + offset;
-  by_width(width, [&]<std::size_t Width, std::size_t Tail>() {
-    clear_and_set_rows<Width, Tail>(base, held_.mask, held_.mask_stride, src, width, rows,
-                                    src_stride, dst_stride);
+// Both passes at once for that plane: (plane & ~mask) | colour.
+void GraphicCharger::clear_with_colour(int plane, const uint8_t* src, std::size_t src_stride) {
+  uint8_t* base = held_.planes[static_cast<std::size_t>(plane)] + held_.offset;
+  by_width(held_.width, [&]<std::size_t Width, std::size_t Tail>() {
+    clear_and_set_rows<Width, Tail>(base, held_.mask, held_.mask_stride, src, held_.width,
+                                    held_.rows, src_stride, held_.dst_stride);
   });
-  held_.planes_left = static_cast<uint8_t>(held_.planes_left & ~bit);
-  return true;
+  held_.planes_left = static_cast<uint8_t>(held_.planes_left & ~(1u << plane));
 }
 
 void GraphicCharger::apply_held() {
@@ -363,26 +442,18 @@ void GraphicCharger::apply_held() {
     uint8_t* base = held_.planes[k] + held_.offset;
     const std::array<uint64_t, 4> zero{};
     by_width(held_.width, [&]<std::size_t Width, std::size_t Tail>() {
-      merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, held_.mask,
-                                            held_.width, held_.rows, held_.mask_stride,
-                                            held_.dst_stride);
+      merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, held_.mask, held_.width,
+                                            held_.rows, held_.mask_stride, held_.dst_stride);
     });
   }
   held_.planes_left = 0;
 }
 
-void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t offset,
-                                const uint8_t* src, std::size_t width, std::size_t rows,
-                                std::size_t src_stride, std::size_t dst_stride) {
+void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::size_t offset,
+                                      const uint8_t* src, std::size_t width, std::size_t rows,
+                                      std::size_t src_stride, std::size_t dst_stride) {
+  settle();
   const PlaneList& e = enabled_planes(registers_.mode);
-  const bool merging = on() && rmw();
-  if (held_.planes_left != 0) {
-    if (merging && e.count == 1 && tiles_all(e, tiles8_, ~uint64_t{0}) &&
-        clear_with_colour(planes, e.plane[0], offset, src, width, rows, src_stride, dst_stride)) {
-      return;
-    }
-    apply_held();
-  }
   if (!on()) {
     uint8_t* plane = planes[static_cast<std::size_t>(window)] + offset;
     for (std::size_t r = 0; r < rows; ++r) {

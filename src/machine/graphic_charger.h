@@ -31,6 +31,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -79,7 +80,20 @@ class GraphicCharger {
   // until then.
   void write_rows(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
                   std::size_t width, std::size_t rows, std::size_t src_stride,
-                  std::size_t dst_stride);
+                  std::size_t dst_stride) {
+    // The hot path first: a colour pass over the box of a clearing pass held back.
+    if (held_.planes_left != 0 && held_.offset == offset && held_.width == width &&
+        held_.rows == rows && held_.dst_stride == dst_stride && same_planes(held_.planes, planes)) {
+      const unsigned enabled = ~registers_.mode & 0x0Fu;
+      if ((registers_.mode & (mode_on | mode_rmw)) == (mode_on | mode_rmw) &&
+          (enabled & (enabled - 1)) == 0 && (enabled & held_.planes_left) != 0 &&
+          tiles8_[static_cast<std::size_t>(std::countr_zero(enabled))] == ~uint64_t{0}) {
+        clear_with_colour(std::countr_zero(enabled), src, src_stride);
+        return;
+      }
+    }
+    write_rows_other(planes, window, offset, src, width, rows, src_stride, dst_stride);
+  }
   void fill_rows(const PlaneSet& planes, int window, std::size_t offset, uint8_t value,
                  std::size_t width, std::size_t rows, std::size_t dst_stride);
   // Applies a clearing pass still held back: video memory is then as the accesses so far left
@@ -95,14 +109,18 @@ class GraphicCharger {
     std::size_t offset = 0, width = 0, rows = 0, dst_stride = 0;
     const uint8_t* mask = nullptr;  // the pass's data: rows x width bytes, mask_stride apart
     std::size_t mask_stride = 0;
-    uint8_t planes_left = 0;        // bit k: plane k not yet cleared
+    uint8_t planes_left = 0;  // bit k: plane k not yet cleared
   };
-  void hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
-                  std::size_t width, std::size_t rows, std::size_t src_stride,
-                  std::size_t dst_stride);
-  bool clear_with_colour(const PlaneSet& planes, int plane, std::size_t offset,
-                         const uint8_t* src, std::size_t width, std::size_t rows,
-                         std::size_t src_stride, std::size_t dst_stride);
+  void hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src, std::size_t width,
+                  std::size_t rows, std::size_t src_stride, std::size_t dst_stride);
+  static bool same_planes(const PlaneSet& a, const PlaneSet& b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+  }
+  // A colour pass into plane `plane` over the held box, which that plane has not had yet.
+  void clear_with_colour(int plane, const uint8_t* src, std::size_t src_stride);
+  void write_rows_other(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
+                        std::size_t width, std::size_t rows, std::size_t src_stride,
+                        std::size_t dst_stride);
   void apply_held();
   // Tile mode: each enabled plane's tile into every byte of the rows.
   void tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width, std::size_t rows,

@@ -97,8 +97,8 @@ class Machine final : public Bus {
   // ---- host side: keyboard, joysticks, break
   void key_down(uint8_t key_code);  // PC-98 key code; sets its bit of the key-state table
   void key_up(uint8_t key_code);
-  void type_key(uint16_t key);      // into the keyboard buffer (scan code << 8 | character)
-  void press_break();               // CTRL+C or STOP: raises interrupt 23h through its vector
+  void type_key(uint16_t key);  // into the keyboard buffer (scan code << 8 | character)
+  void press_break();           // CTRL+C or STOP: raises interrupt 23h through its vector
   // Joystick lines of stick 0 or 1 as the program reads them once inverted: bit 0 up, 1 down,
   // 2 left, 3 right, 4 trigger 1, 5 trigger 2; 1 = pressed. Reaches whichever boards exist.
   void set_joystick(int stick, uint8_t pressed);
@@ -156,6 +156,9 @@ class Machine final : public Bus {
   }
 
  private:
+  // A port write to anything but the charger (which out() itself takes, first).
+  void out_to_device(uint16_t port, uint8_t value);
+
   MachineOptions options_;
   Clock clock_;
   HostHooks hooks_;

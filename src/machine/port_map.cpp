@@ -57,7 +57,8 @@ uint8_t Machine::in(uint16_t number) {
 
 void Machine::out(uint16_t number, uint8_t value) {
   record({TraceEvent::Kind::port_write, number, value, interrupt_flag_});
-  // The charger's two ports first: a pattern draw writes them fourteen times.
+  // The charger's two ports first, with nothing else in the way: a pattern draw writes them
+  // fourteen times.
   if (number == port::charger_tile) {
     charger_.write_tile(value);
     return;
@@ -66,6 +67,10 @@ void Machine::out(uint16_t number, uint8_t value) {
     charger_.write_mode(value);
     return;
   }
+  out_to_device(number, value);
+}
+
+void Machine::out_to_device(uint16_t number, uint8_t value) {
   switch (number) {
     case port::mode_register_2: palette_.write_mode(value); break;
     case port::charger_mode: charger_.write_mode(value); break;

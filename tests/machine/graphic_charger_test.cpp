@@ -54,8 +54,8 @@ TEST(GraphicCharger, WriteModesPerEnabledAndDisabledPlane) {
                          ? static_cast<uint8_t>((before[k] & ~c.data) | (tiles[k] & c.data))
                          : tiles[k];
         }
-        EXPECT_EQ(cm.plane(k), expected) << "mode " << int(mode) << " data " << int(c.data)
-                                         << " plane " << k;
+        EXPECT_EQ(cm.plane(k), expected)
+            << "mode " << int(mode) << " data " << int(c.data) << " plane " << k;
       }
     }
   }
@@ -97,7 +97,8 @@ TEST(GraphicCharger, TileCompareReads) {
       // Every plane left out: FFh.
       {0x8F, {0x00, 0x00, 0x00, 0x00}, 0xFF},
       // All planes: 1 where the pixel's colour is the tiles' colour. Colour 5 (B + G) here.
-      {0x80, {0xFF, 0x00, 0xFF, 0x00},
+      {0x80,
+       {0xFF, 0x00, 0xFF, 0x00},
        static_cast<uint8_t>(before[0] & ~before[1] & before[2] & ~before[3])},
   };
   for (const Case& c : cases) {
@@ -150,7 +151,7 @@ TEST(GraphicCharger, OnlyOffsetWithinTheWindowCounts) {
   // Segment arithmetic that lands in another window still addresses the same plane offset.
   ChargerMachine cm;
   cm.charger(0xCE, {0xFF, 0xFF, 0xFF, 0xFF});  // RMW, blue only
-  cm.m.write8(0xB000, 0x100, 0xF0);             // red window, offset 100h
+  cm.m.write8(0xB000, 0x100, 0xF0);            // red window, offset 100h
   EXPECT_EQ(cm.plane(0), before[0] | 0xF0);
   EXPECT_EQ(cm.plane(1), before[1]);
 }
@@ -195,87 +196,104 @@ TEST(GraphicCharger, AccessPageChoosesThePlanes) {
 // byte by byte on another: every read, the picture on show and in the end video memory agree,
 // whatever the charger held back in between.
 TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
-  enum class Step : uint8_t { mask, blue, red, green, intensity, read, other_box, page, look, off, poke };
+  enum class Step : uint8_t {
+    mask,
+    blue,
+    red,
+    green,
+    intensity,
+    read,
+    other_box,
+    page,
+    look,
+    off,
+    poke
+  };
   using enum Step;
   const std::vector<std::vector<Step>> cases = {
       {mask, blue, red, green, intensity, off},
-      {mask, blue, red, off},                        // speed-up mode: two planes left
+      {mask, blue, red, off},  // speed-up mode: two planes left
       {mask, blue, read, red, green, intensity, off},
       {mask, blue, other_box, red, off},
       {mask, red, page, red, green, off},
       {mask, blue, look, red, green, intensity, off},
-      {mask, blue, blue, red, off},                  // a plane's pass twice
-      {mask, mask, intensity, blue},                 // no charger off at the end
-      {mask, blue, off, poke},                       // a plain write after the draw
+      {mask, blue, blue, red, off},   // a plane's pass twice
+      {mask, mask, intensity, blue},  // no charger off at the end
+      {mask, blue, off, poke},        // a plain write after the draw
   };
-  const std::size_t width = 9, rows = 40, stride = 10;
-  std::vector<uint8_t> data(5 * stride * rows);
-  uint32_t seed = 7;
-  for (auto& b : data) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(seed >> 16);
-  }
-  for (const auto& steps : cases) {
-    Machine by_rows, by_bytes;
-    for (Machine* m : {&by_rows, &by_bytes}) {
-      m->out(0x6A, 0x01);
-      for (int page = 0; page < 2; ++page) {
-        for (int k = 0; k < 4; ++k) std::memset(m->vram().plane(page, k), 0x5A + k, 32000);
-      }
+  // Every row width up to 17 bytes: the row loops take each width below 17 in a form of its own.
+  const std::size_t rows = 40;
+  for (std::size_t width = 1; width <= 17; ++width) {
+    const std::size_t stride = width + 1;
+    std::vector<uint8_t> data(5 * stride * rows);
+    uint32_t seed = 7;
+    for (auto& b : data) {
+      seed = seed * 1103515245u + 12345u;
+      b = static_cast<uint8_t>(seed >> 16);
     }
-    const uint16_t offset = 80 * 30 + 17;
-    auto pass = [&](const uint8_t* src, uint16_t at) {
-      by_rows.write_rows(0xA800, at, src, width, rows, stride, 80);
-      for (std::size_t r = 0; r < rows; ++r) {
-        for (std::size_t i = 0; i < width; ++i) {
-          by_bytes.write8(0xA800, static_cast<uint16_t>(at + r * 80 + i), src[r * stride + i]);
+    for (const auto& steps : cases) {
+      Machine by_rows, by_bytes;
+      for (Machine* m : {&by_rows, &by_bytes}) {
+        m->out(0x6A, 0x01);
+        for (int page = 0; page < 2; ++page) {
+          for (int k = 0; k < 4; ++k) std::memset(m->vram().plane(page, k), 0x5A + k, 32000);
         }
       }
-    };
-    auto both = [&](auto&& fn) {
-      fn(by_rows);
-      fn(by_bytes);
-    };
-    for (std::size_t n = 0; n < steps.size(); ++n) {
-      const Step step = steps[n];
-      if (step == mask) {
-        both([](Machine& m) {
-          m.out(0x7C, 0xC0);
-          for (int k = 0; k < 4; ++k) m.out(0x7E, 0x00);
-        });
-        pass(data.data(), offset);
-      } else if (step <= intensity) {
-        const int plane = static_cast<int>(step) - 1;
-        both([plane](Machine& m) {
-          m.out(0x7C, static_cast<uint8_t>(0xC0 | (0x0F & ~(1 << plane))));
-          for (int k = 0; k < 4; ++k) m.out(0x7E, 0xFF);
-        });
-        pass(data.data() + static_cast<std::size_t>(plane + 1) * stride * rows, offset);
-      } else if (step == read) {  // the red plane, not cleared yet by a pass of its own
-        EXPECT_EQ(by_rows.read8(0xB000, static_cast<uint16_t>(offset + 80)),
-                  by_bytes.read8(0xB000, static_cast<uint16_t>(offset + 80)));
-      } else if (step == poke) {
-        both([](Machine& m) { m.write8(0xB000, offset + 81, 0xFF); });
-      } else if (step == other_box) {
-        pass(data.data() + stride * rows, static_cast<uint16_t>(offset + 3));
-      } else if (step == page) {
-        both([](Machine& m) { m.out(0xA6, 1); });
-      } else if (step == look) {
-        std::vector<uint32_t> a(640 * 400), b(640 * 400);
-        both([](Machine& m) { m.set_display_page(m.access_page()); });
-        by_rows.scan_out(a);
-        by_bytes.scan_out(b);
-        EXPECT_EQ(a, b) << "step " << n;
-      } else {
-        both([](Machine& m) { m.out(0x7C, 0x00); });
+      const uint16_t offset = 80 * 30 + 17;
+      auto pass = [&](const uint8_t* src, uint16_t at) {
+        by_rows.write_rows(0xA800, at, src, width, rows, stride, 80);
+        for (std::size_t r = 0; r < rows; ++r) {
+          for (std::size_t i = 0; i < width; ++i) {
+            by_bytes.write8(0xA800, static_cast<uint16_t>(at + r * 80 + i), src[r * stride + i]);
+          }
+        }
+      };
+      auto both = [&](auto&& fn) {
+        fn(by_rows);
+        fn(by_bytes);
+      };
+      for (std::size_t n = 0; n < steps.size(); ++n) {
+        const Step step = steps[n];
+        if (step == mask) {
+          both([](Machine& m) {
+            m.out(0x7C, 0xC0);
+            for (int k = 0; k < 4; ++k) m.out(0x7E, 0x00);
+          });
+          pass(data.data(), offset);
+        } else if (step <= intensity) {
+          const int plane = static_cast<int>(step) - 1;
+          both([plane](Machine& m) {
+            m.out(0x7C, static_cast<uint8_t>(0xC0 | (0x0F & ~(1 << plane))));
+            for (int k = 0; k < 4; ++k) m.out(0x7E, 0xFF);
+          });
+          pass(data.data() + static_cast<std::size_t>(plane + 1) * stride * rows, offset);
+        } else if (step == read) {  // the red plane, not cleared yet by a pass of its own
+          EXPECT_EQ(by_rows.read8(0xB000, static_cast<uint16_t>(offset + 80)),
+                    by_bytes.read8(0xB000, static_cast<uint16_t>(offset + 80)));
+        } else if (step == poke) {
+          both([](Machine& m) { m.write8(0xB000, offset + 81, 0xFF); });
+        } else if (step == other_box) {
+          pass(data.data() + stride * rows, static_cast<uint16_t>(offset + 3));
+        } else if (step == page) {
+          both([](Machine& m) { m.out(0xA6, 1); });
+        } else if (step == look) {
+          std::vector<uint32_t> a(640 * 400), b(640 * 400);
+          both([](Machine& m) { m.set_display_page(m.access_page()); });
+          by_rows.scan_out(a);
+          by_bytes.scan_out(b);
+          EXPECT_EQ(a, b) << "step " << n;
+        } else {
+          both([](Machine& m) { m.out(0x7C, 0x00); });
+        }
       }
-    }
-    // Looked at only now: a look from outside is itself a step that settles what is held.
-    for (int page = 0; page < 2; ++page) {
-      for (int k = 0; k < 4; ++k) {
-        ASSERT_EQ(std::memcmp(by_rows.vram().plane(page, k), by_bytes.vram().plane(page, k), 32000),
-                  0)
-            << "case " << &steps - cases.data() << " page " << page << " plane " << k;
+      // Looked at only now: a look from outside is itself a step that settles what is held.
+      for (int page = 0; page < 2; ++page) {
+        for (int k = 0; k < 4; ++k) {
+          ASSERT_EQ(
+              std::memcmp(by_rows.vram().plane(page, k), by_bytes.vram().plane(page, k), 32000), 0)
+              << "case " << &steps - cases.data() << " width " << width << " page " << page
+              << " plane " << k;
+        }
       }
     }
   }
@@ -286,18 +304,21 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
 // buffer, and the colour pass that follows must still clear by the mask as it was.
 TEST(GraphicCharger, MaskBufferMayBeReusedAfterAnyOtherCall) {
   const std::vector<std::pair<const char*, void (*)(Machine&, const uint8_t*)>> calls = {
-      {"write_block", [](Machine& m, const uint8_t* mask) {
+      {"write_block",
+       [](Machine& m, const uint8_t* mask) {
          m.write_block(0xA800, 80 * 10, std::span<const uint8_t>(mask, 4));
        }},
       {"read8", [](Machine& m, const uint8_t*) { (void)m.read8(0x1000, 0); }},
       {"write8", [](Machine& m, const uint8_t*) { m.write8(0x1000, 0, 1); }},
-      {"read_block", [](Machine& m, const uint8_t*) {
+      {"read_block",
+       [](Machine& m, const uint8_t*) {
          std::array<uint8_t, 4> out{};
          m.read_block(0x1000, 0, out);
        }},
       {"fill", [](Machine& m, const uint8_t*) { m.fill(0x1000, 0, 0, 4); }},
       {"in", [](Machine& m, const uint8_t*) { (void)m.in(0x60); }},
-      {"interrupt", [](Machine& m, const uint8_t*) {
+      {"interrupt",
+       [](Machine& m, const uint8_t*) {
          Registers regs;
          regs.ax = 0x2C00;  // get the time
          m.interrupt(0x21, regs);
