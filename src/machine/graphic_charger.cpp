@@ -268,6 +268,41 @@ struct WholePage {
   }
 };
 
+// All four planes' clearing and colour passes at once, row by row: the mask's words loaded once
+// for the four planes. The colour rows have one stride.
+template <std::size_t Width, std::size_t Tail, typename Planes>
+void clear_and_set_four(const Planes& plane, const uint8_t* mask, std::size_t mask_stride,
+                        const std::array<const uint8_t*, 4>& colour, std::size_t src_stride,
+                        std::size_t width, std::size_t rows, std::size_t dst_stride) {
+  if constexpr (overlap_form<Width>) {
+    constexpr std::size_t B = word_bytes<Width>;
+    constexpr std::size_t second = Width - B;
+    const uint8_t* const c[4] = {colour[0], colour[1], colour[2], colour[3]};
+    for (std::size_t at = 0, from = 0; rows != 0;
+         --rows, at += dst_stride, from += src_stride, mask += mask_stride) {
+      const uint64_t m0 = load_word<B>(mask);
+      const uint64_t m1 = two_words<Width> ? load_word<B>(mask + second) : 0;
+      for (std::size_t k = 0; k < 4; ++k) {
+        const uint64_t p0 = load_word<B>(plane(k, at));
+        const uint64_t c0 = load_word<B>(c[k] + from);
+        if constexpr (two_words<Width>) {
+          const uint64_t p1 = load_word<B>(plane(k, at + second));
+          const uint64_t c1 = load_word<B>(c[k] + from + second);
+          store_word<B>(plane(k, at), (p0 & ~m0) | c0);
+          store_word<B>(plane(k, at + second), (p1 & ~m1) | c1);
+        } else {
+          store_word<B>(plane(k, at), (p0 & ~m0) | c0);
+        }
+      }
+    }
+  } else {
+    for (std::size_t k = 0; k < 4; ++k) {
+      clear_and_set_rows<Width, Tail>(plane(k, 0), mask, mask_stride, colour[k], width, rows,
+                                      src_stride, dst_stride);
+    }
+  }
+}
+
 // Read-modify-write of one byte value over a box, row by row, in the same way.
 template <int N, typename Planes>
 void merge_fill_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, uint8_t value,
@@ -426,27 +461,50 @@ void GraphicCharger::hold_clear(const PlaneSet& planes, std::size_t offset, cons
   held_.planes_left = 0x0F;
 }
 
-// Both passes at once for that plane: (plane & ~mask) | colour.
 void GraphicCharger::clear_with_colour(int plane, const uint8_t* src, std::size_t src_stride) {
-  uint8_t* base = held_.planes[static_cast<std::size_t>(plane)] + held_.offset;
-  by_width(held_.width, [&]<std::size_t Width, std::size_t Tail>() {
-    clear_and_set_rows<Width, Tail>(base, held_.mask, held_.mask_stride, src, held_.width,
-                                    held_.rows, src_stride, held_.dst_stride);
-  });
-  held_.planes_left = static_cast<uint8_t>(held_.planes_left & ~(1u << plane));
+  const auto k = static_cast<std::size_t>(plane);
+  held_.colour[k] = src;
+  held_.colour_stride[k] = src_stride;
+  held_.coloured = static_cast<uint8_t>(held_.coloured | (1u << plane));
+  if (held_.coloured == 0x0F) apply_held();
 }
 
+// The held clear, with each plane's colour pass where one is held: (plane & ~mask) | colour.
 void GraphicCharger::apply_held() {
-  for (std::size_t k = 0; k < 4; ++k) {
-    if ((held_.planes_left & (1u << k)) == 0) continue;
-    uint8_t* base = held_.planes[k] + held_.offset;
-    const std::array<uint64_t, 4> zero{};
-    by_width(held_.width, [&]<std::size_t Width, std::size_t Tail>() {
-      merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, held_.mask, held_.width,
-                                            held_.rows, held_.mask_stride, held_.dst_stride);
-    });
+  const HeldClear& h = held_;
+  const std::size_t s = h.colour_stride[0];
+  if (h.coloured == 0x0F && h.colour_stride[1] == s && h.colour_stride[2] == s &&
+      h.colour_stride[3] == s) {
+    auto four = [&](const auto& plane) {
+      by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
+        clear_and_set_four<Width, Tail>(plane, h.mask, h.mask_stride, h.colour, s, h.width, h.rows,
+                                        h.dst_stride);
+      });
+    };
+    if (planes_evenly_spaced(h.planes)) {
+      four(WholePage{h.planes[0] + h.offset});
+    } else {
+      four(PlanePointers<4>{{h.planes[0] + h.offset, h.planes[1] + h.offset, h.planes[2] + h.offset,
+                             h.planes[3] + h.offset}});
+    }
+  } else {
+    for (std::size_t k = 0; k < 4; ++k) {
+      if ((h.planes_left & (1u << k)) == 0) continue;
+      uint8_t* base = h.planes[k] + h.offset;
+      by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
+        if ((h.coloured & (1u << k)) != 0) {
+          clear_and_set_rows<Width, Tail>(base, h.mask, h.mask_stride, h.colour[k], h.width, h.rows,
+                                          h.colour_stride[k], h.dst_stride);
+        } else {
+          const std::array<uint64_t, 4> zero{};
+          merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, h.mask, h.width,
+                                                h.rows, h.mask_stride, h.dst_stride);
+        }
+      });
+    }
   }
   held_.planes_left = 0;
+  held_.coloured = 0;
 }
 
 void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::size_t offset,

@@ -86,7 +86,7 @@ class GraphicCharger {
         held_.rows == rows && held_.dst_stride == dst_stride && same_planes(held_.planes, planes)) {
       const unsigned enabled = ~registers_.mode & 0x0Fu;
       if ((registers_.mode & (mode_on | mode_rmw)) == (mode_on | mode_rmw) &&
-          (enabled & (enabled - 1)) == 0 && (enabled & held_.planes_left) != 0 &&
+          (enabled & (enabled - 1)) == 0 && (enabled & held_.planes_left & ~held_.coloured) != 0 &&
           tiles8_[static_cast<std::size_t>(std::countr_zero(enabled))] == ~uint64_t{0}) {
         clear_with_colour(std::countr_zero(enabled), src, src_stride);
         return;
@@ -103,20 +103,27 @@ class GraphicCharger {
   }
 
  private:
-  // The clearing pass of a masked draw, held back until the colour passes come.
+  // The clearing pass of a masked draw, held back until the colour passes come, and those
+  // colour passes.
   struct HeldClear {
     PlaneSet planes{};
     std::size_t offset = 0, width = 0, rows = 0, dst_stride = 0;
     const uint8_t* mask = nullptr;  // the pass's data: rows x width bytes, mask_stride apart
     std::size_t mask_stride = 0;
     uint8_t planes_left = 0;  // bit k: plane k not yet cleared
+    // Bit k: plane k's colour pass is held too, its rows at colour[k], colour_stride[k] apart.
+    // Once all four are there, the five passes go at once.
+    uint8_t coloured = 0;
+    std::array<const uint8_t*, 4> colour{};
+    std::array<std::size_t, 4> colour_stride{};
   };
   void hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src, std::size_t width,
                   std::size_t rows, std::size_t src_stride, std::size_t dst_stride);
   static bool same_planes(const PlaneSet& a, const PlaneSet& b) {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
   }
-  // A colour pass into plane `plane` over the held box, which that plane has not had yet.
+  // A colour pass into plane `plane` over the held box, which that plane has not had yet: held
+  // with the clear.
   void clear_with_colour(int plane, const uint8_t* src, std::size_t src_stride);
   void write_rows_other(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
                         std::size_t width, std::size_t rows, std::size_t src_stride,

@@ -156,8 +156,8 @@ class Machine final : public Bus {
   }
 
  private:
-  // A port write to anything but the charger (which out() itself takes, first).
-  void out_to_device(uint16_t port, uint8_t value);
+  // A port write recorded and sent to whatever is behind the port.
+  [[gnu::noinline]] void out_to_device(uint16_t port, uint8_t value);
 
   MachineOptions options_;
   Clock clock_;

@@ -55,22 +55,20 @@ uint8_t Machine::in(uint16_t number) {
   return 0xFF;
 }
 
+// The charger's two ports first, with nothing else in the way (a pattern draw writes them
+// fourteen times); recording and every other port out of line.
 void Machine::out(uint16_t number, uint8_t value) {
-  record({TraceEvent::Kind::port_write, number, value, interrupt_flag_});
-  // The charger's two ports first, with nothing else in the way: a pattern draw writes them
-  // fourteen times.
-  if (number == port::charger_tile) {
+  if (!tracing_ && number == port::charger_tile) {
     charger_.write_tile(value);
-    return;
-  }
-  if (number == port::charger_mode) {
+  } else if (!tracing_ && number == port::charger_mode) {
     charger_.write_mode(value);
-    return;
+  } else {
+    out_to_device(number, value);
   }
-  out_to_device(number, value);
 }
 
 void Machine::out_to_device(uint16_t number, uint8_t value) {
+  record({TraceEvent::Kind::port_write, number, value, interrupt_flag_});
   switch (number) {
     case port::mode_register_2: palette_.write_mode(value); break;
     case port::charger_mode: charger_.write_mode(value); break;
