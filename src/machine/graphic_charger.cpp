@@ -42,10 +42,9 @@ void copy_row(uint8_t* dst, const uint8_t* src, std::size_t n) {
   for (; i < n; ++i) dst[i] = src[i];
 }
 
+// value8 is one byte in all eight (every_byte).
 void fill_row(uint8_t* dst, uint64_t value8, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) store64(dst + i, value8);
-  for (; i < n; ++i) dst[i] = static_cast<uint8_t>(value8);
+  std::memset(dst, static_cast<uint8_t>(value8), n);
 }
 
 // The first Tail (0-7) bytes at p as a word, the rest 00h; reads nothing past p + Tail. Built
