@@ -7,7 +7,8 @@ namespace zav::host {
 
 namespace {
 
-// The base folder specification accepts only absolute paths; anything else is left out.
+// XDG_DATA_HOME and XDG_DATA_DIRS count only where they name absolute paths; a relative one
+// is ignored, as the desktop's other programs ignore it.
 std::filesystem::path absolute_or_empty(std::string_view text) {
   std::filesystem::path path{std::string(text)};
   return path.is_absolute() ? path : std::filesystem::path{};
