@@ -16,10 +16,11 @@
 #include "pc98/pc98.h"
 #include "scene/landscape.h"
 
+#include "landscape_machine.h"
+
 namespace {
 
-// Sides of the landscape patterns by column value: 0-3 16, 4-7 24, 8-11 32, 12-15 48, 16-19 64.
-constexpr std::array<uint16_t, 5> sides{16, 24, 32, 48, 64};
+using zav::bench::landscape_sides;
 
 // Every column of every layer of one frame, at scroll offsets that then move on, so that from
 // frame to frame all shifts occur; calls draw(x, y, column value). Returns the draws made.
@@ -39,34 +40,7 @@ int landscape_frame(zav::LayerScroll& scroll, Draw&& draw) {
   return draws;
 }
 
-// A machine with twenty patterns in its table, index = column value.
-struct Bench {
-  Bench() : machine(std::make_unique<zav::machine::Machine>()), pc98(*machine), patterns(pc98) {
-    machine->out(0x6A, 0x01);
-    for (int value = 0; value < 20; ++value) add(sides[value / 4], value);
-  }
-
-  void add(uint16_t side, int seed) {
-    const uint16_t w = side / 8;
-    const std::size_t plane = std::size_t{w} * side;
-    std::vector<uint8_t> planes(4 * plane);
-    uint32_t state = 12345u + static_cast<uint32_t>(seed);
-    for (auto& byte : planes) {
-      state = state * 1103515245u + 12345u;
-      byte = static_cast<uint8_t>(state >> 16);
-    }
-    const int32_t buffer =
-        zav::temp_alloc(*machine, pc98.arena, static_cast<uint16_t>(planes.size()));
-    machine->write_block(static_cast<uint16_t>(buffer), 0, planes);
-    zav::store_pattern(patterns, seed % 16, static_cast<uint16_t>(buffer),
-                       static_cast<uint16_t>(w << 8 | side));
-    zav::temp_release(pc98.arena, static_cast<uint16_t>(buffer));
-  }
-
-  std::unique_ptr<zav::machine::Machine> machine;
-  zav::Pc98 pc98;
-  zav::Patterns patterns;
-};
+using Bench = zav::bench::LandscapeMachine;
 
 void draw_one(benchmark::State& state) {
   Bench bench;
@@ -113,7 +87,7 @@ void landscape_direct(benchmark::State& state) {
   std::array<Direct, 20> table;
   for (int value = 0; value < 20; ++value) {
     Direct& d = table[static_cast<std::size_t>(value)];
-    d.h = sides[static_cast<std::size_t>(value / 4)];
+    d.h = landscape_sides[static_cast<std::size_t>(value / 4)];
     d.w = d.h / 8;
     d.planes.resize(static_cast<std::size_t>(5 * d.w * d.h));
     uint32_t seed = 12345u + static_cast<uint32_t>(value);

@@ -14,6 +14,7 @@
 #include "base/memory_blocks.h"
 #include "direct/landscape_64.h"
 #include "harness/saver_harness.h"
+#include "landscape_machine.h"
 #include "machine/machine.h"
 #include "patterns/bfnt_loader.h"
 #include "patterns/block_fills.h"
@@ -23,32 +24,8 @@
 
 namespace {
 
-// A machine with the landscape's twenty patterns in its table (index = column value), of the
-// landscape's sides and made-up colours, each with its own transparent colour.
-struct LandscapeMachine {
-  LandscapeMachine()
-      : machine(std::make_unique<zav::machine::Machine>()), pc98(*machine), patterns(pc98) {
-    machine->out(0x6A, 0x01);
-    constexpr std::array<uint16_t, 5> sides{16, 24, 32, 48, 64};
-    for (int value = 0; value < 20; ++value) add(sides[static_cast<std::size_t>(value / 4)], value);
-  }
-
-  void add(uint16_t side, int value) {
-    const uint16_t w = side / 8;
-    std::vector<uint8_t> planes(4 * std::size_t{w} * side);
-    uint32_t seed = 12345u + static_cast<uint32_t>(value);
-    for (auto& byte : planes) {
-      seed = seed * 1103515245u + 12345u;
-      byte = static_cast<uint8_t>(seed >> 16);
-    }
-    const int32_t buffer =
-        zav::temp_alloc(*machine, pc98.arena, static_cast<uint16_t>(planes.size()));
-    machine->write_block(static_cast<uint16_t>(buffer), 0, planes);
-    zav::store_pattern(patterns, static_cast<int16_t>(value % 16), static_cast<uint16_t>(buffer),
-                       static_cast<uint16_t>(w << 8 | side));
-    zav::temp_release(pc98.arena, static_cast<uint16_t>(buffer));
-  }
-
+// The landscape machine with what the benchmark-mode frame and its yardstick need.
+struct LandscapeMachine : zav::bench::LandscapeMachine {
   // The patterns as the direct drawer takes them: the unshifted rows of the drawing copies,
   // mask and colour planes as the machine's draws use them.
   std::array<zav::bench::PatternPlanes, 20> planes() {
@@ -84,9 +61,6 @@ struct LandscapeMachine {
     zav::end_fill(pc98);
   }
 
-  std::unique_ptr<zav::machine::Machine> machine;
-  zav::Pc98 pc98;
-  zav::Patterns patterns;
 };
 
 // The yardstick must draw the picture the machine draws: a few frames by both, every plane of
