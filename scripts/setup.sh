@@ -10,20 +10,15 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev)
-if [[ "${1:-}" == "--ci" ]]; then
-  packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time
-            libgl1-mesa-dri)
-  packages+=(xscreensaver xscreensaver-data lintian debhelper devscripts dpkg-dev fakeroot
-             desktop-file-utils)
-  packages+=(python3-pil)
-fi
 # The web page: emscripten builds it (with the prebuilt libraries of its Debian package, so
 # nothing is downloaded), and CI runs it in headless Chromium.
 if [[ "${1:-}" == "--web" || "${1:-}" == "--ci" ]]; then
   packages+=(emscripten python3)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
-  packages+=(chromium)
+  packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time
+             libgl1-mesa-dri xscreensaver xscreensaver-data lintian debhelper devscripts
+             dpkg-dev fakeroot desktop-file-utils python3-pil chromium)
 fi
 
 missing=()
