@@ -8,15 +8,10 @@ namespace zav::harness {
 
 namespace {
 
-struct Run {
-  int exit_status = 0;
-  int shown = 0;
-};
-
 // One run of the saver from the given start. `on_show` sees each frame as it goes on show;
 // after options.frames of them ESC is held, so the saver shuts down and the run returns.
-Run run_with_clear(const CompareOptions& options, FrameClear clear, std::string& output,
-                   const std::function<void(int frame, const Picture&)>& on_show) {
+SaverResult run_with_clear(const CompareOptions& options, FrameClear clear,
+                           const std::function<void(int frame, const Picture&)>& on_show) {
   SaverRun run;
   run.machine.drive_a = options.dir;
   run.machine.clock.start = options.start;
@@ -31,29 +26,27 @@ Run run_with_clear(const CompareOptions& options, FrameClear clear, std::string&
     return true;
   };
   if (run.frames == 0) run.on_show = nullptr;
-  const SaverResult result = run_saver(run);
-  output = result.output;
-  return {result.status, result.shown};
+  return run_saver(run);
 }
 
 }  // namespace
 
 CompareReport compare_frame_clears(const CompareOptions& options, int detailed) {
   CompareReport report;
-  const auto note_status = [&](const Run& run) {
-    if (report.exit_status == 0) report.exit_status = run.exit_status;
+  const auto note_status = [&](const SaverResult& run) {
+    if (report.exit_status == 0) report.exit_status = run.status;
   };
 
   std::vector<uint64_t> hashes;
   hashes.reserve(static_cast<std::size_t>(std::max(options.frames, 0)));
-  std::string output;
-  note_status(run_with_clear(options, FrameClear::blue_and_red, output,
-                        [&](int, const Picture& p) { hashes.push_back(picture_hash(p)); }));
-  report.output = output;
+  const SaverResult own_clear = run_with_clear(
+      options, FrameClear::blue_and_red,
+      [&](int, const Picture& p) { hashes.push_back(picture_hash(p)); });
+  note_status(own_clear);
+  report.output = own_clear.output;
 
   std::vector<int> differing;
-  std::string ignored;
-  const Run cleared = run_with_clear(options, FrameClear::all_planes, ignored,
+  const SaverResult cleared = run_with_clear(options, FrameClear::all_planes,
                                 [&](int frame, const Picture& p) {
                                   const auto f = static_cast<std::size_t>(frame);
                                   if (f >= hashes.size() || hashes[f] != picture_hash(p))
@@ -72,11 +65,11 @@ CompareReport compare_frame_clears(const CompareOptions& options, int detailed) 
   CompareOptions shorter = options;
   shorter.frames = differing.back() + 1;
   std::vector<Picture> kept;
-  run_with_clear(shorter, FrameClear::blue_and_red, ignored, [&](int frame, const Picture& p) {
+  run_with_clear(shorter, FrameClear::blue_and_red, [&](int frame, const Picture& p) {
     if (std::find(differing.begin(), differing.end(), frame) != differing.end()) kept.push_back(p);
   });
   std::size_t next = 0;
-  run_with_clear(shorter, FrameClear::all_planes, ignored, [&](int frame, const Picture& p) {
+  run_with_clear(shorter, FrameClear::all_planes, [&](int frame, const Picture& p) {
     if (next >= kept.size() || frame != differing[next]) return;
     const Picture& saver = kept[next++];
     FrameDifference d;
