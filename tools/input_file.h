@@ -19,7 +19,6 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  const std::string& path() const { return path_; }
   std::size_t size() const { return size_; }
   // Up to out.size() bytes from offset; fewer where the file ends. Throws Error on a failed read.
   std::size_t read_at(std::size_t offset, std::span<uint8_t> out) const;
