@@ -39,7 +39,6 @@ Presenter::~Presenter() { close(); }
 bool Presenter::open(std::string& error) {
   if (mode_ == PresentMode::inline_calls) {
     open_ok_ = screen_.open(error);
-    opened_ = true;
     return open_ok_;
   }
   if (!thread_.joinable()) start();
@@ -161,7 +160,6 @@ void Presenter::thread_main() {
   const bool ok = screen_.open(error);
   {
     std::lock_guard lock(mutex_);
-    opened_ = true;
     open_ok_ = ok;
     open_error_ = error;
   }

@@ -92,7 +92,6 @@ class Presenter {
   std::condition_variable wake_;
   bool prepared_ = false;     // under mutex_
   bool open_asked_ = false;   // under mutex_
-  bool opened_ = false;       // under mutex_: the open has finished
   std::atomic<bool> open_failed_{false};
   bool open_ok_ = false;
   std::string open_error_;
