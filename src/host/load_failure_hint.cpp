@@ -60,7 +60,6 @@ void LoadWatch::file_call(const machine::DosFileEvent& event) {
       if (event.transferred < event.requested) file->ended_early = true;
     }
   } else {
-    file->closed = true;
     std::erase_if(handles_, [&](const auto& entry) { return entry.first == event.handle; });
   }
 }

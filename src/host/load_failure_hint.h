@@ -20,7 +20,6 @@ class LoadWatch {
   void file_call(const machine::DosFileEvent& event);
   void output(std::string_view text);  // what the program writes, before line-end conversion
 
-  bool load_failed() const { return load_failed_; }
   // The line for standard error, once the program has reported its load failure.
   std::optional<std::string> hint(const std::filesystem::path& drive_a) const;
 
@@ -33,7 +32,6 @@ class LoadWatch {
     bool ended_early = false;  // a read found the end of the file before the bytes it asked for
     uint64_t size = 0;
     uint64_t read = 0;
-    bool closed = false;
   };
   File* open_file(uint16_t handle);
 
