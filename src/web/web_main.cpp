@@ -43,13 +43,11 @@ int run(const char* query) {
     return 2;
   }
   const host::HostOptions& options = parsed.options;
-  bool fixed_scale = false;
-  for (const web::PageParameter& p : parameters) fixed_scale = fixed_scale || p.name == "scale";
 
   machine::MachineOptions machine_options = host::machine_options(options, data_directory);
   machine_options.clock.sleep_until = web::page_sleep_until;
   machine::Machine machine(machine_options);
-  web::PageScreen screen(fixed_scale ? options.scale : 0, options.aspect);
+  web::PageScreen screen(options.scale_given ? options.scale : 0, options.aspect);
 
   host::RunSettings settings;
   settings.frames = options.frames;
