@@ -68,7 +68,6 @@ class GraphicCharger {
   const GraphicChargerRegisters& registers() const { return registers_; }
   bool on() const { return (registers_.mode & mode_on) != 0; }
   bool rmw() const { return (registers_.mode & mode_rmw) != 0; }
-  bool plane_enabled(int plane) const { return ((registers_.mode >> plane) & 1) == 0; }
 
   // Accesses through the window of plane `window` (0 blue ... 3 intensity) of the page whose
   // planes are given, at window offset `offset`. Every byte touched must lie below 8000h.
