@@ -5,40 +5,20 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "base/memory_blocks.h"
 #include "machine/machine.h"
-#include "patterns/bfnt_loader.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/patterns.h"
 #include "pc98/pc98.h"
 #include "scene/landscape.h"
 
+#include "direct/landscape_64.h"
 #include "landscape_machine.h"
 
 namespace {
 
 using zav::bench::landscape_sides;
-
-// Every column of every layer of one frame, at scroll offsets that then move on, so that from
-// frame to frame all shifts occur; calls draw(x, y, column value). Returns the draws made.
-template <typename Draw>
-int landscape_frame(zav::LayerScroll& scroll, Draw&& draw) {
-  int draws = 0;
-  for (int i = 0; i < zav::layer_count; ++i) {
-    const zav::LayerRow& layer = zav::LayerTable[static_cast<std::size_t>(i)];
-    auto& offset = scroll[static_cast<std::size_t>(i)];
-    for (int j = 0; j < layer.columns; ++j) {
-      const auto value = static_cast<int16_t>(i < 8 ? 2 * i + j % 4 : 16 + j % 4);
-      draw(offset + j * layer.width, zav::column_top(i, value), value);
-      ++draws;
-    }
-    offset = static_cast<int16_t>((offset + layer.speed) % layer.width);
-  }
-  return draws;
-}
 
 using Bench = zav::bench::LandscapeMachine;
 
@@ -66,7 +46,7 @@ void landscape(benchmark::State& state) {
   zav::LayerScroll scroll{};
   int draws = 0;
   for (auto _ : state) {
-    draws = landscape_frame(scroll, [&](int x, int y, int16_t value) {
+    draws = zav::bench::DirectLandscape::each_column(scroll, [&](int x, int y, int16_t value) {
       zav::draw_pattern(bench.patterns, static_cast<uint16_t>(x), static_cast<uint16_t>(y),
                         static_cast<uint16_t>(value));
     });
@@ -101,7 +81,7 @@ void landscape_direct(benchmark::State& state) {
   zav::LayerScroll scroll{};
   int draws = 0;
   for (auto _ : state) {
-    draws = landscape_frame(scroll, [&](int x, int y, int16_t value) {
+    draws = zav::bench::DirectLandscape::each_column(scroll, [&](int x, int y, int16_t value) {
       const Direct& d = table[static_cast<std::size_t>(value)];
       const int s = x & 7;
       const std::size_t plane_size = static_cast<std::size_t>(d.w * d.h);

@@ -4,19 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/frame_loop.h"
 #include "base/hardware.h"
-#include "base/memory_blocks.h"
 #include "direct/landscape_64.h"
 #include "harness/saver_harness.h"
 #include "landscape_machine.h"
 #include "machine/machine.h"
-#include "patterns/bfnt_loader.h"
 #include "patterns/block_fills.h"
 #include "patterns/pattern_drawing.h"
 #include "patterns/patterns.h"
@@ -60,7 +56,6 @@ struct LandscapeMachine : zav::bench::LandscapeMachine {
     zav::fill_box(pc98, 0, 0, 7, 399);
     zav::end_fill(pc98);
   }
-
 };
 
 // The yardstick must draw the picture the machine draws: a few frames by both, every plane of
