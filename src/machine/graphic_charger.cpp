@@ -205,6 +205,17 @@ void by_width(std::size_t width, Fn&& fn) {
   by_width(width, std::forward<Fn>(fn), std::make_index_sequence<16>{});
 }
 
+// Calls fn.operator()<Width>() for a width of 1 to 16 bytes and returns true; false for others.
+template <typename Fn, std::size_t... W>
+bool by_width_fixed(std::size_t width, Fn&& fn, std::index_sequence<W...>) {
+  return ((width == W + 1 ? (fn.template operator()<W + 1>(), true) : false) || ...);
+}
+
+template <typename Fn>
+bool by_width_fixed(std::size_t width, Fn&& fn) {
+  return by_width_fixed(width, std::forward<Fn>(fn), std::make_index_sequence<16>{});
+}
+
 template <typename Op, int N, typename Planes>
 void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const uint8_t* src,
                 std::size_t width, std::size_t rows, std::size_t src_stride,
@@ -267,10 +278,45 @@ struct WholePage {
   }
 };
 
+// All four planes' clearing and colour passes at once, with the mask's rows and the four
+// colour planes' rows `apart` bytes after one another, as a pattern's planes are kept: one
+// pointer reaches all five sources, and one all four planes, so that every address of the loop
+// stays in a register. The planes are taken by value for the same reason: a byte store could
+// alias anything reached through a reference, and the compiler would reload it after each.
+template <std::size_t Width>
+void clear_and_set_spaced(WholePage page, const uint8_t* src, std::ptrdiff_t apart,
+                          std::size_t src_stride, std::size_t rows, std::size_t dst_stride) {
+  static_assert(overlap_form<Width>);
+  constexpr std::size_t B = word_bytes<Width>;
+  constexpr std::size_t second = Width - B;
+  constexpr std::size_t plane_stride = GraphicsVram::plane_stride;
+  uint8_t* at = page.base;
+  const std::ptrdiff_t apart3 = 3 * apart;
+  for (; rows != 0; --rows, at += dst_stride, src += src_stride) {
+    const uint64_t keep0 = ~load_word<B>(src);
+    const uint64_t keep1 = two_words<Width> ? ~load_word<B>(src + second) : 0;
+    const auto plane = [&](std::size_t k, const uint8_t* colour) {
+      uint8_t* p = at + k * plane_stride;
+      const uint64_t p0 = load_word<B>(p);
+      if constexpr (two_words<Width>) {
+        const uint64_t p1 = load_word<B>(p + second);
+        store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
+        store_word<B>(p + second, (p1 & keep1) | load_word<B>(colour + second));
+      } else {
+        store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
+      }
+    };
+    plane(0, src + apart);
+    plane(1, src + 2 * apart);
+    plane(2, src + apart3);
+    plane(3, src + 4 * apart);
+  }
+}
+
 // All four planes' clearing and colour passes at once, row by row: the mask's words loaded once
 // for the four planes. The colour rows have one stride.
 template <std::size_t Width, std::size_t Tail, typename Planes>
-void clear_and_set_four(const Planes& plane, const uint8_t* mask, std::size_t mask_stride,
+void clear_and_set_four(const Planes plane, const uint8_t* mask, std::size_t mask_stride,
                         const std::array<const uint8_t*, 4>& colour, std::size_t src_stride,
                         std::size_t width, std::size_t rows, std::size_t dst_stride) {
   if constexpr (overlap_form<Width>) {
@@ -474,13 +520,26 @@ void GraphicCharger::apply_held() {
   const std::size_t s = h.colour_stride[0];
   if (h.coloured == 0x0F && h.colour_stride[1] == s && h.colour_stride[2] == s &&
       h.colour_stride[3] == s) {
-    auto four = [&](const auto& plane) {
+    auto four = [&](const auto plane) {
       by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
         clear_and_set_four<Width, Tail>(plane, h.mask, h.mask_stride, h.colour, s, h.width, h.rows,
                                         h.dst_stride);
       });
     };
     if (planes_evenly_spaced(h.planes)) {
+      const std::ptrdiff_t apart = h.colour[0] - h.mask;
+      if (h.mask_stride == s && h.colour[1] - h.colour[0] == apart &&
+          h.colour[2] - h.colour[1] == apart && h.colour[3] - h.colour[2] == apart) {
+        const WholePage page{h.planes[0] + h.offset};
+        const bool done = by_width_fixed(h.width, [&]<std::size_t Width>() {
+          clear_and_set_spaced<Width>(page, h.mask, apart, s, h.rows, h.dst_stride);
+        });
+        if (done) {
+          held_.planes_left = 0;
+          held_.coloured = 0;
+          return;
+        }
+      }
       four(WholePage{h.planes[0] + h.offset});
     } else {
       four(PlanePointers<4>{{h.planes[0] + h.offset, h.planes[1] + h.offset, h.planes[2] + h.offset,

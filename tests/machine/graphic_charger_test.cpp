@@ -222,77 +222,82 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
       {mask, blue, off, poke},        // a plain write after the draw
   };
   // Every row width up to 17 bytes: the row loops take each width below 17 in a form of its own.
+  // The mask and colour rows lie one plane after another, as a pattern's do, or unevenly apart.
   const std::size_t rows = 40;
-  for (std::size_t width = 1; width <= 17; ++width) {
-    const std::size_t stride = width + 1;
-    std::vector<uint8_t> data(5 * stride * rows);
-    uint32_t seed = 7;
-    for (auto& b : data) {
-      seed = seed * 1103515245u + 12345u;
-      b = static_cast<uint8_t>(seed >> 16);
-    }
-    for (const auto& steps : cases) {
-      Machine by_rows, by_bytes;
-      for (Machine* m : {&by_rows, &by_bytes}) {
-        m->out(0x6A, 0x01);
-        for (int page = 0; page < 2; ++page) {
-          for (int k = 0; k < 4; ++k) std::memset(m->vram().plane(page, k), 0x5A + k, 32000);
-        }
+  for (const std::size_t uneven : {std::size_t{0}, std::size_t{3}}) {
+    for (std::size_t width = 1; width <= 17; ++width) {
+      const std::size_t stride = width + 1;
+      const auto source = [&](std::size_t k) { return k * stride * rows + k * k * uneven; };
+      std::vector<uint8_t> data(source(5));
+      uint32_t seed = 7;
+      for (auto& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
       }
-      const uint16_t offset = 80 * 30 + 17;
-      auto pass = [&](const uint8_t* src, uint16_t at) {
-        by_rows.write_rows(0xA800, at, src, width, rows, stride, 80);
-        for (std::size_t r = 0; r < rows; ++r) {
-          for (std::size_t i = 0; i < width; ++i) {
-            by_bytes.write8(0xA800, static_cast<uint16_t>(at + r * 80 + i), src[r * stride + i]);
+      for (const auto& steps : cases) {
+        Machine by_rows, by_bytes;
+        for (Machine* m : {&by_rows, &by_bytes}) {
+          m->out(0x6A, 0x01);
+          for (int page = 0; page < 2; ++page) {
+            for (int k = 0; k < 4; ++k) std::memset(m->vram().plane(page, k), 0x5A + k, 32000);
           }
         }
-      };
-      auto both = [&](auto&& fn) {
-        fn(by_rows);
-        fn(by_bytes);
-      };
-      for (std::size_t n = 0; n < steps.size(); ++n) {
-        const Step step = steps[n];
-        if (step == mask) {
-          both([](Machine& m) {
-            m.out(0x7C, 0xC0);
-            for (int k = 0; k < 4; ++k) m.out(0x7E, 0x00);
-          });
-          pass(data.data(), offset);
-        } else if (step <= intensity) {
-          const int plane = static_cast<int>(step) - 1;
-          both([plane](Machine& m) {
-            m.out(0x7C, static_cast<uint8_t>(0xC0 | (0x0F & ~(1 << plane))));
-            for (int k = 0; k < 4; ++k) m.out(0x7E, 0xFF);
-          });
-          pass(data.data() + static_cast<std::size_t>(plane + 1) * stride * rows, offset);
-        } else if (step == read) {  // the red plane, not cleared yet by a pass of its own
-          EXPECT_EQ(by_rows.read8(0xB000, static_cast<uint16_t>(offset + 80)),
-                    by_bytes.read8(0xB000, static_cast<uint16_t>(offset + 80)));
-        } else if (step == poke) {
-          both([](Machine& m) { m.write8(0xB000, offset + 81, 0xFF); });
-        } else if (step == other_box) {
-          pass(data.data() + stride * rows, static_cast<uint16_t>(offset + 3));
-        } else if (step == page) {
-          both([](Machine& m) { m.out(0xA6, 1); });
-        } else if (step == look) {
-          std::vector<uint32_t> a(640 * 400), b(640 * 400);
-          both([](Machine& m) { m.set_display_page(m.access_page()); });
-          by_rows.scan_out(a);
-          by_bytes.scan_out(b);
-          EXPECT_EQ(a, b) << "step " << n;
-        } else {
-          both([](Machine& m) { m.out(0x7C, 0x00); });
+        const uint16_t offset = 80 * 30 + 17;
+        auto pass = [&](const uint8_t* src, uint16_t at) {
+          by_rows.write_rows(0xA800, at, src, width, rows, stride, 80);
+          for (std::size_t r = 0; r < rows; ++r) {
+            for (std::size_t i = 0; i < width; ++i) {
+              by_bytes.write8(0xA800, static_cast<uint16_t>(at + r * 80 + i), src[r * stride + i]);
+            }
+          }
+        };
+        auto both = [&](auto&& fn) {
+          fn(by_rows);
+          fn(by_bytes);
+        };
+        for (std::size_t n = 0; n < steps.size(); ++n) {
+          const Step step = steps[n];
+          if (step == mask) {
+            both([](Machine& m) {
+              m.out(0x7C, 0xC0);
+              for (int k = 0; k < 4; ++k) m.out(0x7E, 0x00);
+            });
+            pass(data.data(), offset);
+          } else if (step <= intensity) {
+            const int plane = static_cast<int>(step) - 1;
+            both([plane](Machine& m) {
+              m.out(0x7C, static_cast<uint8_t>(0xC0 | (0x0F & ~(1 << plane))));
+              for (int k = 0; k < 4; ++k) m.out(0x7E, 0xFF);
+            });
+            pass(data.data() + source(static_cast<std::size_t>(plane + 1)), offset);
+          } else if (step == read) {  // the red plane, not cleared yet by a pass of its own
+            EXPECT_EQ(by_rows.read8(0xB000, static_cast<uint16_t>(offset + 80)),
+                      by_bytes.read8(0xB000, static_cast<uint16_t>(offset + 80)));
+          } else if (step == poke) {
+            both([](Machine& m) { m.write8(0xB000, offset + 81, 0xFF); });
+          } else if (step == other_box) {
+            pass(data.data() + source(1), static_cast<uint16_t>(offset + 3));
+          } else if (step == page) {
+            both([](Machine& m) { m.out(0xA6, 1); });
+          } else if (step == look) {
+            std::vector<uint32_t> a(640 * 400), b(640 * 400);
+            both([](Machine& m) { m.set_display_page(m.access_page()); });
+            by_rows.scan_out(a);
+            by_bytes.scan_out(b);
+            EXPECT_EQ(a, b) << "step " << n;
+          } else {
+            both([](Machine& m) { m.out(0x7C, 0x00); });
+          }
         }
-      }
-      // Looked at only now: a look from outside is itself a step that settles what is held.
-      for (int page = 0; page < 2; ++page) {
-        for (int k = 0; k < 4; ++k) {
-          ASSERT_EQ(
-              std::memcmp(by_rows.vram().plane(page, k), by_bytes.vram().plane(page, k), 32000), 0)
-              << "case " << &steps - cases.data() << " width " << width << " page " << page
-              << " plane " << k;
+        // Looked at only now: a look from outside is itself a step that settles what is held.
+        for (int page = 0; page < 2; ++page) {
+          for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(
+                std::memcmp(by_rows.vram().plane(page, k), by_bytes.vram().plane(page, k), 32000),
+                0)
+                << "case " << &steps - cases.data() << " width " << width << " uneven " << uneven
+                << " page " << page << " plane " << k;
+          }
         }
       }
     }
