@@ -205,17 +205,6 @@ void by_width(std::size_t width, Fn&& fn) {
   by_width(width, std::forward<Fn>(fn), std::make_index_sequence<16>{});
 }
 
-// Calls fn.operator()<Width>() for a width of 1 to 16 bytes and returns true; false for others.
-template <typename Fn, std::size_t... W>
-bool by_width_fixed(std::size_t width, Fn&& fn, std::index_sequence<W...>) {
-  return ((width == W + 1 ? (fn.template operator()<W + 1>(), true) : false) || ...);
-}
-
-template <typename Fn>
-bool by_width_fixed(std::size_t width, Fn&& fn) {
-  return by_width_fixed(width, std::forward<Fn>(fn), std::make_index_sequence<16>{});
-}
-
 template <typename Op, int N, typename Planes>
 void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const uint8_t* src,
                 std::size_t width, std::size_t rows, std::size_t src_stride,
@@ -527,20 +516,21 @@ void GraphicCharger::apply_held() {
       });
     };
     if (planes_evenly_spaced(h.planes)) {
+      const WholePage page{h.planes[0] + h.offset};
       const std::ptrdiff_t apart = h.colour[0] - h.mask;
       if (h.mask_stride == s && h.colour[1] - h.colour[0] == apart &&
           h.colour[2] - h.colour[1] == apart && h.colour[3] - h.colour[2] == apart) {
-        const WholePage page{h.planes[0] + h.offset};
-        const bool done = by_width_fixed(h.width, [&]<std::size_t Width>() {
-          clear_and_set_spaced<Width>(page, h.mask, apart, s, h.rows, h.dst_stride);
+        by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
+          if constexpr (overlap_form<Width>) {
+            clear_and_set_spaced<Width>(page, h.mask, apart, s, h.rows, h.dst_stride);
+          } else {
+            clear_and_set_four<Width, Tail>(page, h.mask, h.mask_stride, h.colour, s, h.width,
+                                            h.rows, h.dst_stride);
+          }
         });
-        if (done) {
-          held_.planes_left = 0;
-          held_.coloured = 0;
-          return;
-        }
+      } else {
+        four(page);
       }
-      four(WholePage{h.planes[0] + h.offset});
     } else {
       four(PlanePointers<4>{{h.planes[0] + h.offset, h.planes[1] + h.offset, h.planes[2] + h.offset,
                              h.planes[3] + h.offset}});
