@@ -23,7 +23,6 @@ constexpr int moon = zav::moon_pattern;
 constexpr int first_column = zav::first_landscape_pattern;
 constexpr int column_values = zav::landscape_values;  // value v shows pattern first_column + v
 constexpr int title = zav::title_pattern;
-constexpr int first_wanderer = zav::first_wanderer_pattern;  // kinds 1..6
 constexpr int erase_block = zav::erase_pattern;
 constexpr int pattern_count = zav::required_patterns;
 constexpr int layers = zav::layer_count;
@@ -34,17 +33,11 @@ constexpr int layers = zav::layer_count;
 constexpr int screen_width = zav::machine::Machine::screen_width;
 constexpr int screen_height = zav::machine::Machine::screen_height;
 constexpr int window_pixels = 32768 * 8;
-constexpr int ground_line = 224;  // the frame clear paints colour 2 from here down
-constexpr int left_strip = 64;    // pixels 0..63 of every line: filled, then the clock
+constexpr int ground_line = zav::ground_line;
+constexpr int left_strip = zav::clock_strip_width;  // filled in every frame, then the clock
 constexpr int digit_room = screen_height - zav::clock_lowest_line;  // lines below the clock
 
-// The column values a layer draws: mostly its lowest four, now and then any up to 15 above
-// its lowest (layers 0 to 7, lowest 2 x layer); the two front layers draw 16 to 19 only.
-int lowest_value(int layer) { return layer >= 8 ? 16 : 2 * layer; }
-int highest_value(int layer) { return std::min(lowest_value(layer) + 15, column_values - 1); }
-bool layer_draws(int layer, int value) {
-  return value >= lowest_value(layer) && value <= highest_value(layer);
-}
+bool layer_draws(int layer, int value) { return zav::column_values(layer).holds(value); }
 int column_top(int layer, int value) { return zav::column_top(layer, static_cast<int16_t>(value)); }
 const zav::LayerRow& layer_row(int layer) { return zav::LayerTable[static_cast<std::size_t>(layer)]; }
 
@@ -84,14 +77,15 @@ int layer_step(int i) { return std::gcd(int{layer_row(i).speed}, int{layer_row(i
 Pixels64 layer_guarantee(const PatternSet& set, int i) {
   const zav::LayerRow& layer = layer_row(i);
   int widest = 0;
-  for (int v = lowest_value(i); v <= highest_value(i); ++v)
+  const zav::ColumnValues values = zav::column_values(i);
+  for (int v = values.lowest; v <= values.highest; ++v)
     widest = std::max(widest, column_pattern(set, v).width);
   // Where a column at x = 0 covers the screen whatever its value.
   Pixels64 footprint(words, 0);
   for (int y = 0; y < lines; ++y)
     for (int c = 0; c < widest; ++c) {
       bool all = true;
-      for (int v = lowest_value(i); v <= highest_value(i) && all; ++v) {
+      for (int v = values.lowest; v <= values.highest && all; ++v) {
         const SetPattern& p = column_pattern(set, v);
         const int r = y - column_top(i, v);
         all = c < p.width && r >= 0 && r < p.height && p.opaque(c, r);
@@ -152,9 +146,13 @@ class ChainCount {
   std::vector<int> prefix_;
 };
 
+// "pattern 11 (sun)": the number and the role that the scene gives it.
+std::string named(int index) {
+  return "pattern " + std::to_string(index) + " (" + zav::pattern_role_name(index) + ")";
+}
+
 std::string where(int index, int x, int y) {
-  return "pattern " + std::to_string(index) + " pixel (" + std::to_string(x) + ", " +
-         std::to_string(y) + ")";
+  return named(index) + " pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
 }
 
 bool too_few(const PatternSet& set) { return set.patterns.size() < static_cast<std::size_t>(pattern_count); }
@@ -180,7 +178,7 @@ std::vector<std::vector<uint8_t>> safe_planes(const PatternSet& set, const Cover
       return in_left_strip(at) ? !has(later, at) : !has(coverage.any, at);
     });
     const long places = (layer.columns * layer.width + step - 1) / step;
-    for (int v = lowest_value(i); v <= highest_value(i); ++v) {
+    for (int v = zav::column_values(i).lowest; v <= zav::column_values(i).highest; ++v) {
       const SetPattern& p = column_pattern(set, v);
       std::vector<uint8_t>& safe = result[static_cast<std::size_t>(v)];
       if (safe.empty()) safe.assign(static_cast<std::size_t>(p.width * p.height), 2);
@@ -218,162 +216,172 @@ std::string format_safe_planes(const PatternSet& set, const std::vector<std::vec
   return out;
 }
 
-CheckReport check_pattern_set(const PatternSet& set) {
-  CheckReport report;
-  if (too_few(set)) {
-    report.faults.push_back("the set holds " + std::to_string(set.patterns.size()) +
-                            " patterns; the saver needs patterns 0 to 40");
-    return report;
-  }
-  const auto pattern = [&](int index) -> const SetPattern& {
-    return set.patterns[static_cast<std::size_t>(index)];
-  };
-  if (set.patterns.size() > static_cast<std::size_t>(pattern_count))
-    report.notes.push_back("patterns 41 to " + std::to_string(set.patterns.size() - 1) +
-                           " are loaded but never drawn");
+namespace {
+
+const SetPattern& pattern(const PatternSet& set, int index) {
+  return set.patterns[static_cast<std::size_t>(index)];
+}
+
+// Pixels of a pattern whose colour breaks a rule, reported once with the first and a count.
+template <typename Bad>
+void each_pixel(const PatternSet& set, int index, Bad bad, const std::string& rule,
+                std::vector<std::string>& into) {
+  const SetPattern& p = pattern(set, index);
+  int count = 0, fx = 0, fy = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.opaque(x, y) && bad(p.at(x, y), x, y) && count++ == 0) fx = x, fy = y;
+  if (count > 0)
+    into.push_back(where(index, fx, fy) + " and " + std::to_string(count - 1) + " more: " + rule);
+}
+
+// Palette entries that no drawn pattern uses (the sky's entry 0 and the ground's are shown of
+// the saver's own accord).
+void check_palette(const PatternSet& set, CheckReport& report) {
   if (set.palette_file.empty())
     report.warnings.push_back("no file carries a palette: the saver shows the standard colours");
   else
     report.notes.push_back("palette from " + set.palette_file);
-
-  // Palette entries that no pattern draws (entry 0 is the sky and entry 2 the ground, which the
-  // saver shows of its own accord).
-  {
-    std::array<bool, 16> used{};
-    used[0] = used[2] = true;
-    for (std::size_t index = 0; index < set.patterns.size(); ++index) {
-      const zav::PatternRole role = zav::pattern_role(static_cast<int>(index));
-      if (role == zav::PatternRole::not_drawn || role == zav::PatternRole::extra) continue;
-      const SetPattern& p = set.patterns[index];
-      for (std::size_t i = 0; i < p.pixels.size(); ++i)
-        if (p.pixels[i] != p.transparent) used[p.pixels[i]] = true;
-    }
-    std::string unused;
-    for (std::size_t c = 0; c < 16; ++c)
-      if (!used[c]) unused += (unused.empty() ? "" : ", ") + std::to_string(c);
-    if (!unused.empty())
-      report.notes.push_back("palette entries used by no pattern that the saver draws: " + unused);
+  std::array<bool, 16> used{};
+  used[0] = used[zav::ground_colour] = true;
+  for (std::size_t index = 0; index < set.patterns.size(); ++index) {
+    const zav::PatternRole role = zav::pattern_role(static_cast<int>(index));
+    if (role == zav::PatternRole::not_drawn || role == zav::PatternRole::extra) continue;
+    const SetPattern& p = set.patterns[index];
+    for (std::size_t i = 0; i < p.pixels.size(); ++i)
+      if (p.pixels[i] != p.transparent) used[p.pixels[i]] = true;
   }
+  std::string unused;
+  for (std::size_t c = 0; c < 16; ++c)
+    if (!used[c]) unused += (unused.empty() ? "" : ", ") + std::to_string(c);
+  if (!unused.empty())
+    report.notes.push_back("palette entries used by no pattern that the saver draws: " + unused);
+}
 
-  // Pixels whose colour breaks a rule, reported once per pattern with a count.
-  const auto each_pixel = [&](int index, auto bad, const std::string& rule, std::vector<std::string>& into) {
-    const SetPattern& p = pattern(index);
-    int count = 0, fx = 0, fy = 0;
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x)
-        if (p.opaque(x, y) && bad(p.at(x, y), x, y) && count++ == 0) fx = x, fy = y;
-    if (count > 0)
-      into.push_back(where(index, fx, fy) + " and " + std::to_string(count - 1) + " more: " + rule);
-  };
-
+// The clock's digits and the pictures in the sky, which nothing draws over again.
+void check_digits_and_sky(const PatternSet& set, CheckReport& report) {
   for (int d = 0; d < 10; ++d) {
-    each_pixel(first_digit + d, [](uint8_t c, int, int) { return (c & 8) != 0; },
+    const int index = first_digit + d;
+    each_pixel(set, index, [](uint8_t c, int, int) { return (c & 8) != 0; },
                "a digit uses intensity, which the left strip fill does not clear", report.faults);
-    if (pattern(first_digit + d).width > zav::clock_digit_spacing)
-      report.warnings.push_back("digit pattern " + std::to_string(d) + " is wider than the " +
+    if (pattern(set, index).width > zav::clock_digit_spacing)
+      report.warnings.push_back(named(index) + " is wider than the " +
                                 std::to_string(zav::clock_digit_spacing) +
                                 " pixels between digits");
-    if (pattern(first_digit + d).height > digit_room)
-      report.warnings.push_back("digit pattern " + std::to_string(d) + " is taller than " +
-                                std::to_string(digit_room) +
+    if (pattern(set, index).height > digit_room)
+      report.warnings.push_back(named(index) + " is taller than " + std::to_string(digit_room) +
                                 " lines: at the clock's lowest place it runs off the screen");
   }
   for (int index : {sun, moon, title})
-    each_pixel(index, [](uint8_t c, int, int) { return c > 3; },
+    each_pixel(set, index, [](uint8_t c, int, int) { return c > 3; },
                "the sky is cleared in the blue and red planes only, so only colours 0 to 3 "
                "leave no trail", report.faults);
+}
 
-  // Landscape columns.
+// Each column against the layers that draw it: wide enough to leave no gap, reaching the ground.
+void check_column_shapes(const PatternSet& set, CheckReport& report) {
   for (int v = 0; v < column_values; ++v) {
     const int index = first_column + v;
-    const SetPattern& p = pattern(index);
+    const SetPattern& p = pattern(set, index);
     for (int i = 0; i < layers; ++i) {
       if (!layer_draws(i, v)) continue;
       const zav::LayerRow& layer = layer_row(i);
       if (p.width < layer.width)
-        report.faults.push_back("pattern " + std::to_string(index) + " is " +
-                                std::to_string(p.width) + " pixels wide; layer " +
-                                std::to_string(i) + " places its columns " +
-                                std::to_string(layer.width) + " apart, leaving gaps");
+        report.faults.push_back(named(index) + " is " + std::to_string(p.width) +
+                                " pixels wide; layer " + std::to_string(i) +
+                                " places its columns " + std::to_string(layer.width) +
+                                " apart, leaving gaps");
       const int bottom = column_top(i, v) + p.height - 1;
       if (bottom < ground_line - 1)
-        report.faults.push_back("pattern " + std::to_string(index) + " in layer " +
-                                std::to_string(i) + " ends at line " + std::to_string(bottom) +
-                                ": sky shows between it and the ground from line 224");
+        report.faults.push_back(named(index) + " in layer " + std::to_string(i) +
+                                " ends at line " + std::to_string(bottom) +
+                                ": sky shows between it and the ground from line " +
+                                std::to_string(ground_line));
     }
   }
-  // Where the landscape is sure to be drawn again in every frame.
+}
+
+// Green and intensity in the columns against where the landscape is drawn again in every frame.
+void check_column_colours(const PatternSet& set, CheckReport& report) {
   const Coverage coverage(set);
-  const Pixels64& covered = coverage.any;
-  {
-    // Above the ground line nothing but the landscape keeps the sky from showing through.
-    for (int x = left_strip; x < screen_width; ++x)
-      if (!has(covered, (ground_line - 1) * screen_width + x)) {
-        report.warnings.push_back("at (" + std::to_string(x) + ", 223) the sky may show between "
-                                  "the landscape and the ground: no layer covers it in every "
-                                  "frame");
-        break;
-      }
-  }
+  // Above the ground line nothing but the landscape keeps the sky from showing through.
+  for (int x = left_strip; x < screen_width; ++x)
+    if (!has(coverage.any, (ground_line - 1) * screen_width + x)) {
+      report.warnings.push_back("at (" + std::to_string(x) + ", " + std::to_string(ground_line - 1) +
+                                ") the sky may show between the landscape and the ground: no "
+                                "layer covers it in every frame");
+      break;
+    }
   const std::vector<std::vector<uint8_t>> safe = safe_planes(set, coverage);
   for (int v = 0; v < column_values; ++v) {
     const auto& ok = safe[static_cast<std::size_t>(v)];
     const int index = first_column + v;
-    const int width = pattern(index).width;
-    each_pixel(index,
-               [&](uint8_t c, int x, int y) {
-                 return (c & 4) != 0 && ok[static_cast<std::size_t>(y * width + x)] < 1;
-               },
+    const SetPattern& p = pattern(set, index);
+    const auto level = [&](int x, int y) { return ok[static_cast<std::size_t>(y * p.width + x)]; };
+    each_pixel(set, index, [&](uint8_t c, int x, int y) { return (c & 4) != 0 && level(x, y) < 1; },
                "green where a later frame may not cover it again: it would stay as a trail",
                report.faults);
-    each_pixel(index,
-               [&](uint8_t c, int x, int y) {
-                 return (c & 8) != 0 && ok[static_cast<std::size_t>(y * width + x)] < 2;
-               },
+    each_pixel(set, index, [&](uint8_t c, int x, int y) { return (c & 8) != 0 && level(x, y) < 2; },
                "intensity where a later frame may not draw over it again, or where it would "
                "show in the left strip, whose fill leaves intensity: a trail risk",
                report.faults);
-    each_pixel(index, [](uint8_t c, int, int) { return (c & 3) == 0; },
+    each_pixel(set, index, [](uint8_t c, int, int) { return (c & 3) == 0; },
                "with \"/S\" this colour shows as the sky (colour 0)", report.notes);
-    const SetPattern& p = pattern(index);
     if (std::none_of(p.pixels.begin(), p.pixels.end(),
                      [&](uint8_t c) { return c != p.transparent && c != 0; }))
-      report.warnings.push_back("pattern " + std::to_string(index) +
+      report.warnings.push_back(named(index) +
                                 " has no pixel but colour 0, the sky's colour: drawn in the "
                                 "landscape it vanishes into the sky");
   }
+}
 
-  // Wanderers and their erase block.
-  const SetPattern& erase = pattern(erase_block);
-  for (int y = 0; y < erase.height; ++y)
-    for (int x = 0; x < erase.width; ++x)
-      if (erase.opaque(x, y) && erase.at(x, y) != 0) {
-        report.faults.push_back(where(erase_block, x, y) +
-                                ": the erase block must be colour 0 throughout");
-        y = erase.height;
-        break;
-      }
-  for (int kind = 1; kind <= 6; ++kind) {
-    const int index = first_wanderer + kind - 1;
-    const SetPattern& p = pattern(index);
+// The wanderers and the block that erases them.
+void check_wanderers(const PatternSet& set, CheckReport& report) {
+  const SetPattern& erase = pattern(set, erase_block);
+  each_pixel(set, erase_block, [](uint8_t c, int, int) { return c != 0; },
+             "the erase block must be colour 0 throughout", report.faults);
+  const int kinds = zav::pattern_role_range(zav::PatternRole::wanderer).count;
+  for (int kind = 1; kind <= kinds; ++kind) {
+    const int index = zav::wanderer_pattern(kind);
+    const SetPattern& p = pattern(set, index);
     int right = -1, bottom = -1;
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x)
         if (p.opaque(x, y)) right = std::max(right, x), bottom = std::max(bottom, y);
     // The erase covers 8 + its own size from the position rounded down to a multiple of 8.
     if (right > erase.width || bottom > erase.height)
-      report.faults.push_back("wanderer pattern " + std::to_string(index) +
-                              " reaches past what the erase block (" +
+      report.faults.push_back(named(index) + " reaches past what the erase block (" +
                               std::to_string(erase.width) + " x " +
                               std::to_string(erase.height) + ") wipes: it would leave trails");
-    each_pixel(index, [](uint8_t c, int, int) { return (c & 8) != 0; },
+    each_pixel(set, index, [](uint8_t c, int, int) { return (c & 8) != 0; },
                "a wanderer's intensity shows through the left strip as it passes behind it",
                report.warnings);
     const int lowest = zav::WandererKindTable[static_cast<std::size_t>(kind)].lowest_line;
     if (lowest + bottom >= screen_height)
-      report.notes.push_back("wanderer pattern " + std::to_string(index) + " runs to line " +
-                             std::to_string(lowest + bottom) + " at its lowest place");
+      report.notes.push_back(named(index) + " runs to line " + std::to_string(lowest + bottom) +
+                             " at its lowest place");
   }
+}
+
+}  // namespace
+
+CheckReport check_pattern_set(const PatternSet& set) {
+  CheckReport report;
+  if (too_few(set)) {
+    report.faults.push_back("the set holds " + std::to_string(set.patterns.size()) +
+                            " patterns; the saver needs patterns 0 to " +
+                            std::to_string(pattern_count - 1));
+    return report;
+  }
+  if (set.patterns.size() > static_cast<std::size_t>(pattern_count))
+    report.notes.push_back("patterns " + std::to_string(pattern_count) + " to " +
+                           std::to_string(set.patterns.size() - 1) +
+                           " are loaded but never drawn");
+  check_palette(set, report);
+  check_digits_and_sky(set, report);
+  check_column_shapes(set, report);
+  check_column_colours(set, report);
+  check_wanderers(set, report);
   return report;
 }
 

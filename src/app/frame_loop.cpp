@@ -19,7 +19,7 @@ namespace zav {
 namespace {
 
 constexpr std::size_t plane_bytes = 32000;
-constexpr std::size_t sky_bytes = 224 * 80;  // lines 0 to 223
+constexpr std::size_t sky_bytes = ground_line * 80;  // the lines above the ground
 // Read-modify-write with the intensity plane left out: the strips take colour 0 in the blue,
 // red and green planes.
 constexpr uint8_t strip_fill_mode =
@@ -75,7 +75,7 @@ void draw_frame(Scene& scene, FrameState& state, FrameClear clear) {
 
   // The clock's strip at the left edge, and in normal mode the top strip behind the sky.
   set_fill_color(pc98, strip_fill_mode, 0);
-  fill_box(pc98, 0, 0, 7, 399);
+  fill_box(pc98, 0, 0, clock_strip_width / 8 - 1, 399);
   if (normal) fill_box(pc98, 8, 0, 79, 31);
   end_fill(pc98);
 

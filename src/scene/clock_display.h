@@ -13,6 +13,9 @@ struct Scene;
 struct FrameState;
 
 constexpr int16_t clock_lowest_line = 384;  // leaves exactly the digits' 16 lines below
+// The strip at the left edge that the clock slides in: the frame loop fills it with colour 0
+// in every plane but intensity, from top to bottom, before the clock is drawn.
+constexpr int16_t clock_strip_width = 64;
 constexpr int16_t clock_digit_spacing = 16;
 constexpr int16_t clock_keep_place = -1;    // the step value that leaves the clock where it is
 constexpr uint16_t largest_shown_count = 9999;

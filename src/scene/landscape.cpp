@@ -7,13 +7,13 @@ namespace zav {
 // A layer below 8 mostly shows its own four values 2i..2i+3; one time in four it may take any
 // value from 2i up, drawing again when that lands on 20 or 21. The two front layers take 16..19.
 int16_t choose_column(Scene& scene, int layer) {
-  if (layer >= 8) return static_cast<int16_t>(16 + random_word(scene.random) % 4);
-  const int low = 2 * layer;
+  const int low = column_values(layer).lowest;
+  if (layer >= 8) return static_cast<int16_t>(low + random_word(scene.random) % 4);
   if (random_word(scene.random) % 4 != 0) {
     return static_cast<int16_t>(low + random_word(scene.random) % 4);
   }
   int value = low + random_word(scene.random) % 16;
-  if (value >= 20) value = low + random_word(scene.random) % 4;
+  if (value > column_values(layer).highest) value = low + random_word(scene.random) % 4;
   return static_cast<int16_t>(value);
 }
 

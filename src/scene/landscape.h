@@ -3,6 +3,7 @@
 // place right and a freshly chosen column enters at the left edge.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -44,6 +45,24 @@ using ColumnValue = std::array<std::array<int16_t, column_slots>, layer_count>;
 constexpr int16_t column_top(int layer, int16_t value) {
   return static_cast<int16_t>(LayerTable[layer].base + 216 - 2 * value);
 }
+
+// The column values that choose_column gives layer i: a layer below 8 mostly its lowest four
+// and now and then any up to 15 above its lowest (2i), the two front layers 16 to 19 only.
+struct ColumnValues {
+  int16_t lowest;
+  int16_t highest;
+  constexpr bool holds(int value) const { return value >= lowest && value <= highest; }
+};
+constexpr ColumnValues column_values(int layer) {
+  const int lowest = layer >= 8 ? 16 : 2 * layer;
+  return {static_cast<int16_t>(lowest),
+          static_cast<int16_t>(std::min(lowest + 15, landscape_values - 1))};
+}
+
+// The landscape stands on the ground: from this line down the frame clear paints the page in
+// ground_colour, and above it the sky shows wherever no column covers it.
+constexpr int16_t ground_line = 224;
+constexpr uint8_t ground_colour = 2;
 
 int16_t choose_column(Scene& scene, int layer);
 void landscape_init(Scene& scene);

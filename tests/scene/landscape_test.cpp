@@ -55,6 +55,9 @@ TEST(ChooseColumn, ValuesDrawsAndChancesPerLayer) {
       ++seen[value];
     }
     EXPECT_EQ(static_cast<int>(seen.size()), ranges[layer].high - ranges[layer].low + 1);
+    // The range the scene states for its checkers is the one choose_column keeps.
+    EXPECT_EQ(column_values(layer).lowest, ranges[layer].low);
+    EXPECT_EQ(column_values(layer).highest, ranges[layer].high);
     // Every value above the layer's own four comes with 1/64. Each own value comes with 13/64,
     // plus 1/256 for each value of 20 or more that is drawn again (layers 3 to 7); the front
     // layers take each of theirs with 1/4.

@@ -56,19 +56,19 @@ TEST(SetCheck, FindsWhatWouldLeaveTrailsOrGaps) {
     std::function<void(PatternSet&)> spoil;
   };
   const Case cases[] = {
-      {"pattern 3 pixel (8, 8) and 0 more: a digit uses intensity", [](auto& s) { paint(s, 3, 8, 8, 9); }},
-      {"pattern 11 pixel (7, 7) and 0 more: the sky is cleared", [](auto& s) { paint(s, 11, 7, 7, 4); }},
-      {"pattern 33 pixel (30, 30) and 0 more: the sky is cleared", [](auto& s) { paint(s, 33, 30, 30, 5); }},
-      {"pattern 20 pixel (3, 3) and 0 more: intensity where a later frame may not draw over it",
+      {"pattern 3 (digit 3) pixel (8, 8) and 0 more: a digit uses intensity", [](auto& s) { paint(s, 3, 8, 8, 9); }},
+      {"pattern 11 (sun) pixel (7, 7) and 0 more: the sky is cleared", [](auto& s) { paint(s, 11, 7, 7, 4); }},
+      {"pattern 33 (title) pixel (30, 30) and 0 more: the sky is cleared", [](auto& s) { paint(s, 33, 30, 30, 5); }},
+      {"pattern 20 (landscape 7) pixel (3, 3) and 0 more: intensity where a later frame may not draw over it",
        [](auto& s) { paint(s, 20, 3, 3, 10); }},
       // Value 3 is drawn at line 210 in layer 0, where a later column may stand lower.
-      {"pattern 16 pixel (0, 0) and 15 more: green where a later frame may not cover it",
+      {"pattern 16 (landscape 3) pixel (0, 0) and 15 more: green where a later frame may not cover it",
        [](auto& s) { for (int x = 0; x < 16; ++x) paint(s, 16, x, 0, 6); }},
-      {"pattern 40 pixel (10, 10): the erase block must be colour 0", [](auto& s) { paint(s, 40, 10, 10, 1); }},
-      {"pattern 24 is 24 pixels wide; layer 4 places its columns 26 apart",
+      {"pattern 40 (erase block) pixel (10, 10) and 0 more: the erase block must be colour 0", [](auto& s) { paint(s, 40, 10, 10, 1); }},
+      {"pattern 24 (landscape 11) is 24 pixels wide; layer 4 places its columns 26 apart",
        [](auto& s) { s.patterns[24] = block(24, 2); }},
-      {"pattern 17 in layer 0 ends at line 215: sky shows", [](auto& s) { s.patterns[17] = block(8, 2); }},
-      {"the set holds 33 patterns", [](auto& s) { s.patterns.resize(33); }},
+      {"pattern 17 (landscape 4) in layer 0 ends at line 215: sky shows", [](auto& s) { s.patterns[17] = block(8, 2); }},
+      {"the set holds 33 patterns; the saver needs patterns 0 to 40", [](auto& s) { s.patterns.resize(33); }},
   };
   for (const Case& c : cases) {
     PatternSet set = clean_set();
@@ -95,9 +95,9 @@ TEST(SetCheck, ReportsUnusedColoursAndLandscapeLostInTheSky) {
   };
   EXPECT_TRUE(has(report.notes,
                   "palette entries used by no pattern that the saver draws: 8, 9, 10, 11, 13, 14, 15"));
-  EXPECT_TRUE(has(report.warnings, "pattern 13 has no pixel but colour 0"));
-  EXPECT_TRUE(has(report.warnings, "pattern 14 has no pixel but colour 0"));
-  EXPECT_FALSE(has(report.warnings, "pattern 15 has no pixel"));
+  EXPECT_TRUE(has(report.warnings, "pattern 13 (landscape 0) has no pixel but colour 0"));
+  EXPECT_TRUE(has(report.warnings, "pattern 14 (landscape 1) has no pixel but colour 0"));
+  EXPECT_FALSE(has(report.warnings, "pattern 15 (landscape 2) has no pixel"));
 }
 
 TEST(SetCheck, GreenInLowRowsOfTheBackLayerIsSafe) {
