@@ -3,9 +3,11 @@
 #   scripts/setup.sh          build and run: compiler, CMake, SDL2, libpng, GoogleTest, Benchmark
 #   scripts/setup.sh --ci     also clang (fuzzing, sanitizers), Xvfb and X11 tools for the
 #                             end-to-end tests, XScreenSaver, the Debian packaging tools, and
-#                             ImageMagick and Pillow for the PNG round trip, and what --web
-#                             brings with Chromium to run the page
+#                             ImageMagick and Pillow for the PNG round trip, what --web
+#                             brings with Chromium to run the page, and what --windows brings
 #   scripts/setup.sh --web    also Debian's emscripten, for the web page (build-web/web)
+#   scripts/setup.sh --windows  also mingw-w64 (its -posix compilers), Wine and NSIS, for
+#                             build-win/zav.scr and build-win/zav-setup.exe
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
@@ -14,6 +16,11 @@ packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev l
 # nothing is downloaded), and CI runs it in headless Chromium.
 if [[ "${1:-}" == "--web" || "${1:-}" == "--ci" ]]; then
   packages+=(emscripten python3)
+fi
+# The Windows screen saver: cross-built with mingw-w64 (GoogleTest from Debian's sources),
+# tested under Wine, packed by NSIS.
+if [[ "${1:-}" == "--windows" || "${1:-}" == "--ci" ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis xvfb)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time

@@ -88,7 +88,11 @@ void Clock::wait_until(uint64_t t_ns) {
     options_.sleep_until(deadline_ns);
     return;
   }
-  std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(deadline_ns)));
+  // A sleep may end a little early (some systems round it to whole milliseconds): sleep again
+  // for what is left.
+  while (steady_now_ns() < deadline_ns) {
+    std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(deadline_ns)));
+  }
 }
 
 CalendarTime Clock::calendar() const {

@@ -52,7 +52,7 @@ void succeed(Registers& regs, uint16_t ax) {
 
 struct Dos::State {
   State(Machine& machine, uint16_t memory_end)
-      : files(machine.options().drive_a),
+      : files(machine.options().drive_a, machine.options().drive_a_files),
         memory(program_prefix_segment, free_memory_segment, memory_end),
         console(machine) {}
   DosFiles files;

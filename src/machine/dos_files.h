@@ -1,8 +1,9 @@
-// Drive A: of MS-DOS: a host directory, read only, and the file handles open on it.
+// Drive A: of MS-DOS: a host directory (or files held in memory), read only, and the file
+// handles open on it.
 //
 // A DOS path ("A:\NAME.EXT", "a:name", "\SUB\NAME", "NAME"; "/" counts as "\") is taken apart
 // into 8.3 names, and each name is looked up in the real listing of the directory above it
-// without regard to case, then opened relative to that directory with O_NOFOLLOW. A symbolic
+// without regard to case, then opened relative to that directory (see drive_files.h). A symbolic
 // link or any other entry that is neither a plain file nor a folder is never found; ".", "..",
 // empty names, other drives, device names (CON, PRN, AUX, NUL, COM1-4, LPT1-3, also with an
 // extension), wildcards and names longer than 8.3 are refused before the host is asked, so
@@ -15,10 +16,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "machine/drive_files.h"
 
 namespace zav::machine {
 
@@ -50,7 +54,8 @@ class DosFiles {
   static constexpr int first_file_handle = 5;
   static constexpr std::size_t max_path = 127;  // characters, drive included
 
-  explicit DosFiles(std::filesystem::path drive_a);
+  // Drive A: on the folder drive_a; on memory_files where drive_a is empty; none when both are.
+  DosFiles(std::filesystem::path drive_a, std::vector<MemoryFile> memory_files = {});
   ~DosFiles();
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
@@ -65,7 +70,8 @@ class DosFiles {
 
  private:
   std::filesystem::path drive_a_;
-  std::array<int, handle_count> fds_;  // host descriptor per handle, -1 = free
+  std::vector<MemoryFile> memory_files_;
+  std::array<std::unique_ptr<DriveFile>, handle_count> files_;  // per handle, null = free
 };
 
 }  // namespace zav::machine

@@ -4,13 +4,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "machine/clock.h"
+#include "machine/drive_files.h"
 
 namespace zav::machine {
 
 struct MachineOptions {
-  std::filesystem::path drive_a;  // host directory mounted as drive A:; empty = no files at all
+  std::filesystem::path drive_a;  // host directory mounted as drive A:
+  // Drive A:'s files held in memory, used where drive_a is empty; both empty = no files at all.
+  std::vector<MemoryFile> drive_a_files;
   uint32_t dos_kb = 576;          // conventional memory free for the program (KB), at most 576
   uint16_t ems_pages = 256;       // 16 KB pages of expanded memory; 0 = no manager installed
   bool sound_board = false;       // a sound board (AY-3-8910 style chip at 188h/18Ah)

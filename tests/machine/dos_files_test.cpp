@@ -37,8 +37,11 @@ class DriveA : public testing::Test {
     write_file(drive_ / "sub" / "Inner.Txt", "inner");
     write_file(root_ / "x", "outside x");
     write_file(outside_ / "secret.txt", "secret");
-    fs::create_symlink(outside_ / "secret.txt", drive_ / "link.bft");
-    fs::create_symlink(outside_, drive_ / "out");
+    // Where links cannot be made (Windows without the right, Wine) the names stay unknown,
+    // and must be refused all the same.
+    std::error_code no_links;
+    fs::create_symlink(outside_ / "secret.txt", drive_ / "link.bft", no_links);
+    fs::create_directory_symlink(outside_, drive_ / "out", no_links);
     MachineOptions options;
     options.drive_a = drive_;
     machine_ = std::make_unique<Machine>(options);
@@ -214,6 +217,46 @@ TEST_F(DriveA, AnUnterminatedNameInMemoryIsRefused) {
   machine_->interrupt(0x21, regs);
   EXPECT_TRUE(regs.carry);
   EXPECT_EQ(regs.ax, 0x02);
+}
+
+// Drive A: on files held in memory: the same names, one flat root.
+class DriveAInMemory : public DriveA {
+ protected:
+  void SetUp() override {
+    MachineOptions options;
+    const std::string bytes = "BFNT\x1A pattern bytes";
+    options.drive_a_files = {{"ZAV16.BFT", {bytes.begin(), bytes.end()}}, {"Empty.Txt", {}}};
+    machine_ = std::make_unique<Machine>(options);
+  }
+  void TearDown() override { machine_.reset(); }
+};
+
+TEST_F(DriveAInMemory, FilesAreFoundWithoutRegardToCaseAndReadOnly) {
+  for (const std::string path : {"A:\\ZAV16.BFT", "a:zav16.bft", "\\Zav16.Bft"}) {
+    const Registers regs = open(path);
+    ASSERT_FALSE(regs.carry) << path;
+    EXPECT_EQ(read_all(regs.ax), std::string("BFNT\x1A pattern bytes")) << path;
+    EXPECT_FALSE(close(regs.ax).carry);
+  }
+  const Registers empty = open("EMPTY.TXT");
+  ASSERT_FALSE(empty.carry);
+  EXPECT_EQ(read_all(empty.ax), "");
+  close(empty.ax);
+  struct Case {
+    std::string path;
+    uint8_t access;
+    uint16_t error;
+  };
+  for (const Case& c : std::vector<Case>{{"A:\\ZAV16.BFT", 1, 0x05},
+                                         {"A:\\ZAV16.BFT", 2, 0x05},
+                                         {"A:\\MISSING.BFT", 0, 0x02},
+                                         {"A:\\SUB\\ZAV16.BFT", 0, 0x03},
+                                         {"A:\\..\\ZAV16.BFT", 0, 0x02}}) {
+    const Registers regs = open(c.path, c.access);
+    EXPECT_TRUE(regs.carry) << c.path;
+    EXPECT_EQ(regs.ax, c.error) << c.path;
+  }
+  EXPECT_EQ(machine_->dos().open_files(), 0);
 }
 
 TEST(DosFilesWithoutDrive, EveryOpenFails) {

@@ -1,0 +1,142 @@
+// Drive A: on a host folder, on a POSIX system: every step of the path is opened relative to
+// the folder above it (openat, O_NOFOLLOW), so that nothing outside the folder can be reached,
+// even when the folder changes under the lookup.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "machine/dos_files.h"
+#include "machine/drive_files.h"
+
+namespace zav::machine {
+namespace {
+
+// A host descriptor that closes itself.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+class DescriptorFile final : public DriveFile {
+ public:
+  explicit DescriptorFile(Descriptor&& fd) { fd_ = std::move(fd); }
+  std::optional<std::size_t> read(std::span<uint8_t> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::read(fd_.get(), out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+  uint64_t size() const override {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0 || st.st_size < 0) return 0;
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+ private:
+  Descriptor fd_;
+};
+
+enum class EntryKind : uint8_t { none, file, folder };
+
+// The entry of the directory whose name in upper case is `name`, if it is a plain file or a
+// folder (never a link). When several entries match, the first in byte order is taken.
+EntryKind find_entry(int dir_fd, const std::string& name, std::string& host_name) {
+  const int listing_fd = ::dup(dir_fd);
+  if (listing_fd < 0) return EntryKind::none;
+  DIR* dir = ::fdopendir(listing_fd);
+  if (dir == nullptr) {
+    ::close(listing_fd);
+    return EntryKind::none;
+  }
+  ::rewinddir(dir);
+  EntryKind kind = EntryKind::none;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view entry_name(entry->d_name);
+    if (entry_name.size() != name.size() || ascii_upper(entry_name) != name) continue;
+    if (kind != EntryKind::none && entry_name >= host_name) continue;
+    struct stat st {};
+    if (::fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode)) {
+      kind = EntryKind::file;
+    } else if (S_ISDIR(st.st_mode)) {
+      kind = EntryKind::folder;
+    } else {
+      continue;
+    }
+    host_name = entry_name;
+  }
+  ::closedir(dir);
+  return kind;
+}
+
+}  // namespace
+
+DriveLookup open_host_file(const std::filesystem::path& root, const std::vector<std::string>& names) {
+  Descriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) return {nullptr, dos_error::file_not_found};
+  std::string host_name;
+  for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+    if (find_entry(dir.get(), names[i], host_name) != EntryKind::folder) {
+      return {nullptr, dos_error::path_not_found};
+    }
+    Descriptor sub(::openat(dir.get(), host_name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (sub.get() < 0) return {nullptr, dos_error::path_not_found};
+    dir = std::move(sub);
+  }
+  switch (find_entry(dir.get(), names.back(), host_name)) {
+    case EntryKind::none: return {nullptr, dos_error::file_not_found};
+    case EntryKind::folder: return {nullptr, dos_error::access_denied};
+    case EntryKind::file: break;
+  }
+
+  // O_NONBLOCK: should the entry have been swapped for a pipe since the listing, the open
+  // must not hang; the type is checked again on what was opened.
+  Descriptor file(::openat(dir.get(), host_name.c_str(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (file.get() < 0) {
+    return {nullptr, errno == EACCES ? dos_error::access_denied : dos_error::file_not_found};
+  }
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return {nullptr, dos_error::file_not_found};
+  }
+  return {std::make_unique<DescriptorFile>(std::move(file)), 0};
+}
+
+}  // namespace zav::machine
+
+#endif
