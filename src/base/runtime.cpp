@@ -4,9 +4,9 @@
 #include <span>
 #include <string>
 
-#include "base/civil_date.h"
 #include "base/dos_calls.h"
 #include "base/hardware.h"
+#include "calendar/civil_date.h"
 
 namespace zav {
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "base/civil_date.h"
+#include "calendar/civil_date.h"
 
 namespace zav::machine {
 namespace {

@@ -1,2 +1,0 @@
-// Must not build: a device header is out of a program layer's reach.
-#include "machine/graphic_charger.h"

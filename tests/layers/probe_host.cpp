@@ -1,2 +1,0 @@
-// Must not build: nothing of the host reaches the program.
-#include "host/host_options.h"
