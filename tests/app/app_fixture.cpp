@@ -1,9 +1,5 @@
 #include "app_fixture.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <fstream>
 
 #include "support/bfnt_builder.h"
@@ -22,21 +18,6 @@ constexpr SetFile set_files[5] = {{"zav16.bft", 16, 17},
                                    {"zav64.bft", 64, 12}};
 
 }  // namespace
-
-TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string name = std::string("zav_app_") + (info != nullptr ? info->name() : "test") +
-                           "_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
-  path_ = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
 
 int fixture_colour(int index) {
   if (index <= 9) return 2 + index;

@@ -8,21 +8,9 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "support/temp_folder.h"
 
 namespace zav::testing {
-
-// A directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A BFNT file of `count` square patterns of `size` pixels, pattern k in the one colour
 // fixture_colour(first_index + k), with colour 0 transparent.

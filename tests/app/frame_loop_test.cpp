@@ -31,7 +31,7 @@ struct Draw {
 // set up. The scene's pictures are recorded, each with the place in the machine's trace at
 // which it was drawn, so that draws and port writes can be read as one sequence.
 struct LoopFixture {
-  testing::TempDir dir;
+  test::TempFolder dir;
   machine::Machine machine;
   Pc98 pc98{machine};
   Patterns patterns{pc98};
@@ -40,7 +40,7 @@ struct LoopFixture {
   std::vector<Draw> draws;
   std::vector<std::pair<std::size_t, std::string>> marks;  // (trace position, name)
 
-  static machine::MachineOptions with_set(const testing::TempDir& d) {
+  static machine::MachineOptions with_set(const test::TempFolder& d) {
     testing::write_pattern_set(d.path());
     return testing::options_with_drive(d.path());
   }

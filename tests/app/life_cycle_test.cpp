@@ -56,7 +56,7 @@ struct LifeCycleRun {
 
 // The program started as A:\ZAV.EXE with the given set, with ESC held from the start.
 LifeCycleRun run_program(SetFault fault, bool with_files = true) {
-  testing::TempDir dir;
+  test::TempFolder dir;
   if (with_files) testing::write_pattern_set(dir.path(), fault);
   machine::Machine machine(testing::options_with_drive(dir.path()));
   machine.write8(0, 0x711, 1);  // function-key line shown
@@ -123,7 +123,7 @@ TEST(LifeCycle, ALoadFailureRestoresTheMachineBeforeTheMessageAndReportsFailure)
 }
 
 TEST(LifeCycle, PrepareAndRestoreLeaveTheMachineAsItWas) {
-  testing::TempDir dir;
+  test::TempFolder dir;
   machine::Machine machine(testing::options_with_drive(dir.path()));
   machine.write8(0, 0x500, 0x41);
   machine.write8(0xA000, 0x0000, 'Z');  // a character on the text screen

@@ -13,7 +13,7 @@ namespace {
 // The comparison finds trails where there are some: the test set's solid squares in colours 12
 // to 15 leave green and intensity behind them as the landscape scrolls.
 TEST(NoTrails, AClearOfAllFourPlanesRemovesTheTrailsOfGreenAndIntensity) {
-  testing::TempDir dir;
+  test::TempFolder dir;
   testing::write_pattern_set(dir.path());
   harness::CompareOptions options;
   options.dir = dir.path();

@@ -38,7 +38,7 @@ struct RunSetup {
 };
 
 ProgramRun run_program(const RunSetup& setup) {
-  testing::TempDir dir;
+  test::TempFolder dir;
   std::filesystem::path data = dir.path();
   for (const std::string& folder : setup.data_folders) data /= folder;
   std::filesystem::create_directories(data);

@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -27,31 +26,13 @@
 #include <vector>
 
 #include "files/output_file.h"
+#include "support/temp_folder.h"
 
 namespace zav::files {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = fs::temp_directory_path() /
-            ("zav-output-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using zav::test::TempFolder;
 
 // A small tmpfs of our own, for a filesystem that is full or read only. Needs the right to
 // mount (root in a container may have it or not).
@@ -121,7 +102,7 @@ struct Outcome {
 
 // Runs argv with no input, standard error kept; ends it after `limit`.
 Outcome run(std::vector<std::string> argv, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  TempDir scratch;
+  TempFolder scratch;
   const fs::path err_path = scratch.path() / "err";
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -257,7 +238,7 @@ TEST(OutputFiles, EveryKindOfTargetIsWrittenWholeOrLeftAsItWas) {
   if (::geteuid() != 0) GTEST_SKIP() << "device nodes need root to be made";
   for (const Writer& writer : writers())
     for (const TargetCase& c : cases) {
-      TempDir dir;
+      TempFolder dir;
       expect_outcome(writer, c, dir.path());
     }
 }
@@ -265,7 +246,7 @@ TEST(OutputFiles, EveryKindOfTargetIsWrittenWholeOrLeftAsItWas) {
 TEST(OutputFiles, ReadOnlyAndFullFilesystemsLeaveTheOldFile) {
   for (const Writer& writer : writers()) {
     {
-      TempDir dir;
+      TempFolder dir;
       Tmpfs fs(dir.path() / "ro", "size=256k");
       if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << fs.error() << ")";
       const TargetCase c{"a read-only folder",
@@ -277,7 +258,7 @@ TEST(OutputFiles, ReadOnlyAndFullFilesystemsLeaveTheOldFile) {
       expect_outcome(writer, c, dir.path() / "ro");
     }
     {
-      TempDir dir;
+      TempFolder dir;
       Tmpfs fs(dir.path() / "full", "size=64k");
       if (!fs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (" << fs.error() << ")";
       const TargetCase c{"a full filesystem",
@@ -297,7 +278,7 @@ TEST(OutputFiles, ReadOnlyAndFullFilesystemsLeaveTheOldFile) {
 // The writer in this process: what the programs rest on, with the cases a program cannot
 // easily make.
 TEST(OutputFiles, WriterKeepsPermissionsAndRefusesLinksLoopsAndMissingFolders) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
   const fs::path kept = dir.path() / "kept";
   write_text(kept, "old");
@@ -323,7 +304,7 @@ TEST(OutputFiles, WriterKeepsPermissionsAndRefusesLinksLoopsAndMissingFolders) {
 // holds up the end: SIGTERM ends the run within a second, the FIFO left as it is.
 TEST(OutputFiles, FifoScreenshotTargetUnderSigtermEndsWithinASecond) {
   for (const bool from_start : {true, false}) {
-    TempDir dir;
+    TempFolder dir;
     const fs::path target = dir.path() / "shot.png";
     if (from_start) {
       ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "machine/bus.h"
 #include "machine/dos.h"
@@ -17,22 +16,9 @@
 #include "patterns/pattern_drawing.h"
 #include "patterns/patterns.h"
 #include "pc98/pc98.h"
+#include "support/temp_folder.h"
 
 namespace {
-
-// The directory mounted as drive A:, one per fuzzing process, removed at exit.
-struct DriveA {
-  DriveA()
-      : path(std::filesystem::temp_directory_path() /
-             ("zav-fuzz-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path);
-  }
-  ~DriveA() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  std::filesystem::path path;
-};
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -41,16 +27,17 @@ void check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const DriveA drive;
+  // The folder mounted as drive A:, one per fuzzing process, removed at exit.
+  static const zav::test::TempFolder drive;
   {
-    std::ofstream out(drive.path / "FUZZ.BFT", std::ios::binary | std::ios::trunc);
+    std::ofstream out(drive.path() / "FUZZ.BFT", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   // One machine for the whole run (building one costs far more than a load): each input gets
   // fresh program records, and the arena's memory goes back to DOS afterwards.
   static zav::machine::Machine machine([] {
     zav::machine::MachineOptions options;
-    options.drive_a = drive.path;
+    options.drive_a = drive.path();
     return options;
   }());
   machine.out(0x7C, 0x00);

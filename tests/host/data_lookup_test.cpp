@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/data_lookup.h"
-#include "temp_files.h"
+#include "support/temp_folder.h"
 
 namespace zav::host {
 namespace {
@@ -57,8 +57,8 @@ TEST(DataLookup, SearchesTheExecutableUserSystemAndInstalledFoldersInOrder) {
 }
 
 TEST(DataLookup, TakesTheFirstFolderThatHoldsTheFirstPatternFile) {
-  const fs::path root = testing::temp_file("tree");
-  fs::remove_all(root);
+  const test::TempFolder folder;
+  const fs::path& root = folder.path();
   const fs::path exe = root / "bin", home = root / "home" / "zav", sys1 = root / "s1" / "zav",
                  sys2 = root / "s2" / "zav", installed = root / "installed";
   for (const fs::path& dir : {exe, home, sys1, sys2, installed}) fs::create_directories(dir);
@@ -81,7 +81,6 @@ TEST(DataLookup, TakesTheFirstFolderThatHoldsTheFirstPatternFile) {
   fs::remove(exe / first_pattern_file);
   fs::create_directory(exe / first_pattern_file);
   EXPECT_EQ(find_data_directory(places), home);
-  fs::remove_all(root);
 }
 
 }  // namespace

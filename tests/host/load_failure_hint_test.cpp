@@ -12,7 +12,7 @@
 #include "host/host_main.h"
 #include "host/run_loop.h"
 #include "machine/machine.h"
-#include "temp_files.h"
+#include "support/temp_folder.h"
 
 #ifdef ZAV_WITH_PROGRAM
 #include "app/program.h"
@@ -75,9 +75,8 @@ TEST(LoadFailureHint, NamesTheFolderAndTheFirstFileThatCouldNotBeOpenedOrRead) {
        "zav64.bft could not be read as a pattern file"},
   };
   for (const Case& c : cases) {
-    const fs::path dir = testing::temp_file("set");
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const test::TempFolder folder;
+    const fs::path& dir = folder.path();
     for (auto n : names) fs::copy_file(build_root / n, dir / n);
     c.spoil(dir);
     const LoadRun run = run_on(dir);
@@ -87,7 +86,6 @@ TEST(LoadFailureHint, NamesTheFolderAndTheFirstFileThatCouldNotBeOpenedOrRead) {
     const std::string prefix = "zav: drive A: is " + dir.string() + "; ";
     EXPECT_EQ(run.errors[0].substr(0, prefix.size() + c.expected.size()), prefix + c.expected)
         << c.what;
-    fs::remove_all(dir);
   }
 }
 

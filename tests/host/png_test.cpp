@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "png_reader.h"
-#include "temp_files.h"
+#include "support/temp_folder.h"
 
 namespace zav::host {
 namespace {
@@ -16,7 +16,8 @@ namespace {
 TEST(PngWriter, WritesThePixelsAndTheSameFileForTheSamePicture) {
   std::vector<uint32_t> pixels(640 * 400);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
-  const auto a = testing::temp_file("a.png"), b = testing::temp_file("b.png");
+  const test::TempFolder folder;
+  const auto a = folder.path() / "a.png", b = folder.path() / "b.png";
   std::string error;
   ASSERT_TRUE(write_png(a, pixels, 640, 400, error)) << error;
   ASSERT_TRUE(write_png(b, pixels, 640, 400, error)) << error;
@@ -39,7 +40,8 @@ TEST(PngWriter, FailureSaysWhyAndLeavesNoFile) {
   EXPECT_FALSE(write_png("/no/such/dir/x.png", pixels, 2, 2, error));
   EXPECT_FALSE(error.empty());
   error.clear();
-  const auto path = testing::temp_file("short.png");
+  const test::TempFolder folder;
+  const auto path = folder.path() / "short.png";
   EXPECT_FALSE(write_png(path, pixels, 640, 400, error)) << "fewer pixels than the size";
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(std::filesystem::exists(path));

@@ -23,7 +23,7 @@
 #include "host/run_loop.h"
 #include "machine/machine.h"
 #include "png_reader.h"
-#include "temp_files.h"
+#include "support/temp_folder.h"
 
 #ifdef ZAV_WITH_PROGRAM
 #include "app/program.h"
@@ -61,7 +61,8 @@ ProgramRun run_saver(const machine::CalendarTime& start, uint64_t frames,
   machine::Machine machine(machine_options(options, build_root));
   RunSettings settings;
   settings.frames = frames;
-  const std::filesystem::path shot = testing::temp_file("saver.png");
+  const test::TempFolder folder;
+  const std::filesystem::path shot = folder.path() / "saver.png";
   settings.screenshot = png_screenshot(shot);
   settings.program_args = std::move(program_args);
   settings.stop_requested = [] { return false; };
@@ -142,7 +143,8 @@ Outcome run_zav(const std::vector<std::string>& args, bool with_display,
                 std::optional<std::chrono::milliseconds> signal_after = std::nullopt,
                 int signal_number = SIGTERM, std::optional<Pause> pause = std::nullopt,
                 std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
-  const fs::path out_path = testing::temp_file("zav.out"), err_path = testing::temp_file("zav.err");
+  const test::TempFolder folder;
+  const fs::path out_path = folder.path() / "zav.out", err_path = folder.path() / "zav.err";
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -237,9 +239,10 @@ TEST(ZavExecutable, NoDisplaySaysSoAndSuggestsHeadless) {
 
 TEST(ZavExecutable, FastRunsWithTheSameTimeWriteTheSameScreenshot) {
   if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
+  const test::TempFolder folder;
   std::string shots[2];
   for (int i = 0; i < 2; ++i) {
-    const fs::path shot = testing::temp_file("fast" + std::to_string(i) + ".png");
+    const fs::path shot = folder.path() / ("fast" + std::to_string(i) + ".png");
     const Outcome o = run_zav({"--headless", "--fast", "--time", "2001-12-31 23:58:30", "--frames",
                                "1000", "--screenshot", shot.string(), "--stats"},
                               false);
@@ -294,8 +297,9 @@ TEST(ZavExecutable, UnderASmallAddressSpaceLimitItSaysOutOfMemory) {
 #else
   if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
   int out_of_memory = 0;
+  const test::TempFolder folder;
+  const fs::path err_path = folder.path() / "limit.err";
   for (rlim_t kilobytes = 16 << 10; kilobytes <= 48 << 10; kilobytes += 256) {
-    const fs::path err_path = testing::temp_file("limit.err");
     const pid_t pid = fork();
     if (pid == 0) {
       const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

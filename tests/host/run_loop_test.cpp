@@ -15,14 +15,13 @@
 #include "machine/machine.h"
 #include "png_reader.h"
 #include "stand_in_program.h"
-#include "temp_files.h"
+#include "support/temp_folder.h"
 
 namespace zav::host {
 namespace {
 
 using testing::Picture;
 using testing::StandInProgram;
-using testing::temp_file;
 
 // A screen that records what the run does with it; a test may act on the input at a pump, or
 // make each present take a while. Its calls come from the present thread.
@@ -84,7 +83,8 @@ TEST(RunLoop, FramesLimitEndsTheRunWithTheScreenshotOfThatFrame) {
     StandInProgram program;
     RunSettings settings;
     settings.frames = frames;
-    const std::filesystem::path shot = temp_file("frames.png");
+    const test::TempFolder folder;
+    const std::filesystem::path shot = folder.path() / "frames.png";
     settings.screenshot = png_screenshot(shot);
     const RunReport report = run_program(machine, program.entry(), settings, nullptr);
 
@@ -110,7 +110,8 @@ TEST(RunLoop, TerminationSignalEndsTheRunWithinAFrameAfterTheShutDown) {
   };
   FakeScreen screen;
   RunSettings settings;
-  const std::filesystem::path shot = temp_file("signal.png");
+  const test::TempFolder folder;
+  const std::filesystem::path shot = folder.path() / "signal.png";
   settings.screenshot = png_screenshot(shot);
   const RunReport report = run_program(machine, program.entry(), settings, &screen);
   clear_termination_request();
@@ -186,7 +187,8 @@ TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
     if (frame_at_esc < 0 && (machine.read8(0, 0x052A) & 1) != 0) frame_at_esc = frame - 1;
   };
   RunSettings settings;
-  const std::filesystem::path shot = temp_file("esc.png");
+  const test::TempFolder folder;
+  const std::filesystem::path shot = folder.path() / "esc.png";
   settings.screenshot = png_screenshot(shot);
   const RunReport report = run_program(machine, program.entry(), settings, &screen);
   EXPECT_EQ(report.status, 0);

@@ -1,7 +1,6 @@
 // Drive A: through interrupt 21h: opening by DOS path without regard to case, refusing every
 // path that could leave the directory, reading and closing.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "support/temp_folder.h"
 
 namespace zav::machine {
 namespace {
@@ -25,10 +25,6 @@ void write_file(const fs::path& path, const std::string& content) {
 class DriveA : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    root_ = fs::temp_directory_path() /
-            ("zav_drive_" + std::to_string(::getpid()) + "_" + info->name());
-    fs::remove_all(root_);
     drive_ = root_ / "drive";
     outside_ = root_ / "outside";
     fs::create_directories(drive_ / "sub");
@@ -48,7 +44,6 @@ class DriveA : public testing::Test {
   }
   void TearDown() override {
     machine_.reset();
-    fs::remove_all(root_);
   }
 
   Registers open(const std::string& path, uint8_t access = 0) {
@@ -85,7 +80,8 @@ class DriveA : public testing::Test {
     }
   }
 
-  fs::path root_, drive_, outside_;
+  const zav::test::TempFolder folder_;
+  fs::path root_ = folder_.path(), drive_, outside_;
   std::unique_ptr<Machine> machine_;
   static constexpr uint16_t name_segment = 0x2000;    // where the test keeps a path
   static constexpr uint16_t buffer_segment = 0x2100;  // and what it reads

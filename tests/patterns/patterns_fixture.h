@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "machine/graphics_vram.h"
@@ -18,28 +16,9 @@
 #include "patterns/bfnt_loader.h"
 #include "patterns/patterns.h"
 #include "support/bfnt_builder.h"
+#include "support/temp_folder.h"
 
 namespace zav::test {
-
-class TempDirectory {
- public:
-  TempDirectory() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("zav-patterns-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline machine::MachineOptions options_for(const std::filesystem::path& drive_a) {
   machine::MachineOptions options;
@@ -112,7 +91,7 @@ class PatternsTest : public ::testing::Test {
     }
   }
 
-  TempDirectory dir;
+  TempFolder dir;
   machine::Machine machine{options_for(dir.path())};
   Pc98 pc98{machine};
   Patterns patterns{pc98};

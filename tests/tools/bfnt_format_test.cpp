@@ -138,7 +138,7 @@ TEST(BfntFormat, WriterRefusesWhatTheFormatCannotHold) {
 }
 
 TEST(BfntFormat, AtomicWriteLeavesNoTemporaryBehind) {
-  TempDir dir;
+  TempFolder dir;
   const std::vector<uint8_t> bytes = {1, 2, 3};
   write_file_atomically(dir.file("a.bin"), bytes);
   EXPECT_EQ(read_text(dir.file("a.bin")), std::string("\1\2\3"));

@@ -13,7 +13,7 @@ namespace {
 const char* const good_source = "size 8 1\ntransparent 0\npattern 0\n  01234567\n";
 
 TEST(CommandLine, BuildInfoTextAndExportRoundTrip) {
-  TempDir dir;
+  TempFolder dir;
   write_text(dir.file("a.txt"), good_source);
   ASSERT_EQ(bfnt("build " + dir.file("a.txt") + " -o " + dir.file("a.bft")).status, 0);
   const Outcome info = bfnt("info " + dir.file("a.bft"));
@@ -35,7 +35,7 @@ TEST(CommandLine, BuildInfoTextAndExportRoundTrip) {
 }
 
 TEST(CommandLine, ExportOfAFileWithoutPaletteFindsTheSetsColours) {
-  TempDir set, lone;
+  TempFolder set, lone;
   const auto save = [](const std::string& path, const PatternFile& f) {
     write_file_atomically(path, write_pattern_file(f));
   };
@@ -77,7 +77,7 @@ TEST(CommandLine, ExportOfAFileWithoutPaletteFindsTheSetsColours) {
 }
 
 TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {
-  TempDir dir;
+  TempFolder dir;
   write_text(dir.file("bad.txt"), "size 8 1\npattern 0\n  0123456\n");
   write_text(dir.file("old.bft"), "keep me");
   write_text(dir.file("junk.bft"), "BFNT?");

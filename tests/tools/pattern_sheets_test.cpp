@@ -101,7 +101,7 @@ std::vector<Chunk> settings_of(const IndexedImage& sheet, int compression, bool 
 }
 
 TEST(PatternSheet, ExportedSheetBuildsTheSameFile) {
-  TempDir dir;
+  TempFolder dir;
   for (const bool palette : {false, true}) {
     const PatternFile file = counting_file(16, 8, 11, 3, palette);
     const std::string png = dir.file(palette ? "with.png" : "without.png");
@@ -113,7 +113,7 @@ TEST(PatternSheet, ExportedSheetBuildsTheSameFile) {
 }
 
 TEST(PatternSheet, ColoursAreTakenByValueFromAnyFormAndSettingsFromAnyChunk) {
-  TempDir dir;
+  TempFolder dir;
   const PatternFile file = counting_file(8, 8, 5, 3, true);
   const IndexedImage sheet = export_pattern_sheet(file, *file.palette);
   struct Case {
@@ -144,7 +144,7 @@ TEST(PatternSheet, ColoursAreTakenByValueFromAnyFormAndSettingsFromAnyChunk) {
 }
 
 TEST(PatternSheet, WithoutTheColoursSettingThePaletteComesFromTheOptionOrThePng) {
-  TempDir dir;
+  TempFolder dir;
   const PatternFile file = counting_file(8, 8, 2, 0, true);
   const IndexedImage sheet = export_pattern_sheet(file, *file.palette);
   std::vector<Chunk> chunks = settings_of(sheet, PNG_TEXT_COMPRESSION_NONE, false);
@@ -202,7 +202,7 @@ TEST(PatternSheet, OptionsStandInForMissingSettings) {
 }
 
 TEST(PatternSheet, FaultsNameTheFileAndPlace) {
-  TempDir dir;
+  TempFolder dir;
   write_text(dir.file("text.png"), "not a picture");
   EXPECT_THROW(read_colour_png(dir.file("text.png")), Error);
 

@@ -69,7 +69,7 @@ class ProgramReader : public ::testing::Test {
 };
 
 TEST_F(ProgramReader, LoadsWhatTheToolWrites) {
-  TempDir dir;
+  TempFolder dir;
   const PatternFile with_palette = counting_file(16, 4, 3, 5, true);
   const PatternFile plain = counting_file(24, 3, 2, 0, false);
   write_file_atomically(dir.file("A.BFT"), write_pattern_file(with_palette));

@@ -109,7 +109,7 @@ TEST(SetCheck, GreenInLowRowsOfTheBackLayerIsSafe) {
 }
 
 // Writes a set as the saver's five files: each file holds the run of patterns of one size.
-void write_set(const PatternSet& set, const TempDir& dir) {
+void write_set(const PatternSet& set, const TempFolder& dir) {
   std::size_t next = 0;
   for (std::size_t f = 0; f < zav::pattern_file_names.size(); ++f) {
     PatternFile file;
@@ -127,7 +127,7 @@ void write_set(const PatternSet& set, const TempDir& dir) {
 // The check and the saver must agree: what the check calls a trail shows as one.
 TEST(SetCheck, TrailsThatTheCheckPredictsShowInTheSaver) {
   const auto differing_frames = [](const PatternSet& set, bool speed_up) {
-    TempDir dir;
+    TempFolder dir;
     write_set(set, dir);
     CompareOptions options;
     options.dir = dir.path();

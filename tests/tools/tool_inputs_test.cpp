@@ -119,7 +119,7 @@ void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 TEST(ToolInputs, OnlyRegularFilesAreReadAndNoFurtherThanTheirFormatReaches) {
   if (::geteuid() != 0) GTEST_SKIP() << "device nodes need root to be made";
-  TempDir dir;
+  TempFolder dir;
   ASSERT_EQ(::mknod(dir.file("zero").c_str(), S_IFCHR | 0666, ::makedev(1, 5)), 0);
   fs::create_symlink("zero", dir.file("zero.bft"));
   ASSERT_EQ(::mkfifo(dir.file("fifo.bft").c_str(), 0644), 0);
@@ -195,7 +195,7 @@ bool saver_loads(const fs::path& folder) {
 }
 
 TEST(ToolInputs, CheckPassesExactlyTheSetsThatTheSaverLoads) {
-  TempDir dir;
+  TempFolder dir;
   const fs::path built = PATTERN_SET_DIR;
   const auto copy = [&](const fs::path& set, std::string_view name, const std::string& as) {
     fs::copy_file(built / std::string(name), set / as);

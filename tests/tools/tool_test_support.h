@@ -1,4 +1,5 @@
-// Helpers for the bfnt tool's tests: a temporary folder and small pattern files built in code.
+// Helpers for the bfnt tool's tests: the tool run as a command, small pattern files built in code,
+// and the shared temporary folder.
 #pragma once
 
 #include <sys/wait.h>
@@ -7,42 +8,16 @@
 #include <array>
 #include <cstdio>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bfnt_format.h"
+#include "support/temp_folder.h"
 
 namespace bfnt::test {
 
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("bfnt-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-  // Names of the files in the folder, for "nothing else was written".
-  std::size_t count() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
-                                                  std::filesystem::directory_iterator()));
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using zav::test::TempFolder;
 
 struct Outcome {
   int status;
