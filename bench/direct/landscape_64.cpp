@@ -1,5 +1,6 @@
 #include "direct/landscape_64.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zav::bench {
@@ -50,38 +51,52 @@ DirectLandscape::DirectLandscape(const std::array<PatternPlanes, 20>& patterns) 
 }
 
 void DirectLandscape::draw(int x, int y, const Pattern& p) {
+  // Every pointer and bound in locals: a byte store may alias anything reached through a
+  // member, and the compiler would load the page, the plane pointers and the pattern again
+  // after each one.
+  auto& page = vram_[static_cast<std::size_t>(page_)];
+  uint8_t* const planes[4] = {page[0].data(), page[1].data(), page[2].data(), page[3].data()};
+  const uint64_t* row = p.rows.data();
+  const int w = p.w;
   const int s = x & 7;
-  for (int l = 0; l < p.h; ++l) {
-    const std::size_t o = static_cast<std::size_t>(80 * (y + l) + x / 8);
-    if (o + static_cast<std::size_t>(p.w) >= window_bytes) break;
-    const uint64_t* row = p.rows.data() + 5 * l;
-    // Up to 64 pixels shifted by s: the first eight bytes in one word, a ninth byte for what
-    // a 64-pixel row pushes past them.
-    const bool ninth = p.w == 8 && s != 0;
+  // Up to 64 pixels shifted by s: the first eight bytes in one word, a ninth byte for what
+  // a 64-pixel row pushes past them.
+  const bool ninth = w == 8 && s != 0;
+  std::size_t o = static_cast<std::size_t>(80 * y + x / 8);
+  // The rows whose bytes lie inside the window, counted once: row l fits while
+  // o + 80 * l + w < window_bytes.
+  const std::size_t end = o + static_cast<std::size_t>(w);
+  const std::size_t fit = end >= window_bytes ? 0 : (window_bytes - end + 79) / 80;
+  for (std::size_t l = std::min(static_cast<std::size_t>(p.h), fit); l != 0;
+       --l, o += 80, row += 5) {
     const uint64_t mask = row[0] >> s;
-    const uint64_t mask_rest = ninth ? row[0] << (64 - s) : 0;
     for (std::size_t k = 0; k < 4; ++k) {
-      uint8_t* at = vram_[static_cast<std::size_t>(page_)][k].data() + o;
+      uint8_t* at = planes[k] + o;
       store_be(at, (load_be(at) & ~mask) | (row[k + 1] >> s));
-      if (ninth) {
-        const uint64_t rest = row[k + 1] << (64 - s);
-        at[8] = static_cast<uint8_t>((at[8] & ~(mask_rest >> 56)) | (rest >> 56));
+    }
+    if (ninth) {
+      const auto mask_rest = static_cast<uint8_t>(row[0] << (64 - s) >> 56);
+      for (std::size_t k = 0; k < 4; ++k) {
+        uint8_t* at = planes[k] + o + 8;
+        const auto rest = static_cast<uint8_t>(row[k + 1] << (64 - s) >> 56);
+        *at = static_cast<uint8_t>((*at & ~mask_rest) | rest);
       }
     }
   }
 }
 
 int DirectLandscape::frame() {
-  auto& planes = vram_[static_cast<std::size_t>(page_)];
-  std::memset(planes[0].data(), 0x00, plane_bytes);
-  std::memset(planes[1].data(), 0x00, sky_bytes);
-  std::memset(planes[1].data() + sky_bytes, 0xFF, plane_bytes - sky_bytes);
+  auto& page = vram_[static_cast<std::size_t>(page_)];
+  uint8_t* const planes[3] = {page[0].data(), page[1].data(), page[2].data()};
+  std::memset(planes[0], 0x00, plane_bytes);
+  std::memset(planes[1], 0x00, sky_bytes);
+  std::memset(planes[1] + sky_bytes, 0xFF, plane_bytes - sky_bytes);
   const int draws = each_column(scroll_, [&](int x, int y, int16_t value) {
     draw(x, y, patterns_[static_cast<std::size_t>(value)]);
   });
   for (std::size_t k = 0; k < 3; ++k) {
-    for (std::size_t line = 0; line < 400; ++line) {
-      std::memset(planes[k].data() + 80 * line, 0x00, strip_bytes);
+    for (uint8_t* line = planes[k]; line != planes[k] + plane_bytes; line += 80) {
+      std::memset(line, 0x00, strip_bytes);  // one 8-byte store
     }
   }
   page_ ^= 1;
