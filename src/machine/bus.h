@@ -54,9 +54,8 @@ class Bus {
   virtual void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) = 0;
   virtual void write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) = 0;
   virtual void fill(uint16_t segment, uint16_t offset, uint8_t value, std::size_t count) = 0;
-  // rows x width bytes from src (src_stride apart) written at offset + r * dst_stride. The
-  // machine may read the source rows again later, up to the caller's next call other than
-  // write_rows, out or the interrupt flag's: the caller keeps them unchanged until then.
+  // rows x width bytes from src (src_stride apart) written at offset + r * dst_stride: the same
+  // as the byte writes of row 0, then row 1, and so on.
   virtual void write_rows(uint16_t segment, uint16_t offset, const uint8_t* src,
                           std::size_t width, std::size_t rows, std::size_t src_stride,
                           std::size_t dst_stride) = 0;

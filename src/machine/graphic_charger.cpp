@@ -21,9 +21,8 @@ inline uint8_t merge(uint8_t old, uint8_t tile, uint8_t data) {
   return static_cast<uint8_t>((old & ~data) | (tile & data));
 }
 
-// Read-modify-write of a word: the general merge, and the two forms that pattern drawing is
-// made of, the colour passes (one plane, tile all ones: set the data's bits) and the mask pass
-// (tiles all zero: clear them). Same results, fewer operations in the hot loops.
+// Read-modify-write of a word: the general merge, and its two short forms, tile all ones (set
+// the data's bits) and tile all zero (clear them). Same results, fewer operations.
 struct Merge {
   static uint64_t apply(uint64_t old, uint64_t tile, uint64_t data) {
     return (old & ~data) | (tile & data);
@@ -155,8 +154,8 @@ inline void merge_planes(const Planes& plane, const uint64_t* tile, std::size_t 
 // Read-modify-write of a box into N enabled planes, row by row: each source word is loaded
 // once and merged into every plane. A row's last partial word is merged whole, with its data
 // bytes past the row at 00h, which leaves those plane bytes as they are (the planes have slack
-// after them for this). Width is the row's width when known at compile time (the widths that
-// patterns have: the row loop then unrolls), 0 for any other; Tail is the width's last 0-7.
+// after them for this). Width is the row's width when fixed at compile time (see by_width), 0 for
+// any other; Tail is the width's last 0-7.
 template <typename Op, int N, std::size_t Width, std::size_t Tail, typename Planes>
 void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const uint8_t* src,
                 std::size_t width, std::size_t rows, std::size_t src_stride,
@@ -181,8 +180,8 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
   }
 }
 
-// Calls fn.operator()<Width, Tail>() for the width: fixed for the widths up to 16 bytes that
-// patterns have (two to eight bytes, and one more when shifted), else by its tail alone.
+// Calls fn.operator()<Width, Tail>() for the width: fixed at compile time up to 16 bytes (one
+// or two words a row, so that the row loops unroll), else by its tail alone.
 template <typename Fn, std::size_t... W>
 void by_width(std::size_t width, Fn&& fn, std::index_sequence<W...>) {
   const bool fixed =
@@ -214,43 +213,6 @@ void merge_rows(const Planes& plane, const std::array<uint64_t, 4>& tiles, const
   });
 }
 
-// One plane's clearing and colour passes at once: (plane & ~mask) | colour, row by row.
-template <std::size_t Width, std::size_t Tail>
-void clear_and_set_rows(uint8_t* plane, const uint8_t* mask, std::size_t mask_stride,
-                        const uint8_t* colour, std::size_t width, std::size_t rows,
-                        std::size_t src_stride, std::size_t dst_stride) {
-  if constexpr (overlap_form<Width>) {
-    constexpr std::size_t B = word_bytes<Width>;
-    constexpr std::size_t second = Width - B;
-    for (; rows != 0; --rows, plane += dst_stride, mask += mask_stride, colour += src_stride) {
-      const uint64_t p0 = load_word<B>(plane);
-      const uint64_t m0 = load_word<B>(mask);
-      const uint64_t c0 = load_word<B>(colour);
-      if constexpr (two_words<Width>) {
-        const uint64_t p1 = load_word<B>(plane + second);
-        const uint64_t m1 = load_word<B>(mask + second);
-        const uint64_t c1 = load_word<B>(colour + second);
-        store_word<B>(plane, (p0 & ~m0) | c0);
-        store_word<B>(plane + second, (p1 & ~m1) | c1);
-      } else {
-        store_word<B>(plane, (p0 & ~m0) | c0);
-      }
-    }
-    return;
-  }
-  const std::size_t whole = (Width != 0 ? Width : width) - Tail;
-  for (; rows != 0; --rows, plane += dst_stride, mask += mask_stride, colour += src_stride) {
-    for (std::size_t i = 0; i < whole; i += 8) {
-      store64(plane + i, (load64(plane + i) & ~load64(mask + i)) | load64(colour + i));
-    }
-    if constexpr (Tail != 0) {
-      const uint64_t m = load_partial<Tail>(mask + whole);
-      const uint64_t c = load_partial<Tail>(colour + whole);
-      store64(plane + whole, (load64(plane + whole) & ~m) | c);
-    }
-  }
-}
-
 // Plane pointers held one by one.
 template <int N>
 struct PlanePointers {
@@ -267,73 +229,54 @@ struct WholePage {
   }
 };
 
-// All four planes' clearing and colour passes at once, with the mask's rows and the four
-// colour planes' rows `apart` bytes after one another, as a pattern's planes are kept: one
-// pointer reaches all five sources, and one all four planes, so that every address of the loop
-// stays in a register. The planes are taken by value for the same reason: a byte store could
-// alias anything reached through a reference, and the compiler would reload it after each.
-template <std::size_t Width>
-void clear_and_set_spaced(WholePage page, const uint8_t* src, std::ptrdiff_t apart,
-                          std::size_t src_stride, std::size_t rows, std::size_t dst_stride) {
-  static_assert(overlap_form<Width>);
-  constexpr std::size_t B = word_bytes<Width>;
-  constexpr std::size_t second = Width - B;
-  constexpr std::size_t plane_stride = GraphicsVram::plane_stride;
-  uint8_t* at = page.base;
-  const std::ptrdiff_t apart3 = 3 * apart;
-  for (; rows != 0; --rows, at += dst_stride, src += src_stride) {
-    const uint64_t keep0 = ~load_word<B>(src);
-    const uint64_t keep1 = two_words<Width> ? ~load_word<B>(src + second) : 0;
-    const auto plane = [&](std::size_t k, const uint8_t* colour) {
-      uint8_t* p = at + k * plane_stride;
-      const uint64_t p0 = load_word<B>(p);
-      if constexpr (two_words<Width>) {
-        const uint64_t p1 = load_word<B>(p + second);
-        store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
-        store_word<B>(p + second, (p1 & keep1) | load_word<B>(colour + second));
-      } else {
-        store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
-      }
-    };
-    plane(0, src + apart);
-    plane(1, src + 2 * apart);
-    plane(2, src + apart3);
-    plane(3, src + 4 * apart);
-  }
-}
-
-// All four planes' clearing and colour passes at once, row by row: the mask's words loaded once
-// for the four planes. The colour rows have one stride.
+// A kept sequence applied: each of the four planes gets (plane & ~source 0) | source k + 1, with
+// the five sources kept_bytes apart from `data`, src_stride a row. One pointer reaches all five
+// sources and one all four planes (for a page's planes, constant displacements), so that every
+// address of the loop stays in a register; everything is taken by value for the same reason: a
+// store to a plane could alias anything reached through a reference, and the compiler would
+// load it again after each.
 template <std::size_t Width, std::size_t Tail, typename Planes>
-void clear_and_set_four(const Planes plane, const uint8_t* mask, std::size_t mask_stride,
-                        const std::array<const uint8_t*, 4>& colour, std::size_t src_stride,
-                        std::size_t width, std::size_t rows, std::size_t dst_stride) {
+void apply_kept_rows(const Planes plane, const uint8_t* data, std::size_t src_stride,
+                     std::size_t width, std::size_t rows, std::size_t dst_stride) {
+  constexpr std::size_t apart = GraphicCharger::kept_bytes;
   if constexpr (overlap_form<Width>) {
     constexpr std::size_t B = word_bytes<Width>;
     constexpr std::size_t second = Width - B;
-    const uint8_t* const c[4] = {colour[0], colour[1], colour[2], colour[3]};
-    for (std::size_t at = 0, from = 0; rows != 0;
-         --rows, at += dst_stride, from += src_stride, mask += mask_stride) {
-      const uint64_t m0 = load_word<B>(mask);
-      const uint64_t m1 = two_words<Width> ? load_word<B>(mask + second) : 0;
-      for (std::size_t k = 0; k < 4; ++k) {
-        const uint64_t p0 = load_word<B>(plane(k, at));
-        const uint64_t c0 = load_word<B>(c[k] + from);
+    for (std::size_t at = 0; rows != 0; --rows, at += dst_stride, data += src_stride) {
+      const uint64_t keep0 = ~load_word<B>(data);
+      const uint64_t keep1 = two_words<Width> ? ~load_word<B>(data + second) : 0;
+      const auto one = [&](std::size_t k) {
+        uint8_t* p = plane(k, at);
+        const uint8_t* colour = data + (k + 1) * apart;
+        const uint64_t p0 = load_word<B>(p);
         if constexpr (two_words<Width>) {
-          const uint64_t p1 = load_word<B>(plane(k, at + second));
-          const uint64_t c1 = load_word<B>(c[k] + from + second);
-          store_word<B>(plane(k, at), (p0 & ~m0) | c0);
-          store_word<B>(plane(k, at + second), (p1 & ~m1) | c1);
+          const uint64_t p1 = load_word<B>(p + second);
+          store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
+          store_word<B>(p + second, (p1 & keep1) | load_word<B>(colour + second));
         } else {
-          store_word<B>(plane(k, at), (p0 & ~m0) | c0);
+          store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
         }
+      };
+      one(0);
+      one(1);
+      one(2);
+      one(3);
+    }
+    return;
+  }
+  // Whole words, then the last partial one merged whole with its data bytes past the row at
+  // 00h, as in merge_rows.
+  const std::size_t whole = (Width != 0 ? Width : width) - Tail;
+  for (std::size_t at = 0; rows != 0; --rows, at += dst_stride, data += src_stride) {
+    const auto word = [&](std::size_t i, const auto load) {
+      const uint64_t keep = ~load(data + i);
+      for (std::size_t k = 0; k < 4; ++k) {
+        uint8_t* p = plane(k, at + i);
+        store64(p, (load64(p) & keep) | load(data + (k + 1) * apart + i));
       }
-    }
-  } else {
-    for (std::size_t k = 0; k < 4; ++k) {
-      clear_and_set_rows<Width, Tail>(plane(k, 0), mask, mask_stride, colour[k], width, rows,
-                                      src_stride, dst_stride);
-    }
+    };
+    for (std::size_t i = 0; i < whole; i += 8) word(i, load64);
+    if constexpr (Tail != 0) word(whole, load_partial<Tail>);
   }
 }
 
@@ -423,6 +366,8 @@ bool tiles_all(const PlaneList& e, const std::array<uint64_t, 4>& tiles8, uint64
 
 }  // namespace
 
+GraphicCharger::GraphicCharger() : kept_data_(5 * kept_bytes) {}
+
 uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) {
   settle();
   if (!on() || rmw()) return planes[static_cast<std::size_t>(window)][offset];
@@ -480,79 +425,33 @@ void GraphicCharger::tile_rows(const PlaneSet& planes, std::size_t offset, std::
   }
 }
 
-// A clearing pass of all four planes is kept back, with its mask rows where the caller has
-// them, for the colour passes that follow.
-void GraphicCharger::hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src,
-                                std::size_t width, std::size_t rows, std::size_t src_stride,
-                                std::size_t dst_stride) {
-  held_.planes = planes;
-  held_.offset = offset;
-  held_.width = width;
-  held_.rows = rows;
-  held_.dst_stride = dst_stride;
-  held_.mask = src;
-  held_.mask_stride = src_stride;
-  held_.planes_left = 0x0F;
-}
-
-void GraphicCharger::clear_with_colour(int plane, const uint8_t* src, std::size_t src_stride) {
-  const auto k = static_cast<std::size_t>(plane);
-  held_.colour[k] = src;
-  held_.colour_stride[k] = src_stride;
-  held_.coloured = static_cast<uint8_t>(held_.coloured | (1u << plane));
-  if (held_.coloured == 0x0F) apply_held();
-}
-
-// The held clear, with each plane's colour pass where one is held: (plane & ~mask) | colour.
-void GraphicCharger::apply_held() {
-  const HeldClear& h = held_;
-  const std::size_t s = h.colour_stride[0];
-  if (h.coloured == 0x0F && h.colour_stride[1] == s && h.colour_stride[2] == s &&
-      h.colour_stride[3] == s) {
-    auto four = [&](const auto plane) {
-      by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
-        clear_and_set_four<Width, Tail>(plane, h.mask, h.mask_stride, h.colour, s, h.width, h.rows,
-                                        h.dst_stride);
-      });
-    };
-    if (planes_evenly_spaced(h.planes)) {
-      const WholePage page{h.planes[0] + h.offset};
-      const std::ptrdiff_t apart = h.colour[0] - h.mask;
-      if (h.mask_stride == s && h.colour[1] - h.colour[0] == apart &&
-          h.colour[2] - h.colour[1] == apart && h.colour[3] - h.colour[2] == apart) {
-        by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
-          if constexpr (overlap_form<Width>) {
-            clear_and_set_spaced<Width>(page, h.mask, apart, s, h.rows, h.dst_stride);
-          } else {
-            clear_and_set_four<Width, Tail>(page, h.mask, h.mask_stride, h.colour, s, h.width,
-                                            h.rows, h.dst_stride);
-          }
-        });
-      } else {
-        four(page);
-      }
-    } else {
-      four(PlanePointers<4>{{h.planes[0] + h.offset, h.planes[1] + h.offset, h.planes[2] + h.offset,
-                             h.planes[3] + h.offset}});
-    }
-  } else {
-    for (std::size_t k = 0; k < 4; ++k) {
-      if ((h.planes_left & (1u << k)) == 0) continue;
-      uint8_t* base = h.planes[k] + h.offset;
-      by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
-        if ((h.coloured & (1u << k)) != 0) {
-          clear_and_set_rows<Width, Tail>(base, h.mask, h.mask_stride, h.colour[k], h.width, h.rows,
-                                          h.colour_stride[k], h.dst_stride);
-        } else {
-          const std::array<uint64_t, 4> zero{};
-          merge_rows<ClearBits, 1, Width, Tail>(PlanePointers<1>{{base}}, zero, h.mask, h.width,
-                                                h.rows, h.mask_stride, h.dst_stride);
-        }
-      });
+// A read-modify-write with tiles 00h into all four planes clears the data's bits in each; a
+// write into one plane with tile FFh then sets its own data's bits there. Over the same box, with
+// rows that do not overlap, such a clear and the one-plane writes after it leave each plane as
+// (plane & ~the clear's data) | its own write's data: one read-modify-write of each plane instead
+// of two. The charger copies each write's data as it comes and applies them together once every
+// plane has had its write, before any other access through the charger, or at settle().
+void GraphicCharger::apply_kept() {
+  const Kept& h = kept_;
+  const std::size_t span = (h.rows - 1) * h.src_stride + h.width;
+  // A plane that had no write of its own after the clear only has its bits cleared.
+  for (std::size_t source = 1; source < 5; ++source) {
+    if ((h.sources & (1u << source)) == 0) {
+      std::memset(kept_data_.data() + source * kept_bytes, 0, span);
     }
   }
-  held_.planes_left = 0;
-  held_.coloured = 0;
+  by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
+    if (planes_evenly_spaced(h.planes)) {
+      apply_kept_rows<Width, Tail>(WholePage{h.planes[0] + h.offset}, kept_data_.data(),
+                                   h.src_stride, h.width, h.rows, h.dst_stride);
+    } else {
+      apply_kept_rows<Width, Tail>(
+          PlanePointers<4>{{h.planes[0] + h.offset, h.planes[1] + h.offset, h.planes[2] + h.offset,
+                            h.planes[3] + h.offset}},
+          kept_data_.data(), h.src_stride, h.width, h.rows, h.dst_stride);
+    }
+  });
+  kept_.sources = 0;
 }
 
 void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::size_t offset,
@@ -572,12 +471,16 @@ void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::s
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
-  if (e.count == 4 && tiles_all(e, tiles8_, 0)) {
-    hold_clear(planes, offset, src, width, rows, src_stride, dst_stride);
-    return;
-  }
   const bool all_ones = tiles_all(e, tiles8_, ~uint64_t{0});
   const bool all_zero = tiles_all(e, tiles8_, 0);
+  if (e.count == 4 && all_zero && rows != 0 && width != 0 && (rows == 1 || dst_stride >= width) &&
+      src_stride <= kept_bytes && (rows - 1) * src_stride + width <= kept_bytes) {
+    // A clear of all four planes whose rows do not overlap: kept, for one-plane writes of tile
+    // FFh over the same box that may follow it.
+    kept_ = {planes, offset, width, rows, src_stride, dst_stride, 0};
+    keep_source(0, src);
+    return;
+  }
   with_enabled_planes(planes, e, tiles8_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
     if (N == 1 && all_ones) {
       merge_rows<SetBits, N>(plane, tiles, src, width, rows, src_stride, dst_stride);

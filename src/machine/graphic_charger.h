@@ -1,4 +1,4 @@
-// The graphic charger (GRCG): ports 7Ch (mode, write) and 7Eh (tiles, write).
+// The PC-9801's graphic charger (GRCG): ports 7Ch (mode, write) and 7Eh (tiles, write).
 //
 // Mode byte: bit 7 = charger on; bit 6 = read-modify-write (1) or tile mode (0); bits 0-3 =
 // leave the blue, red, green, intensity plane out (1 = plane skipped). Bits 4-5 do nothing.
@@ -18,23 +18,19 @@
 // addressed plane. 16-bit accesses are two byte accesses (done by the address space).
 // Not modelled: the EGC, and reading the mode back (7Ch reads as an empty port).
 //
-// The row and run forms below are the same as their byte loops, done in 64-bit words.
-//
-// A masked draw is five passes over the same box: one that clears the mask's bits in all four
-// planes (read-modify-write, tiles 00h), then one per colour plane that sets its bits (that
-// plane alone, tile FFh). The charger keeps the clearing pass back, with a pointer to its mask
-// rows (the caller keeps them unchanged until the next settle(): see write_rows), and applies it
-// to each plane together with that plane's own pass: one read-modify-write of each plane
-// instead of two. Whatever else comes first (another access, another box, the charger switched
-// off, a look at video memory from outside: settle()) applies what is still held back, so that
-// every byte is always as the passes one after the other would leave it.
+// The row and run forms below do what their byte loops do, and read their data before they
+// return. One sequence is kept together for speed (see graphic_charger.cpp): its effect may
+// reach the planes only at the next access through the charger or at settle(), which the
+// machine calls before anything looks at the planes from outside.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "machine/graphics_vram.h"
 
@@ -50,14 +46,16 @@ class GraphicCharger {
  public:
   static constexpr uint8_t mode_on = 0x80;
   static constexpr uint8_t mode_rmw = 0x40;
+  // Room for one source of a kept sequence (see graphic_charger.cpp): a box whose source rows
+  // span more than this is written at once.
+  static constexpr std::size_t kept_bytes = 2112;
 
-  GraphicCharger() = default;
+  GraphicCharger();
 
   // Port 7Ch.
   void write_mode(uint8_t mode) {
     registers_.mode = mode;
     registers_.tile_index = 0;
-    if ((mode & mode_on) == 0) settle();  // a draw ends with the charger off: its bytes are due
   }
   // Port 7Eh.
   void write_tile(uint8_t tile) {
@@ -75,19 +73,19 @@ class GraphicCharger {
   void write(const PlaneSet& planes, int window, std::size_t offset, uint8_t value);
   void read_run(const PlaneSet& planes, int window, std::size_t offset, std::span<uint8_t> out);
   // rows x width bytes; row r at offset + r * dst_stride, its source at src + r * src_stride.
-  // The source rows may be read again up to the next settle(), so they must stay unchanged
-  // until then.
   void write_rows(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
                   std::size_t width, std::size_t rows, std::size_t src_stride,
                   std::size_t dst_stride) {
-    // The hot path first: a colour pass over the box of a clearing pass held back.
-    if (held_.planes_left != 0 && held_.offset == offset && held_.width == width &&
-        held_.rows == rows && held_.dst_stride == dst_stride && same_planes(held_.planes, planes)) {
+    // The hot path first: a write of one plane, tile FFh, over the box of a kept sequence.
+    if (kept_.sources != 0 && kept_.offset == offset && kept_.width == width &&
+        kept_.rows == rows && kept_.src_stride == src_stride && kept_.dst_stride == dst_stride &&
+        same_planes(kept_.planes, planes)) {
       const unsigned enabled = ~registers_.mode & 0x0Fu;
       if ((registers_.mode & (mode_on | mode_rmw)) == (mode_on | mode_rmw) &&
-          (enabled & (enabled - 1)) == 0 && (enabled & held_.planes_left & ~held_.coloured) != 0 &&
+          (enabled & (enabled - 1)) == 0 && ((enabled << 1) & kept_.sources) == 0 &&
           tiles8_[static_cast<std::size_t>(std::countr_zero(enabled))] == ~uint64_t{0}) {
-        clear_with_colour(std::countr_zero(enabled), src, src_stride);
+        keep_source(std::countr_zero(enabled) + 1, src);
+        if (kept_.sources == 0x1F) apply_kept();
         return;
       }
     }
@@ -95,46 +93,40 @@ class GraphicCharger {
   }
   void fill_rows(const PlaneSet& planes, int window, std::size_t offset, uint8_t value,
                  std::size_t width, std::size_t rows, std::size_t dst_stride);
-  // Applies a clearing pass still held back: video memory is then as the accesses so far left
-  // it. Called before anything looks at the planes other than through the charger.
+  // Applies a kept sequence: the planes are then as the accesses so far left them.
   void settle() {
-    if (held_.planes_left != 0) apply_held();
+    if (kept_.sources != 0) apply_kept();
   }
 
  private:
-  // The clearing pass of a masked draw, held back until the colour passes come, and those
-  // colour passes.
-  struct HeldClear {
+  // A read-modify-write clearing bits in all four planes, and the one-plane writes that followed
+  // it over the same box, their data copied: source 0 the clear's, source k + 1 plane k's,
+  // kept_bytes apart in kept_data_.
+  struct Kept {
     PlaneSet planes{};
-    std::size_t offset = 0, width = 0, rows = 0, dst_stride = 0;
-    const uint8_t* mask = nullptr;  // the pass's data: rows x width bytes, mask_stride apart
-    std::size_t mask_stride = 0;
-    uint8_t planes_left = 0;  // bit k: plane k not yet cleared
-    // Bit k: plane k's colour pass is held too, its rows at colour[k], colour_stride[k] apart.
-    // Once all four are there, the five passes go at once.
-    uint8_t coloured = 0;
-    std::array<const uint8_t*, 4> colour{};
-    std::array<std::size_t, 4> colour_stride{};
+    std::size_t offset = 0, width = 0, rows = 0, src_stride = 0, dst_stride = 0;
+    uint8_t sources = 0;  // bit s: source s copied; 0 when nothing is kept
   };
-  void hold_clear(const PlaneSet& planes, std::size_t offset, const uint8_t* src, std::size_t width,
-                  std::size_t rows, std::size_t src_stride, std::size_t dst_stride);
   static bool same_planes(const PlaneSet& a, const PlaneSet& b) {
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
   }
-  // A colour pass into plane `plane` over the held box, which that plane has not had yet: held
-  // with the clear.
-  void clear_with_colour(int plane, const uint8_t* src, std::size_t src_stride);
+  void keep_source(int source, const uint8_t* src) {
+    std::memcpy(kept_data_.data() + static_cast<std::size_t>(source) * kept_bytes, src,
+                (kept_.rows - 1) * kept_.src_stride + kept_.width);
+    kept_.sources = static_cast<uint8_t>(kept_.sources | (1u << source));
+  }
   void write_rows_other(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
                         std::size_t width, std::size_t rows, std::size_t src_stride,
                         std::size_t dst_stride);
-  void apply_held();
+  void apply_kept();
   // Tile mode: each enabled plane's tile into every byte of the rows.
   void tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width, std::size_t rows,
                  std::size_t dst_stride) const;
 
   GraphicChargerRegisters registers_;
   std::array<uint64_t, 4> tiles8_{};  // each tile in all eight bytes, kept at every tile write
-  HeldClear held_;
+  Kept kept_;
+  std::vector<uint8_t> kept_data_;
 };
 
 }  // namespace zav::machine

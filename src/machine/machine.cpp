@@ -39,57 +39,42 @@ Machine::~Machine() = default;
 
 // ---- memory
 
-// Every call other than write_rows, out and the interrupt flag's first applies what the charger
-// still holds back: the source rows of a held pass need only stay unchanged until then (see
-// Bus::write_rows).
-
-uint8_t Machine::read8(uint16_t segment, uint16_t offset) {
-  charger_.settle();
-  return memory_.read8(segment, offset);
-}
+uint8_t Machine::read8(uint16_t segment, uint16_t offset) { return memory_.read8(segment, offset); }
 
 void Machine::write8(uint16_t segment, uint16_t offset, uint8_t value) {
-  charger_.settle();
   memory_.write8(segment, offset, value);
 }
 
 uint16_t Machine::read16(uint16_t segment, uint16_t offset) {
-  charger_.settle();
   const uint8_t low = memory_.read8(segment, offset);
   const uint8_t high = memory_.read8(segment, static_cast<uint16_t>(offset + 1));
   return static_cast<uint16_t>(low | high << 8);
 }
 
 void Machine::write16(uint16_t segment, uint16_t offset, uint16_t value) {
-  charger_.settle();
   memory_.write8(segment, offset, static_cast<uint8_t>(value));
   memory_.write8(segment, static_cast<uint16_t>(offset + 1), static_cast<uint8_t>(value >> 8));
 }
 
 void Machine::read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out) {
-  charger_.settle();
   memory_.read_block(segment, offset, out);
 }
 
 void Machine::write_block(uint16_t segment, uint16_t offset, std::span<const uint8_t> data) {
   memory_.write_rows(segment, offset, data.data(), data.size(), 1, 0, 0);
-  charger_.settle();  // the data is the caller's only for this call
 }
 
 void Machine::fill(uint16_t segment, uint16_t offset, uint8_t value, std::size_t count) {
-  charger_.settle();
   memory_.fill_rows(segment, offset, value, count, 1, 0);
 }
 
-void Machine::write_rows(uint16_t segment, uint16_t offset, const uint8_t* src,
-                         std::size_t width, std::size_t rows, std::size_t src_stride,
-                         std::size_t dst_stride) {
+void Machine::write_rows(uint16_t segment, uint16_t offset, const uint8_t* src, std::size_t width,
+                         std::size_t rows, std::size_t src_stride, std::size_t dst_stride) {
   memory_.write_rows(segment, offset, src, width, rows, src_stride, dst_stride);
 }
 
 void Machine::fill_rows(uint16_t segment, uint16_t offset, uint8_t value, std::size_t width,
                         std::size_t rows, std::size_t dst_stride) {
-  charger_.settle();
   memory_.fill_rows(segment, offset, value, width, rows, dst_stride);
 }
 
@@ -106,7 +91,6 @@ void Machine::restore_interrupts(bool previous) { interrupt_flag_ = previous; }
 // ---- software interrupts
 
 void Machine::interrupt(uint8_t number, Registers& regs) {
-  charger_.settle();
   record({TraceEvent::Kind::interrupt, number, regs.ax, interrupt_flag_});
   switch (number) {
     case 0x18: bios_.call(regs); return;
@@ -150,7 +134,7 @@ void Machine::set_joystick(int stick, uint8_t pressed) {
 // ---- host side: display
 
 void Machine::scan_out(std::span<uint32_t> pixels) {
-  charger_.settle();
+  charger_.settle();  // what the charger keeps back is due before the planes are shown
   machine::scan_out(vram_, palette_, display_.graphics_display_on(), pixels);
 }
 

@@ -129,7 +129,8 @@ class Machine final : public Bus {
 
   // Devices, for tests and the host that need to look inside.
   AddressSpace& memory() { return memory_; }
-  // Settled first: whatever the charger still holds back is in the planes (see graphic_charger.h).
+  // The planes as every access so far left them: what the charger keeps back is applied first
+  // (see graphic_charger.h).
   GraphicsVram& vram() {
     charger_.settle();
     return vram_;

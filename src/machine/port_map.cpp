@@ -31,7 +31,6 @@ bool joystick_board_slot(uint16_t number) {
 }  // namespace port
 
 uint8_t Machine::in(uint16_t number) {
-  charger_.settle();  // see Machine::read8
   switch (number) {
     case port::text_gdc_status: {
       bool began = false;

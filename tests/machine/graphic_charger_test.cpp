@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -194,7 +193,8 @@ TEST(GraphicCharger, AccessPageChoosesThePlanes) {
 
 // A masked draw's passes, and what may come between them, done by rows on one machine and
 // byte by byte on another: every read, the picture on show and in the end video memory agree,
-// whatever the charger held back in between.
+// whatever the charger kept back in between. The rows' source is one buffer, filled for each
+// call and scribbled over as soon as it returns, as a caller may.
 TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
   enum class Step : uint8_t {
     mask,
@@ -222,9 +222,14 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
       {mask, blue, off, poke},        // a plain write after the draw
   };
   // Every row width up to 17 bytes: the row loops take each width below 17 in a form of its own.
-  // The mask and colour rows lie one plane after another, as a pattern's do, or unevenly apart.
-  const std::size_t rows = 40;
-  for (const std::size_t uneven : {std::size_t{0}, std::size_t{3}}) {
+  // The mask and colour rows lie one plane after another or unevenly apart; with 130 rows the
+  // wider boxes' rows span more than the charger keeps; 3 bytes from row to row, the rows of the
+  // wider boxes overlap.
+  struct Box {
+    std::size_t rows, uneven, dst_stride;
+  };
+  for (const auto [rows, uneven, dst_stride] :
+       {Box{40, 0, 80}, {40, 3, 80}, {130, 0, 80}, {40, 0, 3}}) {
     for (std::size_t width = 1; width <= 17; ++width) {
       const std::size_t stride = width + 1;
       const auto source = [&](std::size_t k) { return k * stride * rows + k * k * uneven; };
@@ -243,11 +248,15 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
           }
         }
         const uint16_t offset = 80 * 30 + 17;
+        std::vector<uint8_t> reused(stride * rows);
         auto pass = [&](const uint8_t* src, uint16_t at) {
-          by_rows.write_rows(0xA800, at, src, width, rows, stride, 80);
+          std::memcpy(reused.data(), src, reused.size());
+          by_rows.write_rows(0xA800, at, reused.data(), width, rows, stride, dst_stride);
+          std::fill(reused.begin(), reused.end(), uint8_t{0xA5});
           for (std::size_t r = 0; r < rows; ++r) {
             for (std::size_t i = 0; i < width; ++i) {
-              by_bytes.write8(0xA800, static_cast<uint16_t>(at + r * 80 + i), src[r * stride + i]);
+              by_bytes.write8(0xA800, static_cast<uint16_t>(at + r * dst_stride + i),
+                              src[r * stride + i]);
             }
           }
         };
@@ -295,60 +304,13 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
             ASSERT_EQ(
                 std::memcmp(by_rows.vram().plane(page, k), by_bytes.vram().plane(page, k), 32000),
                 0)
-                << "case " << &steps - cases.data() << " width " << width << " uneven " << uneven
-                << " page " << page << " plane " << k;
+                << "case " << &steps - cases.data() << " width " << width << " rows " << rows
+                << " uneven " << uneven << " apart " << dst_stride << " page " << page << " plane "
+                << k;
           }
         }
       }
     }
-  }
-}
-
-// A held clearing pass may read its mask rows late, but only up to the caller's next call other
-// than write_rows, out or the interrupt flag's: after such a call the caller may reuse the
-// buffer, and the colour pass that follows must still clear by the mask as it was.
-TEST(GraphicCharger, MaskBufferMayBeReusedAfterAnyOtherCall) {
-  const std::vector<std::pair<const char*, void (*)(Machine&, const uint8_t*)>> calls = {
-      {"write_block",
-       [](Machine& m, const uint8_t* mask) {
-         m.write_block(0xA800, 80 * 10, std::span<const uint8_t>(mask, 4));
-       }},
-      {"read8", [](Machine& m, const uint8_t*) { (void)m.read8(0x1000, 0); }},
-      {"write8", [](Machine& m, const uint8_t*) { m.write8(0x1000, 0, 1); }},
-      {"read_block",
-       [](Machine& m, const uint8_t*) {
-         std::array<uint8_t, 4> out{};
-         m.read_block(0x1000, 0, out);
-       }},
-      {"fill", [](Machine& m, const uint8_t*) { m.fill(0x1000, 0, 0, 4); }},
-      {"in", [](Machine& m, const uint8_t*) { (void)m.in(0x60); }},
-      {"interrupt",
-       [](Machine& m, const uint8_t*) {
-         Registers regs;
-         regs.ax = 0x2C00;  // get the time
-         m.interrupt(0x21, regs);
-       }},
-  };
-  for (const auto& [name, call] : calls) {
-    Machine m;
-    std::memset(m.vram().plane(0, 0), 0xFF, 32000);
-    std::vector<uint8_t> mask(4, 0x0F);
-    const std::vector<uint8_t> colour(4, 0x00);
-    m.out(0x7C, 0xC0);
-    for (int k = 0; k < 4; ++k) m.out(0x7E, 0x00);
-    // write_block's own data is the caller's only for the call: it is the mask pass here.
-    if (std::string_view(name) == "write_block") {
-      call(m, mask.data());
-    } else {
-      m.write_rows(0xA800, 80 * 10, mask.data(), 4, 1, 4, 80);
-      call(m, mask.data());
-    }
-    std::fill(mask.begin(), mask.end(), uint8_t{0xF0});
-    m.out(0x7C, 0xCE);  // blue alone
-    for (int k = 0; k < 4; ++k) m.out(0x7E, 0xFF);
-    m.write_rows(0xA800, 80 * 10, colour.data(), 4, 1, 4, 80);
-    m.out(0x7C, 0x00);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(m.vram().plane(0, 0)[80 * 10 + i], 0xF0) << name;
   }
 }
 
