@@ -123,62 +123,95 @@ std::optional<Palette> parse_colours(const std::string& text) {
   return palette;
 }
 
-PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
-                                 const SheetSettings& overrides, std::string* warning) {
-  SheetSettings s = overrides;
+namespace {
+
+// The settings that the sheet's text chunks give. A setting given twice, or one that does not
+// read, is refused: which of two values was meant cannot be told.
+SheetSettings settings_from_chunks(const ColourImage& image, const std::string& name,
+                                   std::string& colours_from) {
+  for (auto it = image.text.begin(); it != image.text.end(); it = image.text.upper_bound(it->first))
+    if (it->first.starts_with("bfnt-") && image.text.count(it->first) > 1) {
+      const auto second = std::next(it);
+      throw Error(name + ": setting " + it->first + " is given twice (\"" + it->second +
+                  "\" and \"" + second->second + "\"): keep one");
+    }
   const auto chunk = [&](const char* key) -> const std::string* {
     const auto it = image.text.find(key);
     return it == image.text.end() ? nullptr : &it->second;
   };
-  const auto chunk_int = [&](const char* key, std::optional<int>& into) {
-    if (into) return;
+  SheetSettings s;
+  const auto number = [&](const char* key, std::optional<int>& into) {
     if (const std::string* v = chunk(key)) {
       into = parse_int(*v);
       if (!into) throw Error(name + ": setting " + key + " \"" + *v + "\" is not a number");
     }
   };
-  if (!s.width || !s.height) {
-    if (const std::string* v = chunk("bfnt-size")) {
-      const std::size_t x = v->find('x');
-      const auto w = x == std::string::npos ? std::nullopt : parse_int(v->substr(0, x));
-      const auto h = x == std::string::npos ? std::nullopt : parse_int(v->substr(x + 1));
-      if (!w || !h) throw Error(name + ": setting bfnt-size \"" + *v + "\" is not WIDTHxHEIGHT");
-      if (!s.width) s.width = w;
-      if (!s.height) s.height = h;
-    }
+  if (const std::string* v = chunk("bfnt-size")) {
+    const std::size_t x = v->find('x');
+    s.width = x == std::string::npos ? std::nullopt : parse_int(v->substr(0, x));
+    s.height = x == std::string::npos ? std::nullopt : parse_int(v->substr(x + 1));
+    if (!s.width || !s.height)
+      throw Error(name + ": setting bfnt-size \"" + *v + "\" is not WIDTHxHEIGHT");
   }
-  chunk_int("bfnt-transparent", s.transparent);
-  chunk_int("bfnt-first", s.first_number);
-  chunk_int("bfnt-count", s.count);
-  if (!s.palette)
-    if (const std::string* v = chunk("bfnt-palette")) s.palette = *v != "no";
-  // The colours the pixels are matched against.
-  std::string colours_from = "--palette";
-  if (!s.colours) {
-    if (const std::string* v = chunk("bfnt-colours")) {
-      s.colours = parse_colours(*v);
-      if (!s.colours) throw Error(name + ": bfnt-colours \"" + *v + "\" is not 16 colours RRGGBB");
-      colours_from = "bfnt-colours";
-    } else if (!image.palette.empty()) {
-      Palette own{};  // entries the PNG lacks are black
-      for (std::size_t i = 0; i < 16 && i < image.palette.size(); ++i) own[i] = image.palette[i];
-      s.colours = own;
-      colours_from = "the PNG's palette";
-      // Paint programs squeeze a palette to the colours in use, in an order of their own.
-      if (warning && image.palette.size() < 16)
-        *warning = name + ": the colours come from the PNG's own palette of " +
-                   std::to_string(image.palette.size()) +
-                   " entries, which a paint program may have shortened or reordered; give "
-                   "--palette FILE.bft to take the set's colours";
-    } else {
-      throw Error(name + ": a picture without a palette or bfnt-colours: give --palette FILE.bft "
-                         "with the set's colours");
-    }
+  number("bfnt-transparent", s.transparent);
+  number("bfnt-first", s.first_number);
+  number("bfnt-count", s.count);
+  if (const std::string* v = chunk("bfnt-palette")) s.palette = *v != "no";
+  if (const std::string* v = chunk("bfnt-colours")) {
+    s.colours = parse_colours(*v);
+    if (!s.colours) throw Error(name + ": bfnt-colours \"" + *v + "\" is not 16 colours RRGGBB");
+    colours_from = "bfnt-colours";
+  } else if (!image.palette.empty()) {
+    Palette own{};  // entries the PNG lacks are black
+    for (std::size_t i = 0; i < 16 && i < image.palette.size(); ++i) own[i] = image.palette[i];
+    s.colours = own;
+    colours_from = "the PNG's palette";
   }
-  const Palette& colours = *s.colours;
+  return s;
+}
 
-  if (!s.width || !s.height)
-    throw Error(name + ": no pattern size: give --size WIDTHxHEIGHT (the PNG has no bfnt-size)");
+// The options, and the chunks where an option is missing; refused, naming every setting that
+// neither gives, when the size or the colours are missing.
+SheetSettings settings_for(const ColourImage& image, const std::string& name,
+                           const SheetSettings& overrides, std::string& colours_from,
+                           std::string* warning) {
+  std::string from_chunks;
+  const SheetSettings c = settings_from_chunks(image, name, from_chunks);
+  SheetSettings s = overrides;
+  if (!s.width) s.width = c.width;
+  if (!s.height) s.height = c.height;
+  if (!s.transparent) s.transparent = c.transparent;
+  if (!s.first_number) s.first_number = c.first_number;
+  if (!s.count) s.count = c.count;
+  if (!s.palette) s.palette = c.palette;
+  if (s.colours) {
+    colours_from = "--palette";
+  } else {
+    s.colours = c.colours;
+    colours_from = from_chunks;
+    // Paint programs squeeze a palette to the colours in use, in an order of their own.
+    if (warning && s.colours && from_chunks == "the PNG's palette" && image.palette.size() < 16)
+      *warning = name + ": the colours come from the PNG's own palette of " +
+                 std::to_string(image.palette.size()) +
+                 " entries, which a paint program may have shortened or reordered; give "
+                 "--palette FILE.bft to take the set's colours";
+  }
+  std::vector<std::string> missing;
+  if (!s.width || !s.height) missing.push_back("--size WIDTHxHEIGHT (the PNG has no bfnt-size)");
+  if (!s.colours)
+    missing.push_back("--palette FILE.bft with the set's colours (the PNG has no palette and no "
+                      "bfnt-colours)");
+  if (!missing.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < missing.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    throw Error(name + ": settings missing: give " + list);
+  }
+  return s;
+}
+
+// The file's header fields from the settings, each checked.
+PatternFile file_header(const ColourImage& image, const std::string& name, const SheetSettings& s) {
   PatternFile file;
   file.width = *s.width;
   file.height = *s.height;
@@ -198,16 +231,13 @@ PatternFile import_pattern_sheet(const ColourImage& image, const std::string& na
   const int first = s.first_number.value_or(0);
   if (first < 0 || first > 0xFFFF) throw Error(name + ": first pattern number out of range");
   file.first_number = static_cast<uint16_t>(first);
+  return file;
+}
 
+// Cuts `count` cells into patterns, each pixel taken by its colour.
+void cut_cells(const ColourImage& image, const std::string& name, const Palette& colours,
+               const std::string& colours_from, int count, PatternFile& file) {
   const int columns = image.width / file.width;
-  const int cells = columns * (image.height / file.height);
-  const int count = s.count.value_or(cells);
-  if (count < 1 || count > cells)
-    throw Error(name + ": " + std::to_string(count) + " patterns asked for, the picture has " +
-                std::to_string(cells) + " cells");
-  if (first + count - 1 > 0xFFFF)
-    throw Error(name + ": " + std::to_string(count) + " patterns from number " +
-                std::to_string(first) + " run past 65535; give --count or --first");
   // Colour to number; where two entries share a colour the lower number wins, unless the PNG's
   // own index names the other one.
   const auto key = [](uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} << 16 | g << 8 | b; };
@@ -225,8 +255,8 @@ PatternFile import_pattern_sheet(const ColourImage& image, const std::string& na
           char hex[16];
           std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.red, c.green, c.blue);
           throw Error(name + ": cell " + std::to_string(p) + " (pattern " +
-                      std::to_string(first + p) + ") pixel (" + std::to_string(x) + ", " +
-                      std::to_string(y) + "), at (" + std::to_string(cx + x) + ", " +
+                      std::to_string(file.first_number + p) + ") pixel (" + std::to_string(x) +
+                      ", " + std::to_string(y) + "), at (" + std::to_string(cx + x) + ", " +
                       std::to_string(cy + y) + ") of the picture: colour " + hex + what);
         };
         uint8_t n = file.transparent;
@@ -248,7 +278,25 @@ PatternFile import_pattern_sheet(const ColourImage& image, const std::string& na
       }
     file.patterns.push_back(std::move(pixels));
   }
-  if (s.palette.value_or(true)) file.palette = colours;
+}
+
+}  // namespace
+
+PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
+                                 const SheetSettings& overrides, std::string* warning) {
+  std::string colours_from;
+  const SheetSettings s = settings_for(image, name, overrides, colours_from, warning);
+  PatternFile file = file_header(image, name, s);
+  const int cells = image.width / file.width * (image.height / file.height);
+  const int count = s.count.value_or(cells);
+  if (count < 1 || count > cells)
+    throw Error(name + ": " + std::to_string(count) + " patterns asked for, the picture has " +
+                std::to_string(cells) + " cells");
+  if (file.first_number + count - 1 > 0xFFFF)
+    throw Error(name + ": " + std::to_string(count) + " patterns from number " +
+                std::to_string(file.first_number) + " run past 65535; give --count or --first");
+  cut_cells(image, name, *s.colours, colours_from, count, file);
+  if (s.palette.value_or(true)) file.palette = *s.colours;
   check_pattern_file(file, name);
   return file;
 }

@@ -2,7 +2,9 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "input_file.h"
@@ -133,6 +135,166 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
   write_file_atomically(path, encoded);
 }
 
+namespace {
+
+// What reading a PNG gives, kept outside the function that calls setjmp: after a longjmp the
+// locals of that function that changed are undefined, an object it reaches by reference is not.
+// Nothing between setjmp and libpng's calls owns memory of its own: the rows live here.
+struct PngRows {
+  enum class Fault { none, too_large, too_large_for_file };
+  Fault fault = Fault::none;
+  png_uint_32 width = 0, height = 0;
+  bool indexed = false;
+  bool wide = false;  // 16 bits a sample, big-endian, as the file stores them
+  std::size_t row_bytes = 0;
+  std::vector<uint8_t> data;
+  std::vector<png_bytep> rows;
+};
+
+// The header, then, unless it claims too much, the rows: indexed pictures one index a byte,
+// any other as RGBA of its own depth (grey to RGB, a tRNS colour to alpha 0, no alpha to
+// opaque). Everything it changes is in `out`.
+void read_rows(png_structp png, png_infop info, std::size_t file_size, PngRows& out) {
+  png_read_info(png, info);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
+  out.wide = png_get_bit_depth(png, info) == 16;
+  const std::size_t stored_row_bytes = png_get_rowbytes(png, info) + 1;  // with its filter byte
+  if (out.width > max_side || out.height > max_side) {
+    out.fault = PngRows::Fault::too_large;
+    return;
+  }
+  if (stored_row_bytes * out.height > file_size * max_deflate_ratio) {
+    out.fault = PngRows::Fault::too_large_for_file;  // before any allocation the header would drive
+    return;
+  }
+  if (out.indexed) {
+    png_set_packing(png);
+  } else {
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, out.wide ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  out.row_bytes = png_get_rowbytes(png, info);
+  out.data.resize(out.row_bytes * out.height);
+  out.rows.resize(out.height);
+  for (png_uint_32 y = 0; y < out.height; ++y) out.rows[y] = out.data.data() + y * out.row_bytes;
+  png_read_image(png, out.rows.data());
+  png_read_end(png, info);  // text after the image data lands in the same info
+}
+
+// Runs read_rows under libpng's error return; false when libpng gave up (the message is in the
+// context). Its own variables are set before setjmp and never after.
+bool read_rows_guarded(png_structp png, png_infop info, std::size_t file_size, PngRows& out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  read_rows(png, info, file_size, out);
+  return true;
+}
+
+struct ReadStruct {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~ReadStruct() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+uint32_t be32(const std::vector<uint8_t>& b, std::size_t at) {
+  return uint32_t{b[at]} << 24 | uint32_t{b[at + 1]} << 16 | uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+
+// The chunk of the file that ends at `end`, in words: "the tEXt chunk \"bfnt-first\" at byte
+// 33" (text chunks by their key), for a fault that libpng found when it had read it.
+std::string chunk_ending_at(const InputFile& in, std::size_t end) {
+  std::size_t at = 8;
+  while (at + 12 <= end) {
+    const std::vector<uint8_t> header = in.read_at(at, 8);
+    if (header.size() < 8) break;
+    const std::size_t next = at + 12 + be32(header, 0);
+    if (next == end) {
+      const std::string type(header.begin() + 4, header.end());
+      std::string words = "the " + type + " chunk";
+      if (type == "tEXt" || type == "zTXt" || type == "iTXt") {
+        const std::vector<uint8_t> key = in.read_at(at + 8, std::min<std::size_t>(79, next - 12 - at));
+        const auto nul = std::find(key.begin(), key.end(), uint8_t{0});
+        words += " \"" + std::string(key.begin(), nul) + "\"";
+      }
+      return words + " at byte " + std::to_string(at);
+    }
+    at = next;
+  }
+  return "a chunk";
+}
+
+// The 16-bit sample at p is an 8-bit value times 257, as a paint program widens 8 bits.
+bool exact_wide(const uint8_t* p) { return p[0] == p[1]; }
+
+std::string hex_samples(const uint8_t* p, int samples, int bytes) {
+  std::string out = "#";
+  char digits[8];
+  for (int i = 0; i < samples * bytes; ++i) {
+    std::snprintf(digits, sizeof digits, "%02X", p[i]);
+    out += digits;
+  }
+  return out;
+}
+
+// The palette and text chunks, and every pixel as colours; throws Error naming the place of a
+// pixel that has no colour: an index past the palette, or 16-bit samples that are no 8-bit
+// colour.
+void take_pixels(png_structp png, png_infop info, const PngRows& rows, const std::string& path,
+                 ColourImage& image) {
+  png_colorp colours = nullptr;
+  int count = 0;
+  if (png_get_PLTE(png, info, &colours, &count))
+    for (int i = 0; i < count; ++i)
+      image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+  png_textp texts = nullptr;
+  int text_count = 0;
+  png_get_text(png, info, &texts, &text_count);
+  for (int i = 0; i < text_count; ++i)
+    image.text.emplace(texts[i].key, texts[i].text ? std::string(texts[i].text) : std::string());
+
+  image.width = static_cast<int>(rows.width);
+  image.height = static_cast<int>(rows.height);
+  const std::size_t pixels = static_cast<std::size_t>(rows.width) * rows.height;
+  image.pixels.resize(pixels);
+  const auto place = [&](std::size_t at) {
+    return path + ": pixel (" + std::to_string(at % rows.width) + ", " +
+           std::to_string(at / rows.width) + ")";
+  };
+  if (!rows.indexed) {
+    const int bytes = rows.wide ? 2 : 1;
+    for (std::size_t at = 0; at < pixels; ++at) {
+      const uint8_t* p = rows.data.data() + at / rows.width * rows.row_bytes + at % rows.width * 4 * bytes;
+      if (rows.wide && !(exact_wide(p) && exact_wide(p + 2) && exact_wide(p + 4) && exact_wide(p + 6)))
+        throw Error(place(at) + " has the 16-bit colour " + hex_samples(p, 3, 2) + " (alpha " +
+                    hex_samples(p + 6, 1, 2).substr(1) +
+                    "), which is none of the 8-bit colours times 257: save the sheet at 8 bits, "
+                    "or widen its colours exactly");
+      image.pixels[at] = {p[0], p[bytes], p[2 * bytes], p[3 * bytes]};
+    }
+    return;
+  }
+  png_bytep alpha = nullptr;
+  int alpha_count = 0;
+  png_get_tRNS(png, info, &alpha, &alpha_count, nullptr);
+  image.indices.resize(pixels);
+  for (std::size_t at = 0; at < pixels; ++at) {
+    const uint8_t i = rows.data[at / rows.width * rows.row_bytes + at % rows.width];
+    if (i >= image.palette.size())
+      throw Error(place(at) + " has colour index " + std::to_string(i) + ", past the palette's " +
+                  std::to_string(image.palette.size()) + " entries");
+    image.indices[at] = i;
+    Rgba& c = image.pixels[at];
+    c = {image.palette[i].red, image.palette[i].green, image.palette[i].blue, 255};
+    if (i < alpha_count) c.alpha = alpha[i];
+  }
+}
+
+}  // namespace
+
 ColourImage read_colour_png(const std::string& path) {
   const InputFile in(path);
   const std::vector<uint8_t> signature = in.read_at(0, 8);
@@ -142,119 +304,37 @@ ColourImage read_colour_png(const std::string& path) {
     throw Error(path + ": " + std::to_string(in.size()) + " bytes is more than a PNG sheet of " +
                 std::to_string(max_side) + " x " + std::to_string(max_side) + " needs");
 
-  ColourImage image;
-  std::vector<uint8_t> data;
-  std::vector<png_bytep> rows;
   PngContext context;
   context.in = &in;
-  enum class Fault { none, libpng, too_large, too_large_for_file, bad_index };
-  // Written between setjmp and a possible longjmp: volatile keeps their values across it.
-  volatile Fault fault = Fault::none;
-  volatile long bad_at = 0;
-  volatile png_uint_32 claimed_width = 0, claimed_height = 0;
-
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_read_struct(&png, nullptr, nullptr);
-    throw Error(path + ": out of memory");
+  ReadStruct read;
+  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
+  read.info = read.png ? png_create_info_struct(read.png) : nullptr;
+  if (!read.info) throw Error(path + ": out of memory");
+  png_set_read_fn(read.png, &context, on_read);
+  // A damaged chunk stops the read, whatever it holds: left to itself libpng would drop a
+  // damaged text chunk, and with it a setting, without a word.
+  png_set_crc_action(read.png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
+  PngRows rows;
+  if (!read_rows_guarded(read.png, read.info, in.size(), rows)) {
+    const std::string message = context.message;
+    if (message.ends_with("CRC error"))
+      throw Error(path + ": bad PNG: " + chunk_ending_at(in, context.read_offset) +
+                  " is damaged (its CRC does not match)");
+    throw Error(path + ": bad PNG: " + message);
   }
-  if (setjmp(png_jmpbuf(png))) {
-    fault = Fault::libpng;
-  } else {
-    png_set_read_fn(png, &context, on_read);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info);
-    const png_uint_32 height = png_get_image_height(png, info);
-    const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE;
-    claimed_width = width;
-    claimed_height = height;
-    const std::size_t stored_row_bytes = png_get_rowbytes(png, info) + 1;  // with its filter byte
-    if (width > max_side || height > max_side) {
-      fault = Fault::too_large;
-    } else if (stored_row_bytes * height > in.size() * max_deflate_ratio) {
-      fault = Fault::too_large_for_file;  // before any allocation the header would drive
-    } else {
-      // Indexed: one index a byte, the colours looked up below. Anything else: libpng turns it
-      // into 8-bit RGBA (grey to RGB, a tRNS colour to alpha 0, no alpha to opaque).
-      if (indexed) {
-        png_set_packing(png);
-      } else {
-        png_set_expand(png);
-        png_set_strip_16(png);
-        png_set_gray_to_rgb(png);
-        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-      }
-      png_set_interlace_handling(png);
-      png_read_update_info(png, info);
-      image.width = static_cast<int>(width);
-      image.height = static_cast<int>(height);
-      const std::size_t row_bytes = png_get_rowbytes(png, info);
-      data.resize(row_bytes * height);
-      for (png_uint_32 y = 0; y < height; ++y) rows.push_back(data.data() + y * row_bytes);
-      png_read_image(png, rows.data());
-      png_read_end(png, info);  // text after the image data lands in the same info
-
-      png_colorp colours = nullptr;
-      int count = 0;
-      if (png_get_PLTE(png, info, &colours, &count))
-        for (int i = 0; i < count; ++i)
-          image.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-      png_textp texts = nullptr;
-      int text_count = 0;
-      png_get_text(png, info, &texts, &text_count);
-      for (int i = 0; i < text_count; ++i)
-        image.text[texts[i].key] = texts[i].text ? std::string(texts[i].text) : std::string();
-
-      const std::size_t pixels = static_cast<std::size_t>(width) * height;
-      image.pixels.resize(pixels);
-      if (indexed) {
-        png_bytep alpha = nullptr;
-        int alpha_count = 0;
-        png_get_tRNS(png, info, &alpha, &alpha_count, nullptr);
-        image.indices.resize(pixels);
-        for (png_uint_32 y = 0; y < height; ++y)
-          for (png_uint_32 x = 0; x < width; ++x) {
-            const uint8_t i = data[y * row_bytes + x];
-            const std::size_t at = static_cast<std::size_t>(y) * width + x;
-            image.indices[at] = i;
-            if (i >= image.palette.size()) {
-              if (fault == Fault::none) {
-                fault = Fault::bad_index;
-                bad_at = static_cast<long>(at);
-              }
-              continue;
-            }
-            Rgba& c = image.pixels[at];
-            c = {image.palette[i].red, image.palette[i].green, image.palette[i].blue, 255};
-            if (i < alpha_count) c.alpha = alpha[i];
-          }
-      } else {
-        for (std::size_t at = 0; at < pixels; ++at) {
-          const uint8_t* p = data.data() + at / width * row_bytes + at % width * 4;
-          image.pixels[at] = {p[0], p[1], p[2], p[3]};
-        }
-      }
-    }
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  switch (fault) {
-    case Fault::none: break;
-    case Fault::libpng: throw Error(path + ": bad PNG: " + context.message);
-    case Fault::too_large:
-      throw Error(path + ": picture of " + std::to_string(claimed_width) + " x " +
-                  std::to_string(claimed_height) + " is too large (at most " +
+  switch (rows.fault) {
+    case PngRows::Fault::none: break;
+    case PngRows::Fault::too_large:
+      throw Error(path + ": picture of " + std::to_string(rows.width) + " x " +
+                  std::to_string(rows.height) + " is too large (at most " +
                   std::to_string(max_side) + " x " + std::to_string(max_side) + ")");
-    case Fault::too_large_for_file:
-      throw Error(path + ": its header claims " + std::to_string(claimed_width) + " x " +
-                  std::to_string(claimed_height) + " pixels, more than its " +
+    case PngRows::Fault::too_large_for_file:
+      throw Error(path + ": its header claims " + std::to_string(rows.width) + " x " +
+                  std::to_string(rows.height) + " pixels, more than its " +
                   std::to_string(in.size()) + " bytes can hold");
-    case Fault::bad_index:
-      throw Error(path + ": pixel (" + std::to_string(bad_at % image.width) + ", " +
-                  std::to_string(bad_at / image.width) + ") has colour index " +
-                  std::to_string(image.indices[static_cast<std::size_t>(bad_at)]) +
-                  ", past the palette's " + std::to_string(image.palette.size()) + " entries");
   }
+  ColourImage image;
+  take_pixels(read.png, read.info, rows, path, image);
   return image;
 }
 

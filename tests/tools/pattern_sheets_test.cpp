@@ -13,7 +13,8 @@ namespace bfnt::test {
 namespace {
 
 // How a paint program may save a sheet.
-enum class Saved { indexed, indexed_reordered, rgb, rgb16, rgba, rgba16 };
+// rgb16_off: each 16-bit sample one step off the 8-bit colour times 257 (v * 256 + FFh).
+enum class Saved { indexed, indexed_reordered, rgb, rgb16, rgba, rgba16, rgb16_off };
 struct Chunk {
   std::string key, value;
   int compression;  // PNG_TEXT_COMPRESSION_NONE, _zTXt or PNG_ITXT_COMPRESSION_NONE
@@ -34,7 +35,7 @@ void save_as(const std::string& path, const IndexedImage& sheet, uint8_t transpa
   png_init_io(png, out);
   const bool indexed = saved == Saved::indexed || saved == Saved::indexed_reordered;
   const bool alpha = saved == Saved::rgba || saved == Saved::rgba16;
-  const int depth = saved == Saved::rgb16 || saved == Saved::rgba16 ? 16 : 8;
+  const int depth = saved == Saved::rgb16 || saved == Saved::rgba16 || saved == Saved::rgb16_off ? 16 : 8;
   const int channels = indexed ? 1 : alpha ? 4 : 3;
   png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.width),
                static_cast<png_uint_32>(sheet.height), depth,
@@ -83,7 +84,8 @@ void save_as(const std::string& path, const IndexedImage& sheet, uint8_t transpa
       for (int k = 0; k < channels; ++k) {
         const std::size_t at = static_cast<std::size_t>((x * channels + k) * depth / 8);
         row[at] = samples[k];
-        if (depth == 16) row[at + 1] = samples[k];  // v * 257, as tools widen 8 bits to 16
+        // v * 257, as tools widen 8 bits to 16
+        if (depth == 16) row[at + 1] = saved == Saved::rgb16_off ? uint8_t{0xFF} : samples[k];
       }
     }
     png_write_row(png, row.data());
@@ -143,6 +145,69 @@ TEST(PatternSheet, ColoursAreTakenByValueFromAnyFormAndSettingsFromAnyChunk) {
   }
 }
 
+// What the build makes of a sheet, or the message it refuses it with.
+std::string build_outcome(const std::string& png, const SheetSettings& settings = {}) {
+  try {
+    import_pattern_sheet(read_colour_png(png), png, settings);
+    return "built";
+  } catch (const Error& e) {
+    return e.what();
+  }
+}
+
+TEST(PatternSheet, DamagedDoubledAndInexactSettingsOrSamplesAreRefused) {
+  TempDir dir;
+  const PatternFile file = counting_file(8, 8, 2, 3, true);
+  const IndexedImage sheet = export_pattern_sheet(file, *file.palette);
+  const std::vector<Chunk> settings = settings_of(sheet, PNG_TEXT_COMPRESSION_NONE, false);
+  const auto with = [&](std::vector<Chunk> extra) {
+    std::vector<Chunk> all = settings;
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
+  };
+  // One bit of the CRC of the chunk that holds `key` flipped.
+  const auto damage = [](const std::string& png, const std::string& key) {
+    std::string bytes = read_text(png);
+    const std::size_t type = bytes.find("tEXt" + key);
+    ASSERT_NE(type, std::string::npos);
+    const auto length = static_cast<std::size_t>(static_cast<uint8_t>(bytes[type - 2]) << 8 |
+                                                 static_cast<uint8_t>(bytes[type - 1]));
+    bytes[type + 4 + length + 3] = static_cast<char>(bytes[type + 4 + length + 3] ^ 0x10);
+    write_text(png, bytes);
+  };
+  struct Case {
+    const char* what;
+    Saved saved;
+    std::vector<Chunk> chunks;
+    const char* damaged;  // the key whose chunk is damaged, or null
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"a damaged setting", Saved::indexed, settings, "bfnt-transparent",
+       "s.png: bad PNG: the tEXt chunk \"bfnt-transparent\" at byte "},
+      {"a damaged comment", Saved::rgb, with({{"Comment", "hello", PNG_TEXT_COMPRESSION_NONE, false}}),
+       "Comment", "s.png: bad PNG: the tEXt chunk \"Comment\" at byte "},
+      {"a setting before and after the image",
+       Saved::indexed, with({{"bfnt-first", "5", PNG_TEXT_COMPRESSION_NONE, true}}), nullptr,
+       "s.png: setting bfnt-first is given twice (\"17\" and \"5\"): keep one"},
+      {"two comments", Saved::indexed,
+       with({{"Comment", "a", PNG_TEXT_COMPRESSION_NONE, false},
+             {"Comment", "b", PNG_TEXT_COMPRESSION_NONE, true}}), nullptr, "built"},
+      {"16-bit samples one step off", Saved::rgb16_off, settings, nullptr,
+       "s.png: pixel (0, 0) has the 16-bit colour #01FFFFFF00FF (alpha FFFF), which is none of "
+       "the 8-bit colours times 257"},
+      {"16-bit samples exact", Saved::rgb16, settings, nullptr, "built"},
+  };
+  for (const Case& c : cases) {
+    const std::string png = dir.file("s.png");
+    save_as(png, sheet, file.transparent, c.saved, c.chunks);
+    if (c.damaged) damage(png, c.damaged);
+    const std::string outcome = build_outcome(png);
+    EXPECT_NE(outcome.find(c.outcome), std::string::npos)
+        << c.what << ": expected \"" << c.outcome << "\", got \"" << outcome << "\"";
+  }
+}
+
 TEST(PatternSheet, WithoutTheColoursSettingThePaletteComesFromTheOptionOrThePng) {
   TempFolder dir;
   const PatternFile file = counting_file(8, 8, 2, 0, true);
@@ -178,7 +243,22 @@ TEST(PatternSheet, OptionsStandInForMissingSettings) {
     image.pixels.push_back({c.red, c.green, c.blue, 255});
     image.indices.push_back(static_cast<uint8_t>(i % 4));
   }
-  EXPECT_THROW(import_pattern_sheet(image, "bare.png", {}), Error);
+  // Every setting that is missing is named at once.
+  ColourImage rgb = image;
+  rgb.palette.clear();
+  rgb.indices.clear();
+  for (const auto& [bare, message] :
+       {std::pair{image, "bare.png: settings missing: give --size WIDTHxHEIGHT (the PNG has no "
+                         "bfnt-size)"},
+        std::pair{rgb, "bare.png: settings missing: give --size WIDTHxHEIGHT (the PNG has no "
+                       "bfnt-size) and --palette FILE.bft with the set's colours"}}) {
+    try {
+      import_pattern_sheet(bare, "bare.png", {});
+      ADD_FAILURE() << "built without a size";
+    } catch (const Error& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
   SheetSettings s;
   std::string warning;
   s.width = 8;
