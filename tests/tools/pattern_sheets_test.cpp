@@ -156,7 +156,7 @@ std::string build_outcome(const std::string& png, const SheetSettings& settings 
 }
 
 TEST(PatternSheet, DamagedDoubledAndInexactSettingsOrSamplesAreRefused) {
-  TempDir dir;
+  TempFolder dir;
   const PatternFile file = counting_file(8, 8, 2, 3, true);
   const IndexedImage sheet = export_pattern_sheet(file, *file.palette);
   const std::vector<Chunk> settings = settings_of(sheet, PNG_TEXT_COMPRESSION_NONE, false);
