@@ -6,31 +6,43 @@
 namespace zav::harness {
 
 namespace {
-constexpr uint8_t esc_key = 0x00;
+
+// Hands each frame on show to the run's watcher until the run is to end.
+class Watch final : public host::ProgramEvents {
+ public:
+  Watch(machine::Machine& machine, const SaverRun& run, SaverResult& result)
+      : machine_(machine), run_(run), result_(result), driver_(machine, *this) {}
+
+  host::ProgramDriver& driver() { return driver_; }
+
+  void page_written(bool new_frame) override {
+    if (!new_frame || driver_.ending()) return;
+    const int frame = result_.shown++;
+    const bool go_on = !run_.on_show || run_.on_show(machine_, frame);
+    machine_.clock().frame_shown(run_.frame_ns);
+    if (!go_on || result_.shown == run_.frames) driver_.end();
+  }
+  void output(std::string_view text) override { result_.output += text; }
+
+ private:
+  machine::Machine& machine_;
+  const SaverRun& run_;
+  SaverResult& result_;
+  host::ProgramDriver driver_;
+};
+
 }  // namespace
 
 SaverResult run_saver(const SaverRun& run) {
   machine::Machine machine(run.machine);
   SaverResult result;
-  int display_ons = 0;
-  bool ending = run.frames == 0;
-  machine.hooks().graphics_display = [&display_ons](bool on) { display_ons += on ? 1 : 0; };
-  machine.hooks().output = [&result](std::string_view text) { result.output += text; };
-  machine.hooks().display_page = [&](int) {
-    if (ending || display_ons < 2 || !machine.graphics_display_on()) return;
-    const int frame = result.shown++;
-    const bool go_on = !run.on_show || run.on_show(machine, frame);
-    if (!go_on || result.shown == run.frames) {
-      ending = true;
-      machine.key_down(esc_key);
-    }
-  };
-  if (run.frames == 0) machine.key_down(esc_key);
+  Watch watch(machine, run, result);
+  if (run.frames == 0) watch.driver().end();
   machine.set_trace(run.trace);
-
-  std::vector<const char*> argv{run.program_path.c_str()};
-  for (const std::string& argument : run.arguments) argv.push_back(argument.c_str());
-  result.status = run_program_with(machine, static_cast<int>(argv.size()), argv.data(), run.loop);
+  auto saver = [&run](machine::Machine& m, int argc, const char* const* argv) {
+    return run_program_with(m, argc, argv, run.loop);
+  };
+  result.status = watch.driver().run(saver, run.arguments, run.program_path.c_str());
   if (run.trace) result.trace = machine.trace();
   result.keys_left = machine.keyboard().buffered();
   return result;

@@ -1,7 +1,6 @@
 // The saver run whole on a machine of its own, watched frame by frame: what the tests, the
-// bfnt tool and the benchmarks share. A frame counts as on show when port A4h puts a page on
-// show after the frame loop's set-up has switched the display on (the graphics start did it
-// first) and before the shut-down switches it off.
+// bfnt tool and the benchmarks share. The program is driven as the host drives it (see
+// host/program_driver.h: its command line, which frames count as on show, ESC held to end it).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "app/frame_loop.h"
+#include "host/program_driver.h"
 #include "machine/machine.h"
 
 namespace zav::harness {
@@ -19,14 +19,17 @@ using Picture = std::vector<uint32_t>;  // 640 x 400 pixels, 0x00RRGGBB, as scan
 
 struct SaverRun {
   machine::MachineOptions machine{};
-  std::vector<std::string> arguments;  // after "A:\ZAV.EXE", e.g. "/B"
-  std::string program_path = "A:\\ZAV.EXE";
+  std::vector<std::string> arguments;  // after the program's path, e.g. "/B"
+  std::string program_path = host::program_path;
   FrameLoopOptions loop{};             // the frame clear; the benchmark flag is the command line's
   // ESC is held once this many frames are on show; 0 holds it from the start.
   int frames = 0;
   // Sees each frame as it goes on show (frame 0 first); false holds ESC at once.
   std::function<bool(machine::Machine&, int frame)> on_show;
   bool trace = false;  // record the port writes and interrupts of the whole run
+  // What each frame takes under the virtual clock when the program does not wait (benchmark
+  // mode): see machine::Clock::frame_shown. 0: time stands still between waits.
+  uint64_t frame_ns = 0;
 };
 
 struct SaverResult {

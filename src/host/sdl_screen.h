@@ -19,7 +19,7 @@
 
 #include "host/host_options.h"
 #include "host/picture_scaling.h"
-#include "host/run_loop.h"
+#include "host/screen.h"
 
 #include <SDL_rect.h>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "calendar/civil_date.h"
 
@@ -17,7 +18,7 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr uint64_t ns_per_second = 1'000'000'000;
 constexpr int64_t seconds_per_day = 86'400;
 
-int64_t steady_now_ns() {
+int64_t system_steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              SteadyClock::now().time_since_epoch())
       .count();
@@ -58,10 +59,14 @@ int CalendarTime::day_of_week() const {
   return static_cast<int>(((days + 4) % 7 + 7) % 7);
 }
 
-Clock::Clock(ClockOptions options) : options_(options), start_steady_ns_(steady_now_ns()) {}
+Clock::Clock(ClockOptions options) : options_(std::move(options)), start_steady_ns_(steady_ns()) {}
+
+int64_t Clock::steady_ns() const {
+  return options_.steady_now ? options_.steady_now() : system_steady_ns();
+}
 
 uint64_t Clock::host_ns() const {
-  return static_cast<uint64_t>(std::max<int64_t>(0, steady_now_ns() - start_steady_ns_));
+  return static_cast<uint64_t>(std::max<int64_t>(0, steady_ns() - start_steady_ns_));
 }
 
 uint64_t Clock::now_ns() const {
@@ -70,6 +75,7 @@ uint64_t Clock::now_ns() const {
 }
 
 void Clock::wait_until(uint64_t t_ns) {
+  waited_since_frame_ = true;
   if (options_.pacing == Pacing::virtual_time) {
     virtual_ns_ = std::max(virtual_ns_, t_ns + options_.virtual_wake_delay_ns);
     return;
@@ -90,7 +96,7 @@ void Clock::wait_until(uint64_t t_ns) {
   }
   // A sleep may end a little early (some systems round it to whole milliseconds): sleep again
   // for what is left.
-  while (steady_now_ns() < deadline_ns) {
+  while (system_steady_ns() < deadline_ns) {
     std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(deadline_ns)));
   }
 }
@@ -104,6 +110,12 @@ int Clock::hundredths() const { return static_cast<int>(now_ns() / 10'000'000 % 
 
 void Clock::advance(uint64_t ns) {
   if (options_.pacing == Pacing::virtual_time) virtual_ns_ += ns;
+}
+
+void Clock::frame_shown(uint64_t frame_ns) {
+  if (!any_frame_ || !waited_since_frame_) advance(frame_ns);
+  any_frame_ = true;
+  waited_since_frame_ = false;
 }
 
 }  // namespace zav::machine

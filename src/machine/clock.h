@@ -7,7 +7,10 @@
 // A retrace poll's wait for the end of the blank (at most 1.61 ms) then costs no wake-up of its
 // own, so a paced frame sleeps once, at the wait for the next blank.
 // Virtual pacing moves time only when the program waits (a retrace poll), so a run is exact
-// and repeatable: the same start and the same program give the same frames.
+// and repeatable: the same start and the same program give the same frames. A program that
+// never waits (benchmark mode) would see its time stand still: there each frame that goes on
+// show with no wait since the one before lets time move on by what the frame took, as the
+// host measured it (or a test decided it).
 // Not modelled: the interval timer (8253) and the calendar clock chip's ports; time comes only
 // through the retrace and MS-DOS's date and time.
 #pragma once
@@ -34,6 +37,9 @@ struct ClockOptions {
   // Real pacing: how the host sleeps until a moment of the steady clock (nanoseconds since its
   // epoch). None: this thread sleeps. A host whose thread must not block gives its own.
   std::function<void(int64_t steady_ns)> sleep_until{};
+  // How the host's steady clock is read (nanoseconds since its epoch). None: the system's. A
+  // test gives its own together with a sleep_until that moves it, and runs on its own time.
+  std::function<int64_t()> steady_now{};
 };
 
 class Clock {
@@ -50,8 +56,15 @@ class Clock {
   // Hundredths of the current second, 0-99.
   int hundredths() const;
   Pacing pacing() const { return options_.pacing; }
-  // Virtual pacing only: lets time pass without a wait (tests, the host's frame budget).
+  // Virtual pacing only: lets time pass without a wait.
   void advance(uint64_t ns);
+  // A frame went on show, frame_ns after the one before (0: not known). Virtual pacing: when
+  // the program has not waited since that frame (or this is the first), time moves on by
+  // frame_ns.
+  void frame_shown(uint64_t frame_ns);
+  // The host's steady clock (see ClockOptions::steady_now), for what the host measures in
+  // wall-clock time: the run's length, its --seconds, the pictures' pace.
+  int64_t steady_ns() const;
   // Real pacing: how many waits have slept so far.
   uint64_t sleeps() const { return sleeps_; }
 
@@ -63,6 +76,8 @@ class Clock {
   uint64_t virtual_ns_ = 0;
   uint64_t ahead_ns_ = 0;  // real pacing: machine time never reads less than this
   uint64_t sleeps_ = 0;
+  bool any_frame_ = false;
+  bool waited_since_frame_ = false;
 };
 
 }  // namespace zav::machine

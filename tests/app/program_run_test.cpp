@@ -35,6 +35,7 @@ struct RunSetup {
   machine::CalendarTime start{};
   std::function<void(machine::Machine&, int frame)> on_show;
   std::vector<std::string> data_folders;  // where on drive A: the pattern files are
+  uint64_t frame_ns = 0;  // what a frame takes in benchmark mode (SaverRun::frame_ns)
 };
 
 ProgramRun run_program(const RunSetup& setup) {
@@ -51,6 +52,7 @@ ProgramRun run_program(const RunSetup& setup) {
   run.arguments.assign(setup.argv.begin() + 1, setup.argv.end());
   run.frames = setup.frames;
   run.trace = true;
+  run.frame_ns = setup.frame_ns;
   ProgramRun result;
   run.on_show = [&](machine::Machine& machine, int frame) {
     result.shown.push_back({machine.display_page(), machine.access_page()});
@@ -125,6 +127,7 @@ TEST(ProgramRun, BenchmarkShowsTheFramesCountedInTheLastTenSeconds) {
   RunSetup setup;
   setup.argv = {"A:\\ZAV.EXE", "/B"};
   setup.frames = 152;
+  setup.frame_ns = 100'000'000ull;  // ten frames a second
   std::vector<std::vector<int>> digits;
   setup.on_show = [&digits](machine::Machine& machine, int frame) {
     const std::vector<uint32_t> pixels = screen(machine);
@@ -137,7 +140,6 @@ TEST(ProgramRun, BenchmarkShowsTheFramesCountedInTheLastTenSeconds) {
       // The benchmark sky is plain blue: the top right corner shows it.
       EXPECT_EQ(pixels[5 * 640 + 600], 0x0000FFu);
     }
-    machine.clock().advance(100'000'000ull);  // ten frames a second
   };
   const ProgramRun run = run_program(setup);
   EXPECT_EQ(run.status, 0);

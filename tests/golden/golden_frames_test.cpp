@@ -40,7 +40,7 @@ struct GoldenRun {
   std::vector<std::string> arguments;
   machine::CalendarTime start;
   std::vector<Scene> scenes;  // in the order of their frames
-  uint64_t ns_per_frame = 0;  // machine time added at each frame on show (benchmark mode)
+  uint64_t ns_per_frame = 0;  // what a frame takes in benchmark mode (SaverRun::frame_ns)
 };
 
 // Where two pictures differ: how many pixels, the box around them, and the first few.
@@ -104,6 +104,7 @@ void check_run(const GoldenRun& golden) {
   run.machine.clock.start = golden.start;
   run.arguments = golden.arguments;
   run.frames = golden.scenes.back().frame + 1;
+  run.frame_ns = golden.ns_per_frame;
   std::size_t next = 0;
   harness::Picture pixels;
   run.on_show = [&](machine::Machine& machine, int frame) {
@@ -111,7 +112,6 @@ void check_run(const GoldenRun& golden) {
       harness::screen(machine, pixels);
       compare_with_golden(golden.scenes[next++], pixels);
     }
-    if (golden.ns_per_frame != 0) machine.clock().advance(golden.ns_per_frame);
     return true;
   };
   const harness::SaverResult result = harness::run_saver(run);

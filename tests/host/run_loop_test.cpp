@@ -232,7 +232,7 @@ TEST(RunLoop, SlowScreenNeverHoldsTheMachineBackAndShowsTheNewestPicture) {
 }
 
 TEST(RunLoop, UnchangedPictureIsNotHandedOverAgain) {
-  // Shows one picture, waits twenty refreshes, changes one colour, waits five more.
+  // Shows one frame, waits twenty refreshes, changes one colour, waits five more.
   auto still = [](machine::Machine& m, int, const char* const*) {
     auto wait_retrace = [&m] {
       while ((m.in(0xA0) & 0x20) != 0) {
@@ -244,6 +244,8 @@ TEST(RunLoop, UnchangedPictureIsNotHandedOverAgain) {
     machine::Registers regs;
     regs.set_ah(0x40);
     m.interrupt(0x18, regs);
+    m.out(0xA6, 1);
+    m.out(0xA4, 1);  // one frame on show
     for (int i = 0; i < 20; ++i) wait_retrace();
     m.out(0xA8, 0);
     m.out(0xAC, 15);
@@ -256,7 +258,8 @@ TEST(RunLoop, UnchangedPictureIsNotHandedOverAgain) {
   FakeScreen screen;
   const RunReport report = run_program(machine, still, {}, &screen);
   EXPECT_EQ(screen.presents, 3) << "the first picture, the new colour, the new line";
-  EXPECT_EQ(report.presented, 3u);
+  EXPECT_EQ(report.frames, 1u);
+  EXPECT_EQ(report.presented, 1u) << "three pictures of one frame";
 }
 
 TEST(RunLoop, InlinePresentsOnTheMachinesThread) {

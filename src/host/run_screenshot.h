@@ -1,0 +1,42 @@
+// The run's screenshot, decided in one place: the picture on show at the moment the run is
+// asked to end (the user's ESC, a limit, a signal, the window closed), or when the program
+// ends by itself; none when no window could be had. Taken once; a failure is told once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace zav::host {
+
+// Keeps the picture on show (picture_pixels, 0x00RRGGBB) as the run's screenshot: a PNG file
+// for the command line, the page's picture on the web. False, with the reason in error, when
+// it cannot; the reason names where the picture was to go.
+using ScreenshotSink = std::function<bool(std::span<const uint32_t> picture, std::string& error)>;
+
+class RunScreenshot {
+ public:
+  RunScreenshot(machine::Machine& machine, ScreenshotSink sink);
+
+  // The end is asked for, or the program has ended: the picture on show now is the one, if
+  // none was taken yet.
+  void take();
+  // No window could be had: there is no picture on show to keep.
+  void refuse();
+  // Why it could not be written, for standard error; empty when it was, or none was wanted.
+  const std::string& error() const { return error_; }
+
+ private:
+  machine::Machine& machine_;
+  ScreenshotSink sink_;
+  bool settled_;  // taken, tried, refused, or not wanted
+  std::vector<uint32_t> picture_;
+  std::string error_;
+};
+
+}  // namespace zav::host

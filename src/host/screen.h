@@ -1,0 +1,55 @@
+// What a host draws the picture on and takes the user's input from: the SDL window, the web
+// page's canvas, a Windows window, or a test's stand-in.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "machine/scan_out.h"
+
+namespace zav::host {
+
+// The machine's picture: 640 x 400 pixels of 0x00RRGGBB.
+inline constexpr std::size_t picture_pixels =
+    std::size_t{machine::scan_out_width} * machine::scan_out_height;
+
+// What the screen's events do to the run.
+class InputSink {
+ public:
+  virtual void key_down(uint8_t code) = 0;  // PC-98 key code
+  virtual void key_up(uint8_t code) = 0;
+  virtual void type_key(uint16_t key) = 0;  // scan code << 8 | character
+  virtual void press_break() = 0;           // STOP or CTRL+C
+  virtual void close_requested() = 0;       // window closed, or the window went away
+
+ protected:
+  ~InputSink() = default;
+};
+
+// Where the picture goes.
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // Gets ready to open where that takes a while (the connection to a display), at the start of
+  // a run, on the screen's thread; what fails here is left for open() to report.
+  virtual void prepare() {}
+  // Opens the window; false, with the reason in error, when none can be had.
+  virtual bool open(std::string& error) = 0;
+  // Shows the picture (picture_pixels of them).
+  virtual void present(std::span<const uint32_t> picture) = 0;
+  // Handles the window's pending events.
+  virtual void pump_events(InputSink& input) = 0;
+  // The run ends on a termination signal: touch the window no more (a screen-saver daemon may
+  // already have destroyed it).
+  virtual void stop_drawing() = 0;
+  // The run is over: give up the window and what draws into it. Called on the thread that
+  // opened the screen, after its last present.
+  virtual void close() {}
+  // Why the screen was lost during the run (the display's server went away), for standard
+  // error; empty when it was not. Asked after close(); a lost screen ends the run with status 1.
+  virtual std::string lost_reason() const { return {}; }
+};
+
+}  // namespace zav::host

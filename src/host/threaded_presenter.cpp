@@ -1,0 +1,185 @@
+#include "host/threaded_presenter.h"
+
+#include <chrono>
+#include <utility>
+
+namespace zav::host {
+
+namespace {
+
+// With no picture to show, the window's events are still looked at this often.
+constexpr auto idle_pump = std::chrono::milliseconds(20);
+
+}  // namespace
+
+// What the screen's pump hands on: recorded, for the machine's thread to deliver.
+class ThreadedPresenter::Queue final : public InputSink {
+ public:
+  explicit Queue(ThreadedPresenter& presenter) : presenter_(presenter) {}
+  void key_down(uint8_t code) override { presenter_.push({Event::Kind::key_down, code}); }
+  void key_up(uint8_t code) override { presenter_.push({Event::Kind::key_up, code}); }
+  void type_key(uint16_t key) override { presenter_.push({Event::Kind::type_key, key}); }
+  void press_break() override { presenter_.push({Event::Kind::press_break, 0}); }
+  void close_requested() override { presenter_.push({Event::Kind::close, 0}); }
+
+ private:
+  ThreadedPresenter& presenter_;
+};
+
+ThreadedPresenter::ThreadedPresenter(Screen& screen) : screen_(screen) {
+  for (auto& buffer : storage_) buffer.assign(picture_pixels, 0);
+  back_.pixels = storage_[0];
+  mailbox_.pixels = storage_[1];
+  on_show_.pixels = storage_[2];
+}
+
+ThreadedPresenter::~ThreadedPresenter() { close(); }
+
+void ThreadedPresenter::start() {
+  if (thread_.joinable() || closed_) return;
+  thread_ = std::thread([this] { thread_main(); });
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return prepared_; });
+}
+
+bool ThreadedPresenter::open(std::string&) {
+  start();
+  {
+    std::lock_guard lock(mutex_);
+    if (opening_ == Opening::not_asked) opening_ = Opening::asked;
+  }
+  wake_.notify_all();
+  return true;
+}
+
+bool ThreadedPresenter::open_failed(std::string& error) {
+  std::lock_guard lock(mutex_);
+  if (opening_ != Opening::failed) return false;
+  error = open_error_;
+  return true;
+}
+
+void ThreadedPresenter::post(uint64_t frame) {
+  back_.frame = frame;
+  {
+    std::lock_guard lock(mutex_);
+    std::swap(back_, mailbox_);
+    mailbox_full_ = true;
+  }
+  wake_.notify_all();
+}
+
+void ThreadedPresenter::push(Event event) {
+  std::lock_guard lock(mutex_);
+  events_.push_back(event);
+}
+
+void ThreadedPresenter::deliver(InputSink& input) {
+  std::vector<Event> events;
+  {
+    std::lock_guard lock(mutex_);
+    if (events_.empty()) return;
+    events.swap(events_);
+  }
+  for (const Event& e : events) {
+    switch (e.kind) {
+      case Event::Kind::key_down: input.key_down(static_cast<uint8_t>(e.value)); break;
+      case Event::Kind::key_up: input.key_up(static_cast<uint8_t>(e.value)); break;
+      case Event::Kind::type_key: input.type_key(e.value); break;
+      case Event::Kind::press_break: input.press_break(); break;
+      case Event::Kind::close: input.close_requested(); break;
+    }
+  }
+}
+
+void ThreadedPresenter::stop_drawing() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_asked_ = true;
+  }
+  wake_.notify_all();
+}
+
+void ThreadedPresenter::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+uint64_t ThreadedPresenter::frames_presented() const {
+  std::lock_guard lock(mutex_);
+  return frames_presented_;
+}
+
+void ThreadedPresenter::pump() {
+  Queue queue(*this);
+  screen_.pump_events(queue);
+}
+
+void ThreadedPresenter::thread_main() {
+  screen_.prepare();
+  {
+    std::unique_lock lock(mutex_);
+    prepared_ = true;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return opening_ == Opening::asked || closing_; });
+    if (opening_ != Opening::asked) {
+      lock.unlock();
+      screen_.close();
+      return;
+    }
+  }
+  std::string error;
+  const bool ok = screen_.open(error);
+  {
+    std::lock_guard lock(mutex_);
+    opening_ = ok ? Opening::open : Opening::failed;
+    open_error_ = error;
+  }
+  if (ok) present_loop();
+  screen_.close();
+}
+
+void ThreadedPresenter::present_loop() {
+  for (;;) {
+    bool show = false;
+    bool closing = false;
+    bool stop = false;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait_for(lock, idle_pump, [this] { return mailbox_full_ || closing_ || stop_asked_; });
+      stop = stop_asked_;
+      if (mailbox_full_ && !stop) {
+        std::swap(on_show_, mailbox_);
+        mailbox_full_ = false;
+        show = true;
+      }
+      closing = closing_;
+    }
+    if (stop) {
+      // A daemon may already have destroyed the window: from here on it is left alone.
+      screen_.stop_drawing();
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return closing_; });
+      return;
+    }
+    if (show) {
+      screen_.present(on_show_.pixels);
+      std::lock_guard lock(mutex_);
+      if (on_show_.frame > last_frame_) {
+        last_frame_ = on_show_.frame;
+        ++frames_presented_;
+      }
+    }
+    pump();
+    if (closing) return;
+  }
+}
+
+}  // namespace zav::host
