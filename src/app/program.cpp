@@ -13,10 +13,6 @@
 namespace zav {
 namespace {
 
-constexpr int usage_status = 255;
-// A start that failed is not reported as success to whoever started the saver.
-constexpr int load_failure_status = 1;
-
 void write_usage(machine::Bus& bus, uint16_t image) {
   write_line(bus, image, "Screen Saver Tesh Ver1.0\n");
   write_line(bus, image, "ZAV [option]");

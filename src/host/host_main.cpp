@@ -6,6 +6,7 @@
 #include "files/output_file.h"
 #include "host/data_lookup.h"
 #include "host/png_writer.h"
+#include "host/run_settings.h"
 
 namespace zav::host {
 
@@ -38,6 +39,7 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
     print(stdout, version_text());
     return 0;
   }
+  for (const std::string& note : parsed.notes) print(stderr, note + "\n");
 
   // A screenshot that could never be written is refused before the run, not after it.
   if (!options.screenshot.empty()) {
@@ -54,15 +56,12 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   machine::Machine machine(machine_options(options, data_dir));
   std::unique_ptr<Screen> screen = options.headless ? nullptr : make_screen(options);
 
-  RunSettings settings;
-  settings.frames = options.frames;
-  settings.seconds = options.seconds;
+  RunSettings settings = run_settings(options);
   if (!options.screenshot.empty()) settings.screenshot = png_screenshot(options.screenshot);
-  settings.program_args = options.program_args;
-  settings.fps_overlay = options.fps;
   const RunReport report = run_program(machine, program, settings, screen.get());
 
   for (const std::string& line : report.errors) print(stderr, line + "\n");
+  if (auto note = usage_note(options, report.status)) print(stderr, *note + "\n");
   if (options.stats) {
     // What reached a gap of the machine's model, when anything did; the stats line stays last.
     const machine::UnmodelledCounts& gaps = machine.unmodelled();

@@ -1,33 +1,39 @@
 #include "host/host_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "app/program.h"
+
 namespace zav::host {
 
 namespace {
 
-constexpr uint32_t max_ems_kb = 32768;  // LIM 4.0: at most 32 MB of expanded memory
 constexpr uint32_t min_dos_kb = 16;
-constexpr uint32_t max_dos_kb = 576;
 constexpr int max_scale = 16;
+// The years that MS-DOS's calendar can tell.
+constexpr int first_year = 1980;
+constexpr int last_year = 2099;
+
+std::string text(uint64_t n) { return std::to_string(n); }
 
 template <typename T>
-bool parse_integer(std::string_view text, T& value, int base = 10) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value, base);
+bool parse_integer(std::string_view digits, T& value, int base = 10) {
+  if (digits.empty()) return false;
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
   return ec == std::errc{} && ptr == end;
 }
 
-bool parse_seconds(std::string_view text, double& seconds) {
-  if (text.empty() || text.size() > 32) return false;
+bool parse_seconds(std::string_view digits, double& seconds) {
+  if (digits.empty() || digits.size() > 32) return false;
   // Digits with at most one decimal point: no signs, exponents, "inf" or "nan".
   bool point = false;
-  for (char c : text) {
+  for (char c : digits) {
     if (c == '.') {
       if (point) return false;
       point = true;
@@ -37,10 +43,10 @@ bool parse_seconds(std::string_view text, double& seconds) {
   }
   // strtod rather than from_chars, which not every C++ library has for floating point yet. The
   // host never changes the C locale, whose decimal point is '.'.
-  const std::string digits(text);
+  const std::string copy(digits);
   char* end = nullptr;
-  seconds = std::strtod(digits.c_str(), &end);
-  return end == digits.c_str() + digits.size() && std::isfinite(seconds);
+  seconds = std::strtod(copy.c_str(), &end);
+  return end == copy.c_str() + copy.size() && std::isfinite(seconds);
 }
 
 bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -50,145 +56,316 @@ int days_in_month(int year, int month) {
   return month == 2 && is_leap(year) ? 29 : days[month - 1];
 }
 
-struct OptionInfo {
-  std::string_view name;
-  bool takes_value;
-};
+// ---- the readers of the table's rows: each returns what a good value is, when this one is not
 
-constexpr OptionInfo option_table[] = {
-    {"--headless", false},  {"--frames", true},   {"--seconds", true},  {"--screenshot", true},
-    {"--time", true},       {"--fast", false},    {"--data", true},     {"--scale", true},
-    {"--fullscreen", false}, {"--aspect", true},  {"--window-id", true}, {"--root", false},
-    {"--no-ems", false},    {"--ems-kb", true},   {"--dos-kb", true},   {"--stats", false},
-    {"--help", false},      {"--version", false}, {"--window", false},  {"--fps", false},
-    {"--renderer", true},
-};
-
-// The single-dash forms of XScreenSaver and older daemons, and the host option each stands for.
-struct DaemonAlias {
-  std::string_view single_dash;
-  std::string_view option;
-};
-constexpr DaemonAlias daemon_aliases[] = {
-    {"-root", "--root"}, {"-window-id", "--window-id"}, {"-window", "--window"}, {"-fps", "--fps"},
-};
-
-std::string_view host_form(std::string_view arg) {
-  for (const DaemonAlias& alias : daemon_aliases) {
-    if (arg == alias.single_dash) return alias.option;
-  }
-  return arg;
+template <bool HostOptions::*flag>
+std::string set_flag(HostOptions& o, std::string_view) {
+  o.*flag = true;
+  return {};
 }
 
-const OptionInfo* find_option_info(std::string_view name) {
-  for (const OptionInfo& info : option_table) {
-    if (info.name == name) return &info;
-  }
-  return nullptr;
+std::string nothing_to_set(HostOptions&, std::string_view) { return {}; }
+
+std::string read_frames(HostOptions& o, std::string_view value) {
+  uint64_t n = 0;
+  if (!parse_integer(value, n) || n == 0) return "a whole number, 1 or more";
+  o.frames = n;
+  return {};
 }
 
-std::string bad_value(std::string_view name, std::string_view value, std::string_view expected) {
-  return "zav: bad value '" + std::string(value) + "' for " + std::string(name) + " (" +
-         std::string(expected) + ")";
+std::string read_seconds(HostOptions& o, std::string_view value) {
+  double s = 0;
+  if (!parse_seconds(value, s) || s <= 0 || s > 1e9) return "a number of seconds above 0";
+  o.seconds = s;
+  return {};
 }
 
-// Applies one option; returns an error line or nothing.
-std::string apply_option(HostOptions& o, std::string_view name, std::string_view value) {
-  if (name == "--headless") {
-    o.headless = true;
-  } else if (name == "--frames") {
-    uint64_t n = 0;
-    if (!parse_integer(value, n) || n == 0) return bad_value(name, value, "a whole number, 1 or more");
-    o.frames = n;
-  } else if (name == "--seconds") {
-    double s = 0;
-    if (!parse_seconds(value, s) || s <= 0 || s > 1e9) {
-      return bad_value(name, value, "a number of seconds above 0");
-    }
-    o.seconds = s;
-  } else if (name == "--screenshot") {
-    if (value.empty()) return bad_value(name, value, "a file name");
-    o.screenshot = std::filesystem::path(std::string(value));
-  } else if (name == "--time") {
-    auto t = parse_calendar_time(value);
-    if (!t) return bad_value(name, value, "\"YYYY-MM-DD HH:MM:SS\", years 1980-2099");
-    o.time = *t;
-  } else if (name == "--fast") {
-    o.fast = true;
-  } else if (name == "--data") {
-    if (value.empty()) return bad_value(name, value, "a directory");
-    std::error_code ec;
-    std::filesystem::path dir{std::string(value)};
-    const std::filesystem::file_status status = std::filesystem::status(dir, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
-      return "zav: --data: no such directory: " + dir.string();
-    if (status.type() != std::filesystem::file_type::directory)
-      return "zav: --data: " + dir.string() + (ec ? ": " + ec.message() : std::string(" is not a directory"));
-    o.data = dir;
-  } else if (name == "--scale") {
-    int n = 0;
-    if (!parse_integer(value, n) || n < 1 || n > max_scale) return bad_value(name, value, "1 to 16");
-    o.scale = n;
-    o.scale_given = true;
-  } else if (name == "--fullscreen") {
-    o.fullscreen = true;
-  } else if (name == "--aspect") {
-    if (value == "4:3") {
-      o.aspect = Aspect::crt;
-    } else if (value == "1:1" || value == "square") {
-      o.aspect = Aspect::square;
-    } else {
-      return bad_value(name, value, "4:3 or 1:1");
-    }
-  } else if (name == "--renderer") {
-    if (value == "auto") {
-      o.renderer = Renderer::automatic;
-    } else if (value == "gpu") {
-      o.renderer = Renderer::gpu;
-    } else if (value == "surface") {
-      o.renderer = Renderer::surface;
-    } else {
-      return bad_value(name, value, "auto, gpu or surface");
-    }
-  } else if (name == "--window-id") {
-    o.window_id = parse_window_id(value);
-    if (!o.window_id) return bad_value(name, value, "an X11 window id, hex 0x... or decimal");
-  } else if (name == "--root") {
-    o.root = true;
-  } else if (name == "--no-ems") {
-    o.ems_pages = 0;
-  } else if (name == "--ems-kb") {
-    uint32_t kb = 0;
-    if (!parse_integer(value, kb) || kb > max_ems_kb || kb % 16 != 0) {
-      return bad_value(name, value, "0 to 32768, a multiple of 16");
-    }
-    o.ems_pages = static_cast<uint16_t>(kb / 16);
-  } else if (name == "--dos-kb") {
-    uint32_t kb = 0;
-    if (!parse_integer(value, kb) || kb < min_dos_kb || kb > max_dos_kb) {
-      return bad_value(name, value, "16 to 576");
-    }
-    o.dos_kb = kb;
-  } else if (name == "--stats") {
-    o.stats = true;
-  } else if (name == "--fps") {
-    o.fps = true;
-  } else if (name == "--window") {
-    // A window of its own: what zav does anyway unless a window is named.
-  } else if (name == "--help") {
-    o.help = true;
-  } else if (name == "--version") {
-    o.version = true;
+std::string read_screenshot(HostOptions& o, std::string_view value) {
+  if (value.empty()) return "a file name";
+  o.screenshot = std::filesystem::path(std::string(value));
+  return {};
+}
+
+std::string read_time(HostOptions& o, std::string_view value) {
+  const auto t = parse_calendar_time(value);
+  if (!t) return "\"YYYY-MM-DD HH:MM:SS\", years " + text(first_year) + "-" + text(last_year);
+  o.time = *t;
+  return {};
+}
+
+std::string read_data(HostOptions& o, std::string_view value) {
+  if (value.empty()) return "a directory";
+  std::error_code ec;
+  const std::filesystem::path dir{std::string(value)};
+  const std::filesystem::file_type type = std::filesystem::status(dir, ec).type();
+  if (type == std::filesystem::file_type::not_found) return "no such directory";
+  if (type != std::filesystem::file_type::directory) return ec ? ec.message() : "not a directory";
+  o.data = dir;
+  return {};
+}
+
+std::string read_scale(HostOptions& o, std::string_view value) {
+  int n = 0;
+  if (!parse_integer(value, n) || n < 1 || n > max_scale) return "1 to " + text(max_scale);
+  o.scale = n;
+  o.scale_given = true;
+  return {};
+}
+
+std::string read_aspect(HostOptions& o, std::string_view value) {
+  if (value == "4:3") {
+    o.aspect = Aspect::crt;
+  } else if (value == "1:1" || value == "square") {
+    o.aspect = Aspect::square;
+  } else {
+    return "4:3 or 1:1";
   }
   return {};
 }
 
+std::string read_renderer(HostOptions& o, std::string_view value) {
+  if (value == "auto") {
+    o.renderer = Renderer::automatic;
+  } else if (value == "gpu") {
+    o.renderer = Renderer::gpu;
+  } else if (value == "surface") {
+    o.renderer = Renderer::surface;
+  } else {
+    return "auto, gpu or surface";
+  }
+  return {};
+}
+
+std::string read_window_id(HostOptions& o, std::string_view value) {
+  o.window_id = parse_window_id(value);
+  if (!o.window_id) return "an X11 window id, hex 0x... or decimal";
+  return {};
+}
+
+std::string read_no_ems(HostOptions& o, std::string_view) {
+  o.ems_pages = 0;
+  return {};
+}
+
+std::string read_ems_kb(HostOptions& o, std::string_view value) {
+  constexpr uint32_t max_kb = machine::max_ems_pages * machine::ems_page_kb;
+  uint32_t kb = 0;
+  if (!parse_integer(value, kb) || kb > max_kb || kb % machine::ems_page_kb != 0) {
+    return "0 to " + text(max_kb) + ", a multiple of " + text(machine::ems_page_kb);
+  }
+  o.ems_pages = static_cast<uint16_t>(kb / machine::ems_page_kb);
+  return {};
+}
+
+std::string read_dos_kb(HostOptions& o, std::string_view value) {
+  uint32_t kb = 0;
+  if (!parse_integer(value, kb) || kb < min_dos_kb || kb > machine::max_dos_kb) {
+    return text(min_dos_kb) + " to " + text(machine::max_dos_kb);
+  }
+  o.dos_kb = kb;
+  return {};
+}
+
+std::vector<HostOption> make_option_table() {
+  const HostOptions defaults;
+  const std::string scale = text(max_scale);
+  return {
+      {"--headless", "", "", set_flag<&HostOptions::headless>, "Run without a window."},
+      {"--frames", "", "N", read_frames, "End the run after N frames have gone on show."},
+      {"--seconds", "", "S", read_seconds, "End the run after S wall-clock seconds."},
+      {"--screenshot", "", "FILE", read_screenshot,
+       "Write the picture on show as a 640x400 PNG when the run ends."},
+      {"--time", "", "\"YYYY-MM-DD HH:MM:SS\"", read_time,
+       "Start the machine's calendar at that local time (and so the program's random seed): a "
+       "date of " + text(first_year) + " to " + text(last_year) +
+           ", with a space or a T between the date and the time (1993-04-01T21:30:00)."},
+      {"--fast", "", "", set_flag<&HostOptions::fast>,
+       "A virtual clock: waits for the display's retrace take no wall time; with --time, runs "
+       "repeat exactly."},
+      {"--data", "", "DIR", read_data,
+       "The folder mounted as drive A:, which holds the five pattern files. Default: the first "
+       "of these that holds zav16.bft: the executable's own folder, $XDG_DATA_HOME/zav "
+       "(~/.local/share/zav), each of $XDG_DATA_DIRS with /zav after it, the installed data."},
+      {"--scale", "", "N", read_scale,
+       "A window of N times 640x400, 1 to " + scale + " (default " + text(defaults.scale) +
+           "); if the screen is too small for it, the largest scale that fits."},
+      {"--fullscreen", "", "", set_flag<&HostOptions::fullscreen>,
+       "Full screen at the desktop's size, letterboxed, with no mouse pointer."},
+      {"--aspect", "", "4:3|1:1", read_aspect,
+       "4:3: the CRT's pixel shape, 640x400 shown as 640x480; 1:1: square pixels (the "
+       "default)."},
+      {"--renderer", "", "auto|gpu|surface", read_renderer,
+       "auto (the default): the GPU where there is one, else the window surface; gpu or surface "
+       "to choose one."},
+      {"--window-id", "-window-id", "ID", read_window_id,
+       "Draw into an existing X11 window, ID in hexadecimal (0x...) or decimal, as a settings "
+       "dialog's preview passes it."},
+      {"--root", "-root", "", set_flag<&HostOptions::root>,
+       "Draw into the window named by $XSCREENSAVER_WINDOW, or the root window when it is not "
+       "set."},
+      {"--window", "-window", "", nothing_to_set,
+       "A window of its own (the default), as daemons ask for it."},
+      {"--fps", "-fps", "", set_flag<&HostOptions::fps>,
+       "Show the frames per second, measured over the last second, at the bottom left of the "
+       "presented picture; the screenshots stay as they are."},
+      {"--no-ems", "", "", read_no_ems, "No expanded memory manager."},
+      {"--ems-kb", "", "N", read_ems_kb,
+       "Expanded memory in KB, a multiple of " + text(machine::ems_page_kb) + " up to " +
+           text(machine::max_ems_pages * machine::ems_page_kb) + " (default " +
+           text(defaults.ems_pages * machine::ems_page_kb) + ")."},
+      {"--dos-kb", "", "N", read_dos_kb,
+       "Conventional memory free for the program in KB, " + text(min_dos_kb) + " to " +
+           text(machine::max_dos_kb) + " (default " + text(defaults.dos_kb) + ")."},
+      {"--stats", "", "", set_flag<&HostOptions::stats>,
+       "End standard error with one line: N frames in S s, F frames/s, P presented (the "
+       "pictures handed to the display)."},
+      {"--help", "", "", set_flag<&HostOptions::help>, "Print the options and end."},
+      {"--version", "", "", set_flag<&HostOptions::version>, "Print the version and end."},
+  };
+}
+
+const HostOption* find_option(std::string_view name, bool daemon_form) {
+  for (const HostOption& option : host_option_table()) {
+    if ((daemon_form ? option.daemon_form : option.name) == name && !name.empty()) return &option;
+  }
+  return nullptr;
+}
+
+// Options that cannot be given together; the first of a pair that is given is named first.
+struct Clash {
+  std::string_view one, other;
+};
+constexpr Clash clashes[] = {
+    {"--headless", "--window-id"}, {"--headless", "--root"},   {"--headless", "--fullscreen"},
+    {"--headless", "--window"},    {"--window", "--window-id"}, {"--window", "--root"},
+    {"--root", "--fullscreen"},    {"--window-id", "--fullscreen"}, {"--no-ems", "--ems-kb"},
+};
+
+// Options that are taken but do nothing beside another.
+struct Idle {
+  std::string_view option, beside, why;
+};
+constexpr Idle idle_options[] = {
+    {"--scale", "--headless", "there is no window"},
+    {"--aspect", "--headless", "there is no window"},
+    {"--renderer", "--headless", "there is no window"},
+    {"--fps", "--headless", "there is no window"},
+    {"--scale", "--fullscreen", "the window is the screen's size"},
+    {"--scale", "--window-id", "the window is the one given"},
+    {"--scale", "--root", "the window is the one given"},
+};
+
+// An option as the command line gave it: the table's name, and how it was written.
+struct Given {
+  std::string_view name;
+  std::string_view written;
+};
+
+const Given* find_given(const std::vector<Given>& given, std::string_view name) {
+  const auto at = std::find_if(given.begin(), given.end(),
+                               [&](const Given& g) { return g.name == name; });
+  return at == given.end() ? nullptr : &*at;
+}
+
+void check_combinations(const std::vector<Given>& given, ParseResult& result) {
+  for (const Clash& clash : clashes) {
+    const Given* one = find_given(given, clash.one);
+    const Given* other = find_given(given, clash.other);
+    if (one == nullptr || other == nullptr) continue;
+    if (other < one) std::swap(one, other);
+    result.error = "zav: " + std::string(one->written) + " and " + std::string(other->written) +
+                   " cannot be used together";
+    return;
+  }
+  for (const Given& g : given) {
+    for (const Idle& idle : idle_options) {
+      if (idle.option != g.name) continue;
+      if (const Given* beside = find_given(given, idle.beside)) {
+        result.notes.push_back("zav: " + std::string(g.written) + " does nothing with " +
+                               std::string(beside->written) + ": " + std::string(idle.why));
+        break;
+      }
+    }
+  }
+}
+
+// Text wrapped into lines of at most `width` columns, each after `indent` spaces.
+std::string wrapped(std::string_view words, std::size_t indent, std::size_t width) {
+  std::string out, line;
+  while (!words.empty()) {
+    const std::size_t space = words.find(' ');
+    const std::string_view word = words.substr(0, space);
+    words = space == std::string_view::npos ? std::string_view{} : words.substr(space + 1);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      out += std::string(indent, ' ') + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+  }
+  if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
+  return out;
+}
+
+// The option's names and value as the help lists them: "--window-id ID, -window-id ID".
+std::string synopsis(const HostOption& option) {
+  const auto with_value = [&](std::string_view name) {
+    std::string words(name);
+    if (!option.value.empty()) words.append(" ").append(option.value);
+    return words;
+  };
+  std::string line = with_value(option.name);
+  if (!option.daemon_form.empty()) line += ", " + with_value(option.daemon_form);
+  return line;
+}
+
+// Plain text as roff: hyphens as minus signs, backslashes and tildes escaped, and nothing at the
+// start of a line that roff would take for a request.
+std::string roff(std::string_view plain) {
+  std::string out;
+  for (char c : plain) {
+    if (c == '-') {
+      out += "\\-";
+    } else if (c == '\\') {
+      out += "\\e";
+    } else if (c == '~') {
+      out += "\\(ti";
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+std::string man_synopsis(const HostOption& option) {
+  const auto with_value = [&](std::string_view name) {
+    return "\\fB" + roff(name) + "\\fR" +
+           (option.value.empty() ? "" : " \\fI" + roff(option.value) + "\\fR");
+  };
+  std::string line = with_value(option.name);
+  if (!option.daemon_form.empty()) line += ", " + with_value(option.daemon_form);
+  return line;
+}
+
+bool asks_for_help(std::string_view arg) {
+  if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/')) return false;
+  std::string word(arg.substr(1));
+  for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return word == "h" || word == "help" || word == "?";
+}
+
 }  // namespace
 
+std::span<const HostOption> host_option_table() {
+  static const std::vector<HostOption> table = make_option_table();
+  return table;
+}
+
 std::optional<machine::CalendarTime> parse_calendar_time(std::string_view text) {
-  // Exactly YYYY-MM-DD HH:MM:SS.
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
-      text[16] != ':') {
+  // Exactly YYYY-MM-DD HH:MM:SS, or YYYY-MM-DDTHH:MM:SS.
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' ||
+      (text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':') {
     return std::nullopt;
   }
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -202,7 +379,7 @@ std::optional<machine::CalendarTime> parse_calendar_time(std::string_view text) 
       !parse_integer(text.substr(14, 2), t.minute) || !parse_integer(text.substr(17, 2), t.second)) {
     return std::nullopt;
   }
-  if (t.year < 1980 || t.year > 2099 || t.month < 1 || t.month > 12 || t.day < 1 ||
+  if (t.year < first_year || t.year > last_year || t.month < 1 || t.month > 12 || t.day < 1 ||
       t.day > days_in_month(t.year, t.month) || t.hour > 23 || t.minute > 59 || t.second > 59) {
     return std::nullopt;
   }
@@ -220,10 +397,11 @@ std::optional<uint64_t> parse_window_id(std::string_view text) {
 ParseResult parse_host_options(const std::vector<std::string>& args) {
   ParseResult result;
   HostOptions& o = result.options;
+  std::vector<Given> given;
   bool host_options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = host_options_ended ? std::string_view(args[i]) : host_form(args[i]);
-    if (host_options_ended || arg.size() < 2 || arg.substr(0, 2) != "--") {
+    const std::string_view arg = args[i];
+    if (host_options_ended) {
       o.program_args.emplace_back(arg);
       continue;
     }
@@ -233,17 +411,26 @@ ParseResult parse_host_options(const std::vector<std::string>& args) {
     }
     std::string_view name = arg;
     std::optional<std::string_view> inline_value;
-    if (auto eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inline_value = arg.substr(eq + 1);
-    }
-    const OptionInfo* info = find_option_info(name);
-    if (info == nullptr) {
-      result.error = "zav: unknown option '" + std::string(name) + "' (see zav --help)";
-      return result;
+    const HostOption* option = nullptr;
+    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
+      if (auto eq = arg.find('='); eq != std::string_view::npos) {
+        name = arg.substr(0, eq);
+        inline_value = arg.substr(eq + 1);
+      }
+      option = find_option(name, false);
+      if (option == nullptr) {
+        result.error = "zav: unknown option '" + std::string(name) + "' (see zav --help)";
+        return result;
+      }
+    } else {
+      option = find_option(arg, true);  // the daemons' single-dash forms, exactly as written
+      if (option == nullptr) {
+        o.program_args.emplace_back(arg);
+        continue;
+      }
     }
     std::string_view value;
-    if (info->takes_value) {
+    if (!option->value.empty()) {
       if (inline_value) {
         value = *inline_value;
       } else if (i + 1 < args.size()) {
@@ -256,59 +443,61 @@ ParseResult parse_host_options(const std::vector<std::string>& args) {
       result.error = "zav: " + std::string(name) + " takes no value";
       return result;
     }
-    result.error = apply_option(o, name, value);
-    if (!result.error.empty()) return result;
+    if (const std::string wrong = option->read(o, value); !wrong.empty()) {
+      result.error = "zav: bad value '" + std::string(value) + "' for " + std::string(name) +
+                     " (" + wrong + ")";
+      return result;
+    }
+    if (!find_given(given, option->name)) given.push_back({option->name, name});
   }
-  if (o.headless && (o.window_id || o.root || o.fullscreen)) {
-    result.error = "zav: --headless cannot be combined with --window-id, --root or --fullscreen";
-  }
+  check_combinations(given, result);
   return result;
 }
 
 std::string help_text() {
-  return "Usage: zav [host options] [program options]\n"
-         "\n"
-         "Screen Saver Tesh Ver1.0 on a model of the NEC PC-9801. Hold ESC to end it.\n"
-         "\n"
-         "Program options (handed to the program):\n"
-         "  /B                    BenchMark mode\n"
-         "  /S                    Speed UP\n"
-         "\n"
-         "Host options:\n"
-         "  --headless            run without a window\n"
-         "  --frames N            end the run after N frames have gone on show\n"
-         "  --seconds S           end the run after S wall-clock seconds\n"
-         "  --screenshot FILE     write the picture on show as a 640x400 PNG when the run ends\n"
-         "  --time \"YYYY-MM-DD HH:MM:SS\"\n"
-         "                        start the machine's calendar at that local time\n"
-         "  --fast                virtual clock: retrace waits take no time; with --time, runs\n"
-         "                        repeat exactly\n"
-         "  --data DIR            the directory mounted as drive A: (default: the first of\n"
-         "                        these that holds zav16.bft: the executable's own directory,\n"
-         "                        $XDG_DATA_HOME/zav (~/.local/share/zav), each of\n"
-         "                        $XDG_DATA_DIRS with /zav after it, the installed data)\n"
-         "  --scale N             window size, N times 640x400 (default 2)\n"
-         "  --fullscreen          full screen at the desktop's size, letterboxed\n"
-         "  --aspect 4:3          the CRT's pixel shape: 640x400 shown as 640x480 (1:1 = square)\n"
-         "  --renderer R          auto (default): the GPU where there is one, else the window\n"
-         "                        surface; gpu or surface to choose one\n"
-         "  --window-id ID        draw into an existing X11 window, ID hex (0x...) or decimal\n"
-         "  --root                draw into $XSCREENSAVER_WINDOW, or the root window if unset\n"
-         "  --no-ems              no expanded memory manager\n"
-         "  --ems-kb N            expanded memory in KB (default 4096)\n"
-         "  --dos-kb N            conventional memory free for the program in KB (default 576)\n"
-         "  --stats               end standard error with: N frames in S s, F frames/s,\n"
-         "                        P presented (the pictures handed to the display)\n"
-         "  --fps                 show the frames per second of the last second at the bottom\n"
-         "                        left of the window (not in screenshots)\n"
-         "  --window              a window of its own (the default)\n"
-         "  -root, -window-id ID, -window, -fps\n"
-         "                        the same, as screen-saver daemons pass them\n"
-         "  --help, --version\n"
-         "\n"
-         "SIGINT, SIGTERM, SIGHUP and closing the window end the run as ESC does.\n";
+  constexpr std::size_t column = 24;  // where the help of each option starts
+  constexpr std::size_t width = 79;
+  std::string help =
+      "Usage: zav [host options] [program options]\n"
+      "\n"
+      "Screen Saver Tesh Ver1.0 on a model of the NEC PC-9801. Hold ESC to end it.\n"
+      "\n"
+      "Program options (handed to the program):\n"
+      "  /B                    BenchMark mode\n"
+      "  /S                    Speed UP\n"
+      "\n"
+      "Host options:\n";
+  for (const HostOption& option : host_option_table()) {
+    const std::string names = "  " + synopsis(option);
+    std::string lines = wrapped(option.help, column, width);
+    if (names.size() + 2 <= column) {
+      lines.replace(0, names.size(), names);
+    } else {
+      help += names + "\n";
+    }
+    help += lines;
+  }
+  help += "\nSIGINT, SIGTERM, SIGHUP and closing the window end the run as ESC does.\n";
+  return help;
 }
 
 std::string version_text() { return "zav " ZAV_VERSION "\n"; }
+
+std::string man_options_section() {
+  std::string section;
+  for (const HostOption& option : host_option_table()) {
+    section += ".TP\n" + man_synopsis(option) + "\n" + roff(option.help) + "\n";
+  }
+  return section;
+}
+
+std::optional<std::string> usage_note(const HostOptions& options, int status) {
+  if (status != usage_status) return std::nullopt;
+  if (std::none_of(options.program_args.begin(), options.program_args.end(),
+                   [](const std::string& arg) { return asks_for_help(arg); })) {
+    return std::nullopt;
+  }
+  return "zav: that was the program's own usage; the host's options are under zav --help";
+}
 
 }  // namespace zav::host

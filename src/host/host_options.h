@@ -2,16 +2,21 @@
 // single-dash forms that screen-saver daemons pass to their hacks (-root, -window-id ID,
 // -window, -fps); everything else is handed to the program after "A:\ZAV.EXE" (it reads
 // "/B", "/S" and friends itself, and answers what it does not know with its usage text).
+//
+// Every host option is one row of host_option_table(): its names, its value, how the value is
+// read, and the help that --help and the manual page zav(6) both print.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/machine_options.h"
 
 namespace zav::host {
 
@@ -35,8 +40,9 @@ struct HostOptions {
   Renderer renderer = Renderer::automatic;
   std::optional<uint64_t> window_id;  // an existing X11 window to draw into
   bool root = false;                  // draw into XSCREENSAVER_WINDOW or the root window
-  uint16_t ems_pages = 256;           // 16 KB pages; 0 = no expanded memory manager
-  uint32_t dos_kb = 576;
+  // The machine's memory, as a machine has it unless told otherwise.
+  uint16_t ems_pages = machine::MachineOptions{}.ems_pages;  // 0 = no expanded memory manager
+  uint32_t dos_kb = machine::MachineOptions{}.dos_kb;
   bool stats = false;
   bool fps = false;                   // the frames-per-second overlay
   bool help = false;
@@ -44,16 +50,31 @@ struct HostOptions {
   std::vector<std::string> program_args;  // in order, without the program's own path
 };
 
+// One host option as the command line, --help and zav(6) know it.
+struct HostOption {
+  std::string_view name;         // "--scale"
+  std::string_view daemon_form;  // the single-dash form that daemons pass ("-root"), or empty
+  std::string_view value;        // the value's name in the help ("N"); empty: it takes none
+  // Reads the value into the options; what was wrong with it ("1 to 16"), or empty.
+  std::string (*read)(HostOptions& options, std::string_view value);
+  std::string help;              // plain sentences
+};
+
+// Every host option, in the order that --help and zav(6) list them.
+std::span<const HostOption> host_option_table();
+
 struct ParseResult {
   HostOptions options;
-  std::string error;  // empty on success; otherwise one line for standard error
+  std::string error;               // empty on success; otherwise one line for standard error
+  std::vector<std::string> notes;  // lines for standard error: options that do nothing here
   bool ok() const { return error.empty(); }
 };
 
 // args excludes the executable's own name (argv[1] ...).
 ParseResult parse_host_options(const std::vector<std::string>& args);
 
-// "YYYY-MM-DD HH:MM:SS", a real date of 1980-2099 (the years MS-DOS can tell).
+// "YYYY-MM-DD HH:MM:SS", or with a T in place of the space as a web form writes it; a real date
+// of 1980-2099 (the years MS-DOS can tell).
 std::optional<machine::CalendarTime> parse_calendar_time(std::string_view text);
 
 // An X11 window id, 0x-prefixed hexadecimal or decimal, as --window-id and
@@ -63,5 +84,11 @@ std::optional<uint64_t> parse_window_id(std::string_view text);
 // The text of --help and --version.
 std::string help_text();
 std::string version_text();
+// The host options as the OPTIONS section of zav(6) lists them, in roff.
+std::string man_options_section();
+
+// The line for standard error after the program has answered with its usage text an option
+// that asked it for help (-h, -help, /?): the host's options are elsewhere.
+std::optional<std::string> usage_note(const HostOptions& options, int status);
 
 }  // namespace zav::host

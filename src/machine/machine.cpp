@@ -9,8 +9,6 @@
 namespace zav::machine {
 namespace {
 
-constexpr uint32_t max_dos_kb = 576;
-
 MachineOptions checked(MachineOptions options) {
   options.dos_kb = std::min(options.dos_kb, max_dos_kb);
   const uint16_t port = options.joystick_board_port;

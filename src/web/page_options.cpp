@@ -54,19 +54,14 @@ PageArguments host_arguments(const std::vector<PageParameter>& parameters) {
   PageArguments result;
   std::vector<std::string> program_args;
   for (const PageParameter& p : parameters) {
-    if (p.name == "time") {
-      // The URL's form of a date and time has a T between them; --time has a space.
-      std::string value = p.value;
-      if (value.size() == 19 && value[10] == 'T') value[10] = ' ';
-      result.args.insert(result.args.end(), {"--time", value});
-    } else if (p.name == "fast") {
+    if (p.name == "fast") {
       if (p.value == "1") {
         result.args.emplace_back("--fast");
       } else if (p.value != "0") {
         result.error = "zav: bad value '" + p.value + "' for fast (1 or 0)";
         return result;
       }
-    } else if (p.name == "frames" || p.name == "aspect" || p.name == "scale") {
+    } else if (p.name == "time" || p.name == "frames" || p.name == "aspect" || p.name == "scale") {
       result.args.insert(result.args.end(), {"--" + p.name, p.value});
     } else if (p.name == "args") {
       std::istringstream words(p.value);

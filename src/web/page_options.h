@@ -1,6 +1,6 @@
 // The page's URL parameters as the host's command line, so that the page takes the same
 // options as zav and checks them the same way:
-//   time=YYYY-MM-DDTHH:MM:SS  --time "YYYY-MM-DD HH:MM:SS"
+//   time=YYYY-MM-DDTHH:MM:SS  --time, which takes the T as well as a space
 //   fast=1                    --fast (fast=0: the real clock)
 //   frames=N                  --frames N
 //   aspect=4:3, scale=N       --aspect, --scale

@@ -12,6 +12,7 @@
 #include "host/machine_setup.h"
 #include "host/picture_scaling.h"
 #include "host/run_loop.h"
+#include "host/run_settings.h"
 #include "machine/machine.h"
 #include "web/page_options.h"
 #include "web/page_screen.h"
@@ -49,10 +50,8 @@ int run(const char* query) {
   machine::Machine machine(machine_options);
   web::PageScreen screen(options.scale_given ? options.scale : 0, options.aspect);
 
-  host::RunSettings settings;
-  settings.frames = options.frames;
+  host::RunSettings settings = host::run_settings(options);
   if (options.frames) settings.screenshot = web::page_screenshot;
-  settings.program_args = options.program_args;
   settings.output = web::page_output;
   settings.stop_requested = web::page_stop_requested;
   settings.present_mode = host::PresentMode::inline_calls;  // the page has one thread

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "app/program.h"
 
 namespace zav::host {
 namespace {
@@ -20,10 +26,12 @@ struct GoodCase {
 TEST(HostOptions, GoodOptionsSetTheirFields) {
   const GoodCase cases[] = {
       {{}, [](const HostOptions& o) {
+         const machine::MachineOptions machine;
          return !o.headless && !o.frames && !o.seconds && o.screenshot.empty() && !o.time &&
                 !o.fast && o.scale == 2 && o.aspect == Aspect::square && !o.window_id && !o.root &&
-                o.ems_pages == 256 && o.dos_kb == 576 && o.program_args.empty();
-       }, "defaults"},
+                o.ems_pages == machine.ems_pages && o.dos_kb == machine.dos_kb &&
+                o.program_args.empty();
+       }, "defaults: the machine's own"},
       {{"--headless"}, [](const HostOptions& o) { return o.headless; }, "headless"},
       {{"--frames", "300"}, [](const HostOptions& o) { return o.frames == 300u; }, "frames"},
       {{"--frames=1"}, [](const HostOptions& o) { return o.frames == 1u; }, "frames="},
@@ -35,6 +43,14 @@ TEST(HostOptions, GoodOptionsSetTheirFields) {
        [](const HostOptions& o) {
          return o.time == machine::CalendarTime{2024, 2, 29, 23, 59, 58};
        }, "time, leap day"},
+      {{"--time", "1993-04-01T21:30:00"},
+       [](const HostOptions& o) {
+         return o.time == machine::CalendarTime{1993, 4, 1, 21, 30, 0};
+       }, "time as a web form writes it"},
+      {{"--time=1980-01-01 00:00:00", "--time", "2099-12-31T23:59:59"},
+       [](const HostOptions& o) {
+         return o.time == machine::CalendarTime{2099, 12, 31, 23, 59, 59};
+       }, "the years' ends; the last --time counts"},
       {{"--fast"}, [](const HostOptions& o) { return o.fast; }, "fast"},
       {{"--data", "/"}, [](const HostOptions& o) { return o.data == "/"; }, "data"},
       {{"--scale", "3"}, [](const HostOptions& o) { return o.scale == 3; }, "scale"},
@@ -52,6 +68,9 @@ TEST(HostOptions, GoodOptionsSetTheirFields) {
       {{"--ems-kb", "1024"}, [](const HostOptions& o) { return o.ems_pages == 64; }, "ems kb"},
       {{"--ems-kb", "32768"}, [](const HostOptions& o) { return o.ems_pages == 2048; }, "ems max"},
       {{"--dos-kb", "256"}, [](const HostOptions& o) { return o.dos_kb == 256u; }, "dos kb"},
+      {{"--dos-kb", "16"}, [](const HostOptions& o) { return o.dos_kb == 16u; }, "dos kb least"},
+      {{"--dos-kb", "576"}, [](const HostOptions& o) { return o.dos_kb == 576u; }, "dos kb most"},
+      {{"--ems-kb", "0"}, [](const HostOptions& o) { return o.ems_pages == 0; }, "ems kb 0"},
       {{"--stats"}, [](const HostOptions& o) { return o.stats; }, "stats"},
       {{"--renderer", "gpu"}, [](const HostOptions& o) { return o.renderer == Renderer::gpu; }, "gpu"},
       {{"--renderer=surface"}, [](const HostOptions& o) { return o.renderer == Renderer::surface; },
@@ -76,6 +95,9 @@ TEST(HostOptions, GoodOptionsSetTheirFields) {
       {{"-window", "--window"},
        [](const HostOptions& o) { return !o.root && !o.window_id && o.program_args.empty(); },
        "-window and --window: a window of its own"},
+      {{"--root", "--window-id", "0x400008"},
+       [](const HostOptions& o) { return o.root && o.window_id == 0x400008u; },
+       "--root with --window-id, as a settings dialog's preview runs the daemon's command"},
       {{"-root", "-delay", "20000", "-geometry"},
        [](const HostOptions& o) {
          return o.root && o.program_args == Args{"-delay", "20000", "-geometry"};
@@ -116,7 +138,8 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
       {{"--time", "2024-01-01 24:00:00"}, "--time"},
       {{"--time", "2024-01-01 12:60:00"}, "--time"},
       {{"--time", "2024-1-01 12:00:00"}, "--time"},
-      {{"--time", "2024-01-01T12:00:00"}, "--time"},
+      {{"--time", "2024-01-01t12:00:00"}, "--time"},
+      {{"--time", "2024-01-01_12:00:00"}, "--time"},
       {{"--time", "2024-01-01 12:00:00 "}, "--time"},
       {{"--data", "/no/such/directory/here"}, "--data"},
       {{"--scale", "0"}, "--scale"},
@@ -128,8 +151,8 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
       {{"--window-id", "0x"}, "--window-id"},
       {{"--window-id", "0xZZ"}, "--window-id"},
       {{"--window-id", "0x100000000"}, "--window-id"},
-      {{"-window-id", "junk"}, "--window-id"},
-      {{"-window-id"}, "--window-id"},
+      {{"-window-id", "junk"}, "-window-id"},
+      {{"-window-id"}, "-window-id"},
       {{"--fps=1"}, "--fps"},
       {{"--ems-kb", "1000"}, "--ems-kb"},
       {{"--ems-kb", "65536"}, "--ems-kb"},
@@ -138,9 +161,6 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
       {{"--headless=yes"}, "--headless"},
       {{"--bogus"}, "--bogus"},
       {{"--Fast"}, "--Fast"},
-      {{"--headless", "--root"}, "--headless"},
-      {{"--headless", "--window-id", "5"}, "--headless"},
-      {{"--fullscreen", "--headless"}, "--headless"},
   };
   for (const auto& [args, name] : cases) {
     const ParseResult r = parse_host_options(args);
@@ -151,21 +171,143 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
   }
 }
 
-TEST(HostOptions, HelpListsHostAndProgramOptions) {
-  const std::string help = help_text();
-  for (const char* item : {"/B BenchMark mode", "/S Speed UP", "--headless", "--frames",
-                           "--seconds", "--screenshot", "--time", "--fast", "--data", "--scale",
-                           "--fullscreen", "--aspect", "--window-id", "--root", "--no-ems",
-                           "--ems-kb", "--dos-kb", "--stats", "--renderer", "--version"}) {
-    // The program's options are listed with spaces lined up; compare without them.
-    std::string compact;
-    for (std::size_t i = 0; i < help.size(); ++i) {
-      if (help[i] == ' ' && i > 0 && help[i - 1] == ' ') continue;
-      compact.push_back(help[i]);
+TEST(HostOptions, ConflictingOptionsAreRefusedNamingBothAsWritten) {
+  const std::pair<Args, const char*> cases[] = {
+      {{"--no-ems", "--ems-kb", "64"}, "--no-ems and --ems-kb"},
+      {{"--ems-kb=64", "--no-ems"}, "--ems-kb and --no-ems"},
+      {{"--root", "--fullscreen"}, "--root and --fullscreen"},
+      {{"--window", "--root"}, "--window and --root"},
+      {{"-root", "/B", "-window"}, "-root and -window"},
+      {{"--window-id", "5", "--window"}, "--window-id and --window"},
+      {{"--fullscreen", "-window-id", "5"}, "--fullscreen and -window-id"},
+      {{"--headless", "--root"}, "--headless and --root"},
+      {{"--headless", "--window-id", "5"}, "--headless and --window-id"},
+      {{"--fullscreen", "--fast", "--headless"}, "--fullscreen and --headless"},
+      {{"--headless", "-window"}, "--headless and -window"},
+  };
+  for (const auto& [args, pair] : cases) {
+    const ParseResult r = parse_host_options(args);
+    EXPECT_EQ(r.error, "zav: " + std::string(pair) + " cannot be used together") << pair;
+  }
+}
+
+TEST(HostOptions, OptionsThatDoNothingBesideAnotherSaySo) {
+  struct Case {
+    Args args;
+    std::vector<std::string> notes;
+  };
+  const std::string no_window = " does nothing with --headless: there is no window";
+  const Case cases[] = {
+      {{"--headless", "--scale", "3", "--fps"}, {"zav: --scale" + no_window, "zav: --fps" + no_window}},
+      {{"--renderer", "gpu", "-fps", "--aspect", "4:3", "--headless"},
+       {"zav: --renderer" + no_window, "zav: -fps" + no_window, "zav: --aspect" + no_window}},
+      {{"--fullscreen", "--scale", "3"},
+       {"zav: --scale does nothing with --fullscreen: the window is the screen's size"}},
+      {{"--scale=3", "-root"}, {"zav: --scale does nothing with -root: the window is the one given"}},
+      {{"--scale", "3", "--window-id", "5"},
+       {"zav: --scale does nothing with --window-id: the window is the one given"}},
+      {{"--headless", "--fast", "--frames", "5", "--screenshot", "a.png", "--stats"}, {}},
+      {{"--scale", "3", "--aspect", "4:3", "--fps", "--renderer", "surface"}, {}},
+      {{"--fullscreen", "--aspect", "4:3", "--fps"}, {}},
+  };
+  for (const Case& c : cases) {
+    const ParseResult r = parse_host_options(c.args);
+    EXPECT_TRUE(r.ok()) << c.args.front() << ": " << r.error;
+    EXPECT_EQ(r.notes, c.notes) << c.args.front();
+  }
+}
+
+// Runs of spaces as one, so that text wrapped into lines compares with the text it came from.
+std::string one_space(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') c = ' ';
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+TEST(HostOptions, EveryRowOfTheTableIsReadAndListedInTheHelp) {
+  const std::string help = one_space(help_text());
+  std::set<std::string_view> names;
+  for (const HostOption& option : host_option_table()) {
+    const std::string name(option.name);
+    EXPECT_TRUE(names.insert(option.name).second) << name << " twice";
+    EXPECT_EQ(name.rfind("--", 0), 0u) << name;
+    if (!option.daemon_form.empty()) {
+      EXPECT_TRUE(names.insert(option.daemon_form).second) << option.daemon_form << " twice";
+      EXPECT_EQ(option.daemon_form.rfind("--", 0), std::string::npos) << option.daemon_form;
+      EXPECT_EQ(option.daemon_form, option.name.substr(1)) << "the daemons' form of " << name;
     }
-    EXPECT_NE(compact.find(item), std::string::npos) << item;
+    // "--window-id ID, -window-id ID", then the help.
+    std::string listed = " " + name;
+    if (!option.value.empty()) listed.append(" ").append(option.value);
+    if (!option.daemon_form.empty()) {
+      listed.append(", ").append(option.daemon_form);
+      if (!option.value.empty()) listed.append(" ").append(option.value);
+    }
+    EXPECT_NE(help.find(listed + " "), std::string::npos) << name;
+    EXPECT_NE(help.find(one_space(option.help)), std::string::npos) << name;
+
+    // What the option takes is what the command line asks of it.
+    const ParseResult bare = parse_host_options({name});
+    const ParseResult with_value = parse_host_options({name + "=1"});
+    if (option.value.empty()) {
+      EXPECT_TRUE(bare.ok()) << name << ": " << bare.error;
+      EXPECT_EQ(with_value.error, "zav: " + name + " takes no value");
+    } else {
+      EXPECT_EQ(bare.error, "zav: " + name + " needs a value (see zav --help)");
+    }
+  }
+  for (const char* program_option : {"/B BenchMark mode", "/S Speed UP"}) {
+    EXPECT_NE(help.find(program_option), std::string::npos) << program_option;
+  }
+  std::size_t start = 0;
+  for (std::size_t end; (end = help_text().find('\n', start)) != std::string::npos; start = end + 1) {
+    EXPECT_LE(end - start, 79u) << help_text().substr(start, end - start);
   }
   EXPECT_EQ(version_text().rfind("zav ", 0), 0u);
+}
+
+TEST(HostOptions, TheManualPageListsTheTableAndNoOtherOption) {
+  const std::string path = std::string(ZAV_BUILD_ROOT) + "/man/zav.6";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << "no manual page at " << path;
+  const std::string page{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_NE(page.find(man_options_section()), std::string::npos)
+      << "zav(6) is not made from the table as it is now: build the zav_man_page target";
+  EXPECT_NE(page.find("1980 to 2099"), std::string::npos);
+  // Every host option that the page names anywhere, in its examples too, is one of the table.
+  std::set<std::string> table;
+  for (const HostOption& option : host_option_table()) table.emplace(option.name);
+  const std::regex roff_option(R"(\\-\\-[a-z0-9]+(\\-[a-z0-9]+)*)");
+  int named = 0;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), roff_option);
+       it != std::sregex_iterator(); ++it, ++named) {
+    const std::string name = std::regex_replace(it->str(), std::regex(R"(\\-)"), "-");
+    EXPECT_TRUE(table.count(name)) << "zav(6) names " << name << ", which zav does not take";
+  }
+  EXPECT_GT(named, static_cast<int>(table.size()));
+}
+
+TEST(HostOptions, AskingTheProgramForHelpPointsAtTheHostsOptions) {
+  const std::pair<Args, int> noted[] = {
+      {{"-h"}, usage_status}, {{"-help"}, usage_status}, {{"-HELP"}, usage_status},
+      {{"/?"}, usage_status}, {{"/B", "-h"}, usage_status},
+  };
+  for (const auto& [args, status] : noted) {
+    const ParseResult r = parse_host_options(args);
+    EXPECT_EQ(usage_note(r.options, status),
+              "zav: that was the program's own usage; the host's options are under zav --help")
+        << args.back();
+  }
+  const std::pair<Args, int> quiet[] = {
+      {{"/X"}, usage_status}, {{"-hx"}, usage_status}, {{"-h"}, 0}, {{"-h"}, load_failure_status},
+  };
+  for (const auto& [args, status] : quiet) {
+    EXPECT_FALSE(usage_note(parse_host_options(args).options, status)) << args.back() << status;
+  }
 }
 
 }  // namespace

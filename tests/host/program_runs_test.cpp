@@ -229,6 +229,16 @@ TEST(ZavExecutable, BadProgramOptionPrintsTheUsageWithNoDisplayAtAll) {
   EXPECT_TRUE(o.err.empty()) << o.err;
 }
 
+TEST(ZavExecutable, AskingTheProgramForHelpAlsoPointsAtTheHostsOptions) {
+  for (const char* ask : {"-h", "-help"}) {
+    const Outcome o = run_zav({ask}, false);
+    EXPECT_EQ(o.status, 255) << ask;
+    EXPECT_EQ(o.out, "Screen Saver Tesh Ver1.0\n\nZAV [option]\n/B BenchMark mode\n/S Speed UP\n");
+    EXPECT_EQ(o.err, "zav: that was the program's own usage; the host's options are under zav "
+                     "--help\n") << ask;
+  }
+}
+
 TEST(ZavExecutable, NoDisplaySaysSoAndSuggestsHeadless) {
   if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
   const Outcome o = run_zav({"--fast"}, false);

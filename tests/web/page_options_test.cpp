@@ -27,7 +27,7 @@ TEST(PageOptions, ParametersBecomeTheHostsCommandLine) {
     Args expected;
   };
   const Case cases[] = {
-      {"time=1993-04-01T21:30:00", {"--time", "1993-04-01 21:30:00"}},
+      {"time=1993-04-01T21:30:00", {"--time", "1993-04-01T21:30:00"}},
       {"fast=1&frames=600", {"--fast", "--frames", "600"}},
       {"fast=0", {}},
       {"aspect=4:3&scale=3", {"--aspect", "4:3", "--scale", "3"}},
