@@ -21,6 +21,10 @@
 namespace zav::host {
 
 enum class Aspect : uint8_t { square, crt };  // crt: the 400-line picture shown as 640 x 480
+// How the picture is scaled to the window: sharp (area-weighted: every picture pixel the same
+// size, a blend where a pixel's edge falls inside a screen pixel), integer (whole multiples
+// only, bars around), nearest (each screen pixel the picture pixel at its centre).
+enum class Scaling : uint8_t { sharp, integer, nearest };
 // How the picture reaches the window: the GPU scales it (a streaming texture), or the host
 // scales it into the window's surface; automatic takes the GPU unless it is a software one.
 enum class Renderer : uint8_t { automatic, gpu, surface };

@@ -30,33 +30,61 @@ PictureRect fit_picture(int width, int height, Aspect aspect) {
           static_cast<int>(w), static_cast<int>(h)};
 }
 
-void PictureScaler::update_maps(int width, int height) {
-  if (width != width_) {
-    width_ = width;
-    columns_.resize(static_cast<std::size_t>(width));
-    runs_.assign(picture_width, 0);
-    for (int x = 0; x < width; ++x) {
-      // Sample at the centre of each output pixel.
-      const auto source =
-          static_cast<uint16_t>((2 * int64_t{x} + 1) * picture_width / (2 * int64_t{width}));
-      columns_[static_cast<std::size_t>(x)] = source;
-      uint8_t& run = runs_[source];
-      run = static_cast<uint8_t>(std::min(255, run + 1));
-    }
-    max_run_ = *std::max_element(runs_.begin(), runs_.end());
-    line_.resize(static_cast<std::size_t>(width) + short_run);
+PictureRect place_picture(int width, int height, Aspect aspect, Scaling scaling) {
+  const int shape_h = shape_height(aspect);
+  if (scaling == Scaling::integer && width >= picture_width && height >= shape_h) {
+    const int k = std::min(width / picture_width, height / shape_h);
+    const int w = k * picture_width;
+    const int h = k * shape_h;
+    return {(width - w) / 2, (height - h) / 2, w, h};
   }
-  if (height != height_) {
-    height_ = height;
-    first_row_.assign(picture_height, 0);
-    row_count_.assign(picture_height, 0);
-    for (int y = height - 1; y >= 0; --y) {
-      const auto source =
-          static_cast<std::size_t>((2 * int64_t{y} + 1) * picture_height / (2 * int64_t{height}));
-      first_row_[source] = y;
-      ++row_count_[source];
+  return fit_picture(width, height, aspect);
+}
+
+AxisTaps area_taps(int sources, int outputs) {
+  AxisTaps taps;
+  if (sources <= 0 || outputs <= 0) return taps;
+  // In units of 1/(sources * outputs) of the axis: a picture pixel is `outputs` long, a screen
+  // pixel `sources`.
+  const int64_t s = sources;
+  const int64_t d = outputs;
+  for (int64_t o = 0; o < d; ++o) {
+    const int64_t lo = o * s;
+    const int64_t hi = lo + s;
+    int64_t covered = 0;
+    int64_t given = 0;  // in 256ths, rounded as the running total is
+    auto first = static_cast<uint16_t>(lo / d);
+    const auto at = static_cast<uint32_t>(taps.weights.size());
+    for (int64_t k = lo / d; k <= (hi - 1) / d; ++k) {
+      covered += std::min(hi, (k + 1) * d) - std::max(lo, k * d);
+      const int64_t total = (512 * covered + s) / (2 * s);
+      const auto w = static_cast<uint16_t>(total - given);
+      given = total;
+      if (w == 0 && taps.weights.size() == at) {
+        ++first;  // a sliver at the start
+        continue;
+      }
+      taps.weights.push_back(w);
     }
+    while (taps.weights.size() > at + 1 && taps.weights.back() == 0) taps.weights.pop_back();
+    taps.first.push_back(first);
+    taps.count.push_back(static_cast<uint8_t>(taps.weights.size() - at));
+    taps.at.push_back(at);
   }
+  return taps;
+}
+
+AxisTaps nearest_taps(int sources, int outputs) {
+  AxisTaps taps;
+  for (int o = 0; o < outputs; ++o) {
+    // Sampled at the centre of each output pixel.
+    taps.first.push_back(
+        static_cast<uint16_t>((2 * int64_t{o} + 1) * sources / (2 * int64_t{outputs})));
+    taps.count.push_back(1);
+    taps.at.push_back(static_cast<uint32_t>(o));
+    taps.weights.push_back(256);
+  }
+  return taps;
 }
 
 namespace {
@@ -92,41 +120,114 @@ void stream_row(uint32_t* out, const uint32_t* in, std::size_t n) {
 #endif
 }
 
-// Each pixel twice.
-void double_line(const uint32_t* in, uint32_t* out) {
-#if defined(__SSE2__)
-  for (int x = 0; x < picture_width; x += 4) {
-    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x), _mm_unpacklo_epi32(four, four));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * x + 4), _mm_unpackhi_epi32(four, four));
+
+// The weighted sum of count pixels at in[0], in[step], ..., each channel rounded.
+uint32_t weighted(const uint32_t* in, std::size_t step, const uint16_t* weights, unsigned count) {
+  uint32_t r = 128, g = 128, b = 128;
+  for (unsigned k = 0; k < count; ++k) {
+    const uint32_t p = in[k * step];
+    r += ((p >> 16) & 0xFF) * weights[k];
+    g += ((p >> 8) & 0xFF) * weights[k];
+    b += (p & 0xFF) * weights[k];
   }
-#else
-  for (int x = 0; x < picture_width; ++x) out[2 * x] = out[2 * x + 1] = in[x];
-#endif
+  return ((r >> 8) << 16) | ((g >> 8) << 8) | (b >> 8);
 }
 
 }  // namespace
 
-void PictureScaler::build_line(const uint32_t* in, uint32_t* out) const {
-  if (width_ == 2 * picture_width) {
-    double_line(in, out);
-  } else if (width_ >= picture_width && max_run_ <= short_run) {
-    // Wider than the picture: each picture pixel makes a run of one or more output pixels. A
-    // whole short run's worth is stored every time (two vector stores), and the next run starts
-    // where this one ends, over what was stored past it.
-    for (std::size_t x = 0; x < picture_width; ++x) {
-      const uint32_t v = in[x];
-      for (std::size_t j = 0; j < short_run; ++j) out[j] = v;
-      out += runs_[x];
-    }
-  } else if (width_ >= picture_width) {
-    for (std::size_t x = 0; x < picture_width; ++x) {
-      const uint32_t v = in[x];
-      for (unsigned r = runs_[x]; r != 0; --r) *out++ = v;
+void PictureScaler::update_columns(int width) {
+  width_ = width;
+  columns_ = scaling_ == Scaling::nearest ? nearest_taps(picture_width, width)
+                                          : area_taps(picture_width, width);
+  const auto n = static_cast<std::size_t>(width);
+  const unsigned most = *std::max_element(columns_.count.begin(), columns_.count.end());
+  bool identity = width == picture_width;
+  for (std::size_t x = 0; identity && x < n; ++x) identity = columns_.first[x] == x;
+  index_.assign(n, 0);
+  edge_weights_.assign(picture_width, pair_weight(256));
+  std::size_t line_pixels = picture_width;  // of the line that the index points into
+  if (identity) {
+    build_ = Build::copy;
+  } else if (most == 1) {
+    build_ = Build::expand;
+    std::copy(columns_.first.begin(), columns_.first.end(), index_.begin());
+  } else if (most == 2) {
+    // A screen column is either one picture pixel (2i in the interleaved line) or the blend at
+    // its edge with the next (2i + 1): one edge falls in one column only.
+    build_ = Build::edges;
+    line_pixels = 2 * picture_width;
+    for (std::size_t x = 0; x < n; ++x) {
+      const uint16_t first = columns_.first[x];
+      index_[x] = static_cast<uint16_t>(2 * first + (columns_.count[x] == 2 ? 1 : 0));
+      if (columns_.count[x] == 2) edge_weights_[first] = pair_weight(columns_.weights[columns_.at[x]]);
     }
   } else {
-    for (int x = 0; x < width_; ++x) out[x] = in[columns_[static_cast<std::size_t>(x)]];
+    build_ = Build::general;
   }
+  // Groups of eight output pixels that come from eight pixels in a row of the line, none past
+  // its end.
+  const std::size_t padded = (n + 7) / 8 * 8;
+  groups_.assign(padded / 8, 0);
+  lanes_.assign(padded, 0);
+  grouped_ = build_ == Build::expand || build_ == Build::edges;
+  for (std::size_t g = 0; grouped_ && g < groups_.size(); ++g) {
+    const auto base = std::min<uint32_t>(index_[8 * g], static_cast<uint32_t>(line_pixels - 8));
+    groups_[g] = base;
+    for (std::size_t x = 8 * g; x < std::min(n, 8 * g + 8); ++x) {
+      lanes_[x] = index_[x] - base;
+      if (lanes_[x] >= 8) grouped_ = false;
+    }
+  }
+  interleaved_.assign(2 * picture_width, 0);
+  line_.assign(padded, 0);
+}
+
+void PictureScaler::update_rows(int height) {
+  height_ = height;
+  rows_ = scaling_ == Scaling::nearest ? nearest_taps(picture_height, height)
+                                       : area_taps(picture_height, height);
+  blended_.assign(picture_width, 0);
+}
+
+// The picture line, or blend of lines, that an output row shows.
+const uint32_t* PictureScaler::source_line(const uint32_t* picture, int row) {
+  const auto r = static_cast<std::size_t>(row);
+  const uint32_t* first = picture + std::size_t{rows_.first[r]} * picture_width;
+  const uint16_t* weights = rows_.weights.data() + rows_.at[r];
+  switch (rows_.count[r]) {
+    case 1: return first;
+    case 2:
+      kernels_->blend_lines(first, first + picture_width, pair_weight(weights[0]), blended_.data(),
+                            picture_width);
+      return blended_.data();
+    default:
+      for (std::size_t x = 0; x < picture_width; ++x) {
+        blended_[x] = weighted(first + x, picture_width, weights, rows_.count[r]);
+      }
+      return blended_.data();
+  }
+}
+
+const uint32_t* PictureScaler::build_line(const uint32_t* in) {
+  const auto n = static_cast<std::size_t>(width_);
+  const uint32_t* groups = grouped_ ? groups_.data() : nullptr;
+  switch (build_) {
+    case Build::copy: return in;
+    case Build::expand:
+      kernels_->expand(in, index_.data(), groups, lanes_.data(), line_.data(), n);
+      break;
+    case Build::edges:
+      kernels_->interleave_edges(in, edge_weights_.data(), interleaved_.data(), picture_width);
+      kernels_->expand(interleaved_.data(), index_.data(), groups, lanes_.data(), line_.data(), n);
+      break;
+    case Build::general:
+      for (std::size_t x = 0; x < n; ++x) {
+        line_[x] = weighted(in + columns_.first[x], 1, columns_.weights.data() + columns_.at[x],
+                            columns_.count[x]);
+      }
+      break;
+  }
+  return line_.data();
 }
 
 const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> picture,
@@ -135,43 +236,55 @@ const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> pictur
   written_.clear();
   constexpr std::size_t picture_pixels = std::size_t{picture_width} * picture_height;
   if (rect.width <= 0 || rect.height <= 0 || picture.size() < picture_pixels) return written_;
-  update_maps(rect.width, rect.height);
+  if (rect.width != width_ || columns_.first.empty()) update_columns(rect.width);
+  if (rect.height != height_ || rows_.first.empty()) update_rows(rect.height);
   const bool all = !drawn_ || rect != drawn_rect_;
+  if (drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
+  changed_.assign(picture_height, 1);
+  constexpr std::size_t line_bytes = picture_width * sizeof(uint32_t);
+  for (std::size_t sy = 0; sy < picture_height; ++sy) {
+    const uint32_t* in = picture.data() + sy * picture_width;
+    uint32_t* last = drawn_picture_.data() + sy * picture_width;
+    if (!all && std::memcmp(in, last, line_bytes) == 0) {
+      changed_[sy] = 0;
+    } else {
+      std::memcpy(last, in, line_bytes);
+    }
+  }
   const auto width = static_cast<std::size_t>(rect.width);
-  // At the picture's own width the area's first row of a line is the line as drawn last, and
-  // tells whether it changed; otherwise a copy of the last picture is kept.
-  const bool own_width = width == picture_width;
-  if (!own_width && drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
   // A picture that fits in the cache with room to spare is stored as usual: whoever reads it
   // next (the X server) finds it there. A larger one would only push everything else out.
   const bool stream =
       width * static_cast<std::size_t>(rect.height) * sizeof(uint32_t) > stream_above;
-  for (std::size_t sy = 0; sy < picture_height; ++sy) {
-    const int count = row_count_[sy];
-    if (count == 0) continue;
-    const uint32_t* in = picture.data() + sy * picture_width;
-    const int first = rect.y + first_row_[sy];
-    uint32_t* last = own_width ? area + static_cast<std::size_t>(first) * pitch + rect.x
-                               : drawn_picture_.data() + sy * picture_width;
-    if (!all && std::memcmp(in, last, picture_width * sizeof(uint32_t)) == 0) continue;
-    const uint32_t* line = in;
-    if (!own_width) {
-      std::memcpy(last, in, picture_width * sizeof(uint32_t));
-      build_line(in, line_.data());
-      line = line_.data();
+  // Rows that show the same picture lines alike share one built line.
+  const uint32_t* line = nullptr;
+  std::size_t built_first = 0, built_count = 0, built_weight = 0;
+  for (int y = 0; y < rect.height; ++y) {
+    const auto r = static_cast<std::size_t>(y);
+    const std::size_t first = rows_.first[r];
+    const std::size_t count = rows_.count[r];
+    const auto changed = changed_.begin() + static_cast<std::ptrdiff_t>(first);
+    if (std::find(changed, changed + static_cast<std::ptrdiff_t>(count), 1) ==
+        changed + static_cast<std::ptrdiff_t>(count)) {
+      continue;
     }
-    for (int r = 0; r < count; ++r) {
-      uint32_t* row = area + static_cast<std::size_t>(first + r) * pitch + rect.x;
-      if (stream) {
-        stream_row(row, line, width);
-      } else {
-        std::memcpy(row, line, width * sizeof(uint32_t));
-      }
+    const std::size_t weight = rows_.weights[rows_.at[r]];
+    if (line == nullptr || first != built_first || count != built_count || weight != built_weight) {
+      line = build_line(source_line(picture.data(), y));
+      built_first = first;
+      built_count = count;
+      built_weight = weight;
     }
-    if (!written_.empty() && written_.back().y + written_.back().height == first) {
-      written_.back().height += count;
+    uint32_t* row = area + static_cast<std::size_t>(rect.y + y) * pitch + rect.x;
+    if (stream) {
+      stream_row(row, line, width);
     } else {
-      written_.push_back({first, count});
+      std::memcpy(row, line, width * sizeof(uint32_t));
+    }
+    if (!written_.empty() && written_.back().y + written_.back().height == rect.y + y) {
+      ++written_.back().height;
+    } else {
+      written_.push_back({rect.y + y, 1});
     }
   }
 #if defined(__SSE2__)

@@ -1,6 +1,16 @@
-// Fitting the machine's 640 x 400 picture into a window of any size: the largest rectangle of
-// the picture's shape that fits, centred, with black bars where the shapes differ. Square
-// pixels give a 640 x 400 shape; the CRT's pixels, taller than wide, a 640 x 480 one.
+// Fitting the machine's 640 x 400 picture into a window of any size, and scaling it there.
+//
+// Placing: the largest rectangle of the picture's shape that fits, centred, with black bars
+// where the shapes differ (with --scaling integer: the largest whole multiple of the shape).
+// Square pixels give a 640 x 400 shape; the CRT's pixels, taller than wide, a 640 x 480 one.
+//
+// Scaling, sharp: each screen pixel shows the picture pixels that it covers, each weighted by
+// the share of the screen pixel that it covers (area-weighted), in the picture's own sRGB values,
+// rounded. Scaled up, every picture pixel is then the same width and height on screen, and only
+// the one screen column or row in which a picture pixel's edge falls is a blend; at a whole
+// factor no edge falls inside a screen pixel, and the result is exactly nearest-neighbour's.
+// Nearest: each screen pixel is the picture pixel at its centre, so that picture pixels are
+// unevenly wide (2 and 3 screen pixels, at 2.7 times).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +19,7 @@
 #include <vector>
 
 #include "host/host_options.h"
+#include "host/picture_scaling_lines.h"
 
 namespace zav::host {
 
@@ -26,6 +37,22 @@ int shape_height(Aspect aspect);
 PictureRect window_rect(int scale, Aspect aspect);
 // The place of the picture in a width x height area (empty when the area is).
 PictureRect fit_picture(int width, int height, Aspect aspect);
+// The same for a way of scaling: integer takes the largest whole multiple of the shape that
+// fits, centred (and, in an area smaller than the shape, the fit as the others do).
+PictureRect place_picture(int width, int height, Aspect aspect, Scaling scaling);
+
+// How the pixels of one axis of the picture (`sources` of them) make up `outputs` screen pixels:
+// screen pixel o shows count[o] picture pixels from first[o] on, weighted by weights[at[o] ...]
+// in 256ths that add up to 256. Area weights: by the share of the screen pixel each covers (a
+// picture pixel covering less than 1/512 of it left out); nearest: the one at its centre.
+struct AxisTaps {
+  std::vector<uint16_t> first;
+  std::vector<uint8_t> count;
+  std::vector<uint32_t> at;
+  std::vector<uint16_t> weights;
+};
+AxisTaps area_taps(int sources, int outputs);
+AxisTaps nearest_taps(int sources, int outputs);
 
 // Rows of an area, y to y + height - 1.
 struct RowSpan {
@@ -33,14 +60,20 @@ struct RowSpan {
   bool operator==(const RowSpan&) const = default;
 };
 
-// Nearest-neighbour scaling of the 640 x 400 picture, at the cost of about a copy of the output.
-// Each output line is built once from its picture line (the horizontal scale) in a buffer that
-// stays in the cache, then streamed to every row of the area that it covers, with stores that
-// do not pull the area's memory into the cache first (the area is written and not read back).
-// Lines of the picture that are the same as in the picture drawn last into the same rect are
-// not drawn again. Keeps its maps between frames, since the size seldom changes.
+// Scales the 640 x 400 picture into a rect of a window's pixels, at about the cost of a copy of
+// the output. Each output line is built once in a buffer that stays in the cache (a blend of the
+// two picture lines first, for a row in which a line's edge falls; then the horizontal scale,
+// through an index map into the picture line interleaved with its edge blends) and streamed to
+// the area, with stores that do not pull the area's memory into the cache first (the area is
+// written and not read back). Rows whose picture lines are the same as in the picture drawn
+// last into the same rect are not drawn again. Keeps its maps between frames, since the size
+// seldom changes.
 class PictureScaler {
  public:
+  explicit PictureScaler(Scaling scaling = Scaling::sharp,
+                         const LineKernels& kernels = best_line_kernels())
+      : scaling_(scaling), kernels_(&kernels) {}
+
   // Draws into the rect of a 32-bit pixel area of `pitch` pixels per row, and gives the rows
   // of the area it wrote, in runs from top to bottom (none when nothing changed).
   const std::vector<RowSpan>& draw(std::span<const uint32_t> picture, uint32_t* area,
@@ -49,19 +82,29 @@ class PictureScaler {
   void forget() { drawn_ = false; }
 
  private:
-  void update_maps(int width, int height);
-  void build_line(const uint32_t* in, uint32_t* out) const;
+  // How an output line is made from its picture line.
+  enum class Build : uint8_t { copy, expand, edges, general };
 
-  static constexpr std::size_t short_run = 8;
+  void update_columns(int width);
+  void update_rows(int height);
+  const uint32_t* source_line(const uint32_t* picture, int row);
+  const uint32_t* build_line(const uint32_t* in);
 
+  Scaling scaling_;
+  const LineKernels* kernels_;
   int width_ = 0, height_ = 0;
-  unsigned max_run_ = 0;
-  std::vector<uint16_t> columns_;      // per output column: the picture column (narrow rects)
-  std::vector<uint8_t> runs_;          // per picture column: its output columns (wide rects)
-  std::vector<int> first_row_;         // per picture line: its first output row, and
-  std::vector<int> row_count_;         // how many rows it covers (0 in a short rect)
+  Build build_ = Build::copy;
+  AxisTaps columns_, rows_;
+  std::vector<uint16_t> index_;    // per output column: the pixel of the (interleaved) line
+  std::vector<uint32_t> groups_;   // the same in groups of eight (see LineKernels::expand)
+  std::vector<uint32_t> lanes_;
+  bool grouped_ = false;
+  std::vector<uint32_t> edge_weights_;  // per picture column: its edge blend's weight
+  std::vector<uint32_t> interleaved_;
+  std::vector<uint32_t> blended_;       // a row's blend of picture lines
   std::vector<uint32_t> line_;
   std::vector<uint32_t> drawn_picture_;
+  std::vector<uint8_t> changed_;        // per picture line, this time
   PictureRect drawn_rect_;
   bool drawn_ = false;
   std::vector<RowSpan> written_;

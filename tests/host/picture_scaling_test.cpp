@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +34,17 @@ TEST(PictureScaling, FitKeepsTheShapeAndCentres) {
     EXPECT_EQ(fit_picture(c.width, c.height, c.aspect), c.expected) << c.width << "x" << c.height;
   }
   EXPECT_EQ(window_rect(2, Aspect::square), (PictureRect{0, 0, 1280, 800}));
+  // Whole multiples only: the largest that fits, or the fit where not even one does.
+  EXPECT_EQ(place_picture(1920, 1080, Aspect::square, Scaling::integer),
+            (PictureRect{320, 140, 1280, 800}));
+  EXPECT_EQ(place_picture(3840, 2160, Aspect::square, Scaling::integer),
+            (PictureRect{320, 80, 3200, 2000}));
+  EXPECT_EQ(place_picture(1920, 1080, Aspect::crt, Scaling::integer),
+            (PictureRect{320, 60, 1280, 960}));
+  EXPECT_EQ(place_picture(695, 390, Aspect::square, Scaling::integer),
+            fit_picture(695, 390, Aspect::square));
+  EXPECT_EQ(place_picture(1920, 1080, Aspect::square, Scaling::sharp),
+            fit_picture(1920, 1080, Aspect::square));
   EXPECT_EQ(window_rect(1, Aspect::crt), (PictureRect{0, 0, 640, 480}));
 }
 
@@ -46,31 +60,14 @@ std::vector<uint32_t> numbered_picture() {
 uint32_t source_x(uint32_t pixel) { return pixel & 0x3FF; }
 uint32_t source_y(uint32_t pixel) { return pixel >> 10; }
 
-TEST(PictureScaling, IntegerScaleRepeatsEveryPixelExactly) {
-  const std::vector<uint32_t> picture = numbered_picture();
-  for (int scale : {1, 2, 3}) {
-    const int w = 640 * scale, h = 400 * scale;
-    std::vector<uint32_t> area(static_cast<std::size_t>(w) * h, 0xDEAD);
-    PictureScaler scaler;
-    scaler.draw(picture, area.data(), static_cast<std::size_t>(w), {0, 0, w, h});
-    for (int y = 0; y < h; y += 7) {
-      for (int x = 0; x < w; x += 5) {
-        const uint32_t p = area[static_cast<std::size_t>(y) * w + x];
-        ASSERT_EQ(source_x(p), static_cast<uint32_t>(x / scale)) << scale;
-        ASSERT_EQ(source_y(p), static_cast<uint32_t>(y / scale)) << scale;
-      }
-    }
-  }
-}
-
-TEST(PictureScaling, CrtShapeStretchesLinesOnlyAndLeavesTheBars) {
+TEST(PictureScaling, NearestCrtShapeRepeatsLinesAndLeavesTheBars) {
   const std::vector<uint32_t> picture = numbered_picture();
   const int w = 700, h = 500;  // 666 x 500 of the picture, bars of 17 columns at the sides
   const PictureRect rect = fit_picture(w, h, Aspect::crt);
   ASSERT_EQ(rect, (PictureRect{17, 0, 666, 500}));
   std::vector<uint32_t> area(static_cast<std::size_t>(w) * h, 0xDEAD);
   fill_outside(area.data(), w, w, h, rect, 0);
-  PictureScaler scaler;
+  PictureScaler scaler(Scaling::nearest);
   scaler.draw(picture, area.data(), w, rect);
   // Every source line appears, in order, once or twice (500 / 400 = 1.25).
   uint32_t previous = 0;
@@ -99,7 +96,7 @@ TEST(PictureScaling, CrtShapeStretchesLinesOnlyAndLeavesTheBars) {
 
 // Every pixel of the rect against the nearest-neighbour sample at its centre, for the ways the
 // lines are built: the picture's own width, twice it, wide odd sizes, narrow ones.
-TEST(PictureScaling, EveryPixelIsTheSampleAtItsCentre) {
+TEST(PictureScaling, NearestTakesThePixelAtEachCentre) {
   const std::vector<uint32_t> picture = numbered_picture();
   const PictureRect rects[] = {{0, 0, 640, 400}, {3, 1, 1280, 800}, {1, 0, 1728, 1080},
                                {0, 0, 3456, 2160}, {5, 2, 666, 500}, {0, 0, 320, 200},
@@ -107,7 +104,7 @@ TEST(PictureScaling, EveryPixelIsTheSampleAtItsCentre) {
   for (const PictureRect& rect : rects) {
     const int pitch = rect.x + rect.width + 3;
     std::vector<uint32_t> area(static_cast<std::size_t>(pitch) * (rect.y + rect.height), 0xDEAD);
-    PictureScaler scaler;
+    PictureScaler scaler(Scaling::nearest);
     const std::vector<RowSpan> written = scaler.draw(picture, area.data(), pitch, rect);
     EXPECT_EQ(written, (std::vector<RowSpan>{{rect.y, rect.height}})) << rect.width;
     for (int y = 0; y < rect.height; ++y) {
@@ -139,22 +136,21 @@ TEST(PictureScaling, OnlyTheLinesThatChangedAreDrawnAgain) {
   picture[10 * 640 + 5] = 1;  // line 10
   picture[11 * 640] = 1;      // line 11, next to it: one run
   picture[300 * 640 + 639] = 1;
-  // Lines 10 and 11 cover rows 27 to 31 of the 1080 (2.7 rows a line), line 300 row 810 on.
+  // 2.7 rows a line: lines 10 and 11 cover rows 27 to 32.4 of the 1080, so rows 27 to 32, the
+  // last a blend with line 12; line 300 covers rows 810 to 812.7, the last a blend with 301.
   const std::vector<RowSpan> written = scaler.draw(picture, area.data(), pitch, rect);
-  ASSERT_EQ(written.size(), 2u);
-  EXPECT_EQ(written[0].y, 10 + 27);
-  EXPECT_EQ(written[0].height, 5);
-  EXPECT_EQ(written[1].y, 10 + 810);
+  EXPECT_EQ(written, (std::vector<RowSpan>{{10 + 27, 6}, {10 + 810, 3}}));
   for (int y = 0; y < 1100; ++y) {
-    const bool in_run = (y >= written[0].y && y < written[0].y + written[0].height) ||
-                        (y >= written[1].y && y < written[1].y + written[1].height);
+    const bool in_run = std::any_of(written.begin(), written.end(), [y](const RowSpan& span) {
+      return y >= span.y && y < span.y + span.height;
+    });
     EXPECT_EQ(area[static_cast<std::size_t>(y) * pitch + 100] != 0xDEAD, in_run) << y;
   }
   scaler.forget();  // a new surface: all of it again
   EXPECT_EQ(scaler.draw(picture, area.data(), pitch, rect),
             (std::vector<RowSpan>{{10, 1080}}));
 
-  // At the picture's own size the area itself is what was drawn last.
+  // At the picture's own size the lines go out as they are.
   PictureScaler same_size;
   std::vector<uint32_t> window(640 * 400);
   same_size.draw(picture, window.data(), 640, {0, 0, 640, 400});
@@ -163,6 +159,181 @@ TEST(PictureScaling, OnlyTheLinesThatChangedAreDrawnAgain) {
   EXPECT_EQ(same_size.draw(picture, window.data(), 640, {0, 0, 640, 400}),
             (std::vector<RowSpan>{{399, 1}}));
   EXPECT_EQ(window[399 * 640 + 7], 2u);
+}
+
+
+// Colours that differ in every channel from each pixel to the next, and from line to line: every
+// edge of every picture pixel shows.
+std::vector<uint32_t> noise_picture() {
+  std::vector<uint32_t> picture(640 * 400);
+  uint32_t state = 12345;
+  for (uint32_t& p : picture) {
+    state = state * 1664525u + 1013904223u;
+    p = state >> 8;
+  }
+  return picture;
+}
+
+int channel(uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
+
+// Area-weighted scaling straight from its definition, in doubles: each screen pixel's footprint
+// on the picture, and the share of it that each picture pixel covers.
+std::vector<uint32_t> area_reference(const std::vector<uint32_t>& picture, int w, int h) {
+  std::vector<uint32_t> out(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const double y0 = y * 400.0 / h, y1 = (y + 1) * 400.0 / h;
+    for (int x = 0; x < w; ++x) {
+      const double x0 = x * 640.0 / w, x1 = (x + 1) * 640.0 / w;
+      double sum[3] = {0, 0, 0};
+      for (int sy = static_cast<int>(y0); sy < y1 && sy < 400; ++sy) {
+        const double dy = std::min<double>(y1, sy + 1) - std::max<double>(y0, sy);
+        for (int sx = static_cast<int>(x0); sx < x1 && sx < 640; ++sx) {
+          const double share = dy * (std::min<double>(x1, sx + 1) - std::max<double>(x0, sx));
+          for (int c = 0; c < 3; ++c) sum[c] += share * channel(picture[sy * 640 + sx], c);
+        }
+      }
+      uint32_t p = 0;
+      for (int c = 0; c < 3; ++c) {
+        const double v = sum[c] / ((x1 - x0) * (y1 - y0));
+        p |= static_cast<uint32_t>(std::lround(v)) << (8 * c);
+      }
+      out[static_cast<std::size_t>(y) * w + x] = p;
+    }
+  }
+  return out;
+}
+
+struct Drawn {
+  std::vector<uint32_t> area;
+  PictureRect rect;
+  int pitch;
+};
+
+Drawn draw_at(const std::vector<uint32_t>& picture, int width, int height, Aspect aspect,
+              Scaling scaling, const LineKernels& kernels) {
+  Drawn d{std::vector<uint32_t>(static_cast<std::size_t>(width) * height, 0xDEAD),
+          place_picture(width, height, aspect, scaling), width};
+  PictureScaler scaler(scaling, kernels);
+  scaler.draw(picture, d.area.data(), static_cast<std::size_t>(width), d.rect);
+  return d;
+}
+
+uint32_t pixel_at(const Drawn& d, int x, int y) {
+  return d.area[static_cast<std::size_t>(d.rect.y + y) * d.pitch + d.rect.x + x];
+}
+
+// Full screen on the screens people have, a settings preview (smaller than the picture), the
+// CRT's shape, a window of an odd size; with the plain loops and with the vector ones.
+TEST(PictureScaling, SharpIsTheAreaWeightedPictureWithinThreeAChannel) {
+  const std::vector<uint32_t> picture = noise_picture();
+  struct Case {
+    int width, height;
+    Aspect aspect;
+  };
+  const Case cases[] = {{1920, 1080, Aspect::square}, {3840, 2160, Aspect::square},
+                        {695, 390, Aspect::square},   {1920, 1080, Aspect::crt},
+                        {640, 480, Aspect::crt},      {1001, 777, Aspect::square}};
+  for (const Case& c : cases) {
+    const PictureRect rect = fit_picture(c.width, c.height, c.aspect);
+    const std::vector<uint32_t> reference = area_reference(picture, rect.width, rect.height);
+    for (const LineKernels* kernels : {&plain_line_kernels(), &best_line_kernels()}) {
+      const Drawn d = draw_at(picture, c.width, c.height, c.aspect, Scaling::sharp, *kernels);
+      int worst = 0;
+      for (int y = 0; y < rect.height; ++y) {
+        for (int x = 0; x < rect.width; ++x) {
+          const uint32_t want = reference[static_cast<std::size_t>(y) * rect.width + x];
+          const uint32_t got = pixel_at(d, x, y);
+          for (int ch = 0; ch < 3; ++ch) worst = std::max(worst, std::abs(channel(got, ch) - channel(want, ch)));
+          ASSERT_EQ(got >> 24, 0u);
+        }
+      }
+      EXPECT_LE(worst, 3) << c.width << "x" << c.height << " " << kernels->name;
+      // Bars untouched.
+      if (rect.x > 0) EXPECT_EQ(d.area[static_cast<std::size_t>(rect.y) * d.pitch + rect.x - 1], 0xDEADu);
+      if (rect.x + rect.width < c.width) {
+        EXPECT_EQ(d.area[static_cast<std::size_t>(rect.y) * d.pitch + rect.x + rect.width], 0xDEADu);
+      }
+    }
+  }
+}
+
+TEST(PictureScaling, SharpAndIntegerAreNearestAtWholeFactors) {
+  const std::vector<uint32_t> picture = noise_picture();
+  struct Case {
+    int width, height;
+    Aspect aspect;
+    Scaling scaling;
+  };
+  const Case cases[] = {{640, 400, Aspect::square, Scaling::sharp},
+                        {1280, 800, Aspect::square, Scaling::sharp},
+                        {1920, 1200, Aspect::square, Scaling::sharp},
+                        {2560, 1600, Aspect::square, Scaling::sharp},
+                        {1920, 1080, Aspect::square, Scaling::integer},
+                        {3840, 2160, Aspect::square, Scaling::integer}};
+  for (const Case& c : cases) {
+    for (const LineKernels* kernels : {&plain_line_kernels(), &best_line_kernels()}) {
+      const Drawn got = draw_at(picture, c.width, c.height, c.aspect, c.scaling, *kernels);
+      const int k = got.rect.width / 640;
+      ASSERT_EQ(got.rect.width, 640 * k);
+      ASSERT_EQ(got.rect.height, 400 * k);
+      for (int y = 0; y < got.rect.height; ++y) {
+        for (int x = 0; x < got.rect.width; ++x) {
+          ASSERT_EQ(pixel_at(got, x, y), picture[static_cast<std::size_t>(y / k) * 640 + x / k])
+              << c.width << "x" << c.height << " " << kernels->name << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// Scaled up, a picture pixel is as wide as any other on screen: a black and white checkerboard
+// gives, in every row of one picture line, white and black columns in runs whose lengths differ by at most one, and
+// never two blended columns side by side (nearest gives runs of 2 and 3 at 2.7 times).
+TEST(PictureScaling, SharpPixelsAreEvenlyWide) {
+  std::vector<uint32_t> picture(640 * 400);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = ((i + i / 640) % 2 == 0) ? 0xFFFFFF : 0;
+  const Drawn d = draw_at(picture, 1920, 1080, Aspect::square, Scaling::sharp, best_line_kernels());
+  const AxisTaps rows = area_taps(400, d.rect.height);
+  for (int y = 0; y < d.rect.height; y += 7) {
+    if (rows.count[static_cast<std::size_t>(y)] != 1) continue;  // a row of blended lines
+    int run = 0, shortest = 1 << 20, longest = 0, blends_in_a_row = 0;
+    uint32_t colour = 1;  // none yet
+    for (int x = 0; x < d.rect.width; ++x) {
+      const uint32_t p = pixel_at(d, x, y);
+      const bool unmixed = p == 0xFFFFFF || p == 0;
+      if (!unmixed || p != colour) {  // a run ends
+        if (run > 0 && x > run) {     // a whole one, not the first
+          shortest = std::min(shortest, run);
+          longest = std::max(longest, run);
+        }
+        run = 0;
+      }
+      if (unmixed) {
+        colour = p;
+        ++run;
+        blends_in_a_row = 0;
+      } else {
+        colour = 1;
+        ASSERT_LE(++blends_in_a_row, 1) << x << "," << y;
+      }
+    }
+    EXPECT_GE(shortest, 1) << y;
+    EXPECT_LE(longest - shortest, 1) << y;
+  }
+}
+
+TEST(PictureScaling, AreaTapsAddUpAndCoverInOrder) {
+  for (auto [sources, outputs] : {std::pair{640, 1728}, {400, 390}, {640, 97}, {400, 480}}) {
+    const AxisTaps taps = area_taps(sources, outputs);
+    ASSERT_EQ(taps.first.size(), static_cast<std::size_t>(outputs));
+    for (int o = 0; o < outputs; ++o) {
+      int sum = 0;
+      for (int k = 0; k < taps.count[o]; ++k) sum += taps.weights[taps.at[o] + k];
+      EXPECT_EQ(sum, 256) << sources << " to " << outputs << " at " << o;
+      EXPECT_LE(taps.first[o] + taps.count[o], sources);
+      if (o > 0) EXPECT_GE(taps.first[o], taps.first[o - 1]);
+    }
+  }
 }
 
 }  // namespace
