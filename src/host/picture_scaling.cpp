@@ -135,6 +135,11 @@ uint32_t weighted(const uint32_t* in, std::size_t step, const uint16_t* weights,
 
 }  // namespace
 
+// A blend's weight in 128ths, from one in 256ths that is neither 0 nor 256.
+uint16_t row_weight(uint16_t w256) {
+  return blend_weight(std::clamp((w256 + 1u) / 2u, 1u, 127u));
+}
+
 void PictureScaler::update_columns(int width) {
   width_ = width;
   columns_ = scaling_ == Scaling::nearest ? nearest_taps(picture_width, width)
@@ -144,41 +149,44 @@ void PictureScaler::update_columns(int width) {
   bool identity = width == picture_width;
   for (std::size_t x = 0; identity && x < n; ++x) identity = columns_.first[x] == x;
   index_.assign(n, 0);
-  edge_weights_.assign(picture_width, pair_weight(256));
-  std::size_t line_pixels = picture_width;  // of the line that the index points into
+  edge_weights_.assign(picture_width, blend_weight(64));
+  has_edges_ = false;
   if (identity) {
     build_ = Build::copy;
-  } else if (most == 1) {
+  } else if (most <= 2) {
+    // A screen column is one picture pixel, or the blend at its edge with the next: an edge
+    // falls in one column only, so a picture pixel's edge blend is one per line.
     build_ = Build::expand;
-    std::copy(columns_.first.begin(), columns_.first.end(), index_.begin());
-  } else if (most == 2) {
-    // A screen column is either one picture pixel (2i in the interleaved line) or the blend at
-    // its edge with the next (2i + 1): one edge falls in one column only.
-    build_ = Build::edges;
-    line_pixels = 2 * picture_width;
     for (std::size_t x = 0; x < n; ++x) {
       const uint16_t first = columns_.first[x];
-      index_[x] = static_cast<uint16_t>(2 * first + (columns_.count[x] == 2 ? 1 : 0));
-      if (columns_.count[x] == 2) edge_weights_[first] = pair_weight(columns_.weights[columns_.at[x]]);
+      const bool edge = columns_.count[x] == 2;
+      index_[x] = static_cast<uint16_t>(first | (edge ? 0x8000 : 0));
+      if (edge) edge_weights_[first] = row_weight(columns_.weights[columns_.at[x]]);
+      has_edges_ = has_edges_ || edge;
     }
   } else {
     build_ = Build::general;
   }
-  // Groups of eight output pixels that come from eight pixels in a row of the line, none past
-  // its end.
+  // Groups of eight output pixels that come from eight picture pixels in a row, none past the
+  // line's end.
   const std::size_t padded = (n + 7) / 8 * 8;
   groups_.assign(padded / 8, 0);
   lanes_.assign(padded, 0);
-  grouped_ = build_ == Build::expand || build_ == Build::edges;
+  grouped_ = build_ == Build::expand;
   for (std::size_t g = 0; grouped_ && g < groups_.size(); ++g) {
-    const auto base = std::min<uint32_t>(index_[8 * g], static_cast<uint32_t>(line_pixels - 8));
+    const auto base = std::min<uint32_t>(index_[8 * g] & 0x7FFF, picture_width - 8);
     groups_[g] = base;
     for (std::size_t x = 8 * g; x < std::min(n, 8 * g + 8); ++x) {
-      lanes_[x] = index_[x] - base;
-      if (lanes_[x] >= 8) grouped_ = false;
+      const uint32_t offset = (index_[x] & 0x7FFFu) - base;
+      if (offset >= 8) grouped_ = false;
+      lanes_[x] = offset | ((index_[x] & 0x8000) != 0 ? 8 : 0);
     }
   }
-  interleaved_.assign(2 * picture_width, 0);
+  edges_.assign(picture_width, 0);
+  for (BuiltLine& b : built_) {
+    b.line = -1;
+    b.pixels.assign(padded, 0);
+  }
   line_.assign(padded, 0);
 }
 
@@ -189,45 +197,62 @@ void PictureScaler::update_rows(int height) {
   blended_.assign(picture_width, 0);
 }
 
-// The picture line, or blend of lines, that an output row shows.
-const uint32_t* PictureScaler::source_line(const uint32_t* picture, int row) {
-  const auto r = static_cast<std::size_t>(row);
-  const uint32_t* first = picture + std::size_t{rows_.first[r]} * picture_width;
-  const uint16_t* weights = rows_.weights.data() + rows_.at[r];
-  switch (rows_.count[r]) {
-    case 1: return first;
-    case 2:
-      kernels_->blend_lines(first, first + picture_width, pair_weight(weights[0]), blended_.data(),
-                            picture_width);
-      return blended_.data();
-    default:
-      for (std::size_t x = 0; x < picture_width; ++x) {
-        blended_[x] = weighted(first + x, picture_width, weights, rows_.count[r]);
-      }
-      return blended_.data();
-  }
-}
-
-const uint32_t* PictureScaler::build_line(const uint32_t* in) {
+void PictureScaler::build_line(const uint32_t* in, uint32_t* out) {
   const auto n = static_cast<std::size_t>(width_);
-  const uint32_t* groups = grouped_ ? groups_.data() : nullptr;
   switch (build_) {
-    case Build::copy: return in;
+    case Build::copy: std::memcpy(out, in, n * sizeof(uint32_t)); break;
     case Build::expand:
-      kernels_->expand(in, index_.data(), groups, lanes_.data(), line_.data(), n);
-      break;
-    case Build::edges:
-      kernels_->interleave_edges(in, edge_weights_.data(), interleaved_.data(), picture_width);
-      kernels_->expand(interleaved_.data(), index_.data(), groups, lanes_.data(), line_.data(), n);
+      if (has_edges_) kernels_->edges(in, edge_weights_.data(), edges_.data(), picture_width);
+      kernels_->expand(in, has_edges_ ? edges_.data() : in, index_.data(), grouped_ ? groups_.data() : nullptr,
+                       lanes_.data(), out, n);
       break;
     case Build::general:
       for (std::size_t x = 0; x < n; ++x) {
-        line_[x] = weighted(in + columns_.first[x], 1, columns_.weights.data() + columns_.at[x],
-                            columns_.count[x]);
+        out[x] = weighted(in + columns_.first[x], 1, columns_.weights.data() + columns_.at[x],
+                          columns_.count[x]);
       }
       break;
   }
-  return line_.data();
+}
+
+// Picture line `line` at the rect's width, built at most once a frame: rows go down the
+// picture, so of the two kept the one further up goes first.
+const uint32_t* PictureScaler::built(const uint32_t* picture, int line) {
+  const uint32_t* in = picture + static_cast<std::size_t>(line) * picture_width;
+  if (build_ == Build::copy) return in;
+  for (BuiltLine& b : built_) {
+    if (b.line == line) return b.pixels.data();
+  }
+  BuiltLine& b = built_[0].line < built_[1].line ? built_[0] : built_[1];
+  build_line(in, b.pixels.data());
+  b.line = line;
+  return b.pixels.data();
+}
+
+// The pixels of an output row: a built line, the blend of two, or (scaled down) the weighted
+// sum of several picture lines, built.
+const uint32_t* PictureScaler::row_pixels(const uint32_t* picture, int row) {
+  const auto r = static_cast<std::size_t>(row);
+  const int first = rows_.first[r];
+  const uint16_t* weights = rows_.weights.data() + rows_.at[r];
+  const auto n = static_cast<std::size_t>(width_);
+  switch (rows_.count[r]) {
+    case 1: return built(picture, first);
+    case 2: {
+      const uint32_t* a = built(picture, first);
+      const uint32_t* b = built(picture, first + 1);
+      kernels_->blend_lines(a, b, row_weight(weights[0]), line_.data(), n);
+      return line_.data();
+    }
+    default: {
+      const uint32_t* in = picture + static_cast<std::size_t>(first) * picture_width;
+      for (std::size_t x = 0; x < picture_width; ++x) {
+        blended_[x] = weighted(in + x, picture_width, weights, rows_.count[r]);
+      }
+      build_line(blended_.data(), line_.data());
+      return line_.data();
+    }
+  }
 }
 
 const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> picture,
@@ -238,6 +263,7 @@ const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> pictur
   if (rect.width <= 0 || rect.height <= 0 || picture.size() < picture_pixels) return written_;
   if (rect.width != width_ || columns_.first.empty()) update_columns(rect.width);
   if (rect.height != height_ || rows_.first.empty()) update_rows(rect.height);
+  for (BuiltLine& b : built_) b.line = -1;
   const bool all = !drawn_ || rect != drawn_rect_;
   if (drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
   changed_.assign(picture_height, 1);
@@ -256,25 +282,11 @@ const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> pictur
   // next (the X server) finds it there. A larger one would only push everything else out.
   const bool stream =
       width * static_cast<std::size_t>(rect.height) * sizeof(uint32_t) > stream_above;
-  // Rows that show the same picture lines alike share one built line.
-  const uint32_t* line = nullptr;
-  std::size_t built_first = 0, built_count = 0, built_weight = 0;
   for (int y = 0; y < rect.height; ++y) {
     const auto r = static_cast<std::size_t>(y);
-    const std::size_t first = rows_.first[r];
-    const std::size_t count = rows_.count[r];
-    const auto changed = changed_.begin() + static_cast<std::ptrdiff_t>(first);
-    if (std::find(changed, changed + static_cast<std::ptrdiff_t>(count), 1) ==
-        changed + static_cast<std::ptrdiff_t>(count)) {
-      continue;
-    }
-    const std::size_t weight = rows_.weights[rows_.at[r]];
-    if (line == nullptr || first != built_first || count != built_count || weight != built_weight) {
-      line = build_line(source_line(picture.data(), y));
-      built_first = first;
-      built_count = count;
-      built_weight = weight;
-    }
+    const auto changed = changed_.begin() + rows_.first[r];
+    if (std::find(changed, changed + rows_.count[r], 1) == changed + rows_.count[r]) continue;
+    const uint32_t* line = row_pixels(picture.data(), y);
     uint32_t* row = area + static_cast<std::size_t>(rect.y + y) * pitch + rect.x;
     if (stream) {
       stream_row(row, line, width);

@@ -61,10 +61,9 @@ struct RowSpan {
 };
 
 // Scales the 640 x 400 picture into a rect of a window's pixels, at about the cost of a copy of
-// the output. Each output line is built once in a buffer that stays in the cache (a blend of the
-// two picture lines first, for a row in which a line's edge falls; then the horizontal scale,
-// through an index map into the picture line interleaved with its edge blends) and streamed to
-// the area, with stores that do not pull the area's memory into the cache first (the area is
+// the output. Each picture line is built once at the rect's width in a buffer that stays in the
+// cache (through an index map into the line and its edge blends), a row in which a line's edge
+// falls is the blend of two built lines, and each row is streamed to the area, with stores that do not pull the area's memory into the cache first (the area is
 // written and not read back). Rows whose picture lines are the same as in the picture drawn
 // last into the same rect are not drawn again. Keeps its maps between frames, since the size
 // seldom changes.
@@ -83,26 +82,33 @@ class PictureScaler {
 
  private:
   // How an output line is made from its picture line.
-  enum class Build : uint8_t { copy, expand, edges, general };
+  enum class Build : uint8_t { copy, expand, general };
+  struct BuiltLine {
+    int line = -1;
+    std::vector<uint32_t> pixels;
+  };
 
   void update_columns(int width);
   void update_rows(int height);
-  const uint32_t* source_line(const uint32_t* picture, int row);
-  const uint32_t* build_line(const uint32_t* in);
+  void build_line(const uint32_t* in, uint32_t* out);
+  const uint32_t* built(const uint32_t* picture, int line);
+  const uint32_t* row_pixels(const uint32_t* picture, int row);
 
   Scaling scaling_;
   const LineKernels* kernels_;
   int width_ = 0, height_ = 0;
   Build build_ = Build::copy;
   AxisTaps columns_, rows_;
-  std::vector<uint16_t> index_;    // per output column: the pixel of the (interleaved) line
+  std::vector<uint16_t> index_;    // per output column: its picture pixel, or edge blend
   std::vector<uint32_t> groups_;   // the same in groups of eight (see LineKernels::expand)
   std::vector<uint32_t> lanes_;
   bool grouped_ = false;
-  std::vector<uint32_t> edge_weights_;  // per picture column: its edge blend's weight
-  std::vector<uint32_t> interleaved_;
-  std::vector<uint32_t> blended_;       // a row's blend of picture lines
-  std::vector<uint32_t> line_;
+  bool has_edges_ = false;
+  std::vector<uint16_t> edge_weights_;  // per picture column: its edge blend's weight
+  std::vector<uint32_t> edges_;         // per picture column: its edge blend
+  BuiltLine built_[2];
+  std::vector<uint32_t> blended_;       // a row's sum of picture lines, scaled down
+  std::vector<uint32_t> line_;          // a row's blend of built lines
   std::vector<uint32_t> drawn_picture_;
   std::vector<uint8_t> changed_;        // per picture line, this time
   PictureRect drawn_rect_;
