@@ -136,6 +136,19 @@ std::string read_renderer(HostOptions& o, std::string_view value) {
   return {};
 }
 
+std::string read_scaling(HostOptions& o, std::string_view value) {
+  if (value == "sharp") {
+    o.scaling = Scaling::sharp;
+  } else if (value == "integer") {
+    o.scaling = Scaling::integer;
+  } else if (value == "nearest") {
+    o.scaling = Scaling::nearest;
+  } else {
+    return "sharp, integer or nearest";
+  }
+  return {};
+}
+
 std::string read_window_id(HostOptions& o, std::string_view value) {
   o.window_id = parse_window_id(value);
   if (!o.window_id) return "an X11 window id, hex 0x... or decimal";
@@ -194,6 +207,15 @@ std::vector<HostOption> make_option_table() {
       {"--aspect", "", "4:3|1:1", read_aspect,
        "4:3: the CRT's pixel shape, 640x400 shown as 640x480; 1:1: square pixels (the "
        "default)."},
+      {"--scaling", "", "sharp|integer|nearest", read_scaling,
+       "How the picture is scaled to the screen. sharp (the default): every picture pixel the "
+       "same size, and a screen pixel in which the edge of two falls shows both blended by how "
+       "much of it each covers, so that at 2.7 times (1920x1080) pixels are 2.7 screen pixels "
+       "wide with a soft column at each edge; at a whole multiple it is nearest. integer: the "
+       "largest whole multiple of the picture that fits (2 times, 1280x800, on 1920x1080), "
+       "centred, with black around it; pixels square and sharp. nearest: each screen pixel the "
+       "picture pixel at its centre, no blending, so that pixels are unevenly 2 and 3 screen "
+       "pixels wide at 2.7 times and the dithering shows bands."},
       {"--renderer", "", "auto|gpu|surface", read_renderer,
        "auto (the default): the GPU where there is one, else the window surface; gpu or surface "
        "to choose one."},
@@ -249,6 +271,7 @@ constexpr Idle idle_options[] = {
     {"--scale", "--headless", "there is no window"},
     {"--aspect", "--headless", "there is no window"},
     {"--renderer", "--headless", "there is no window"},
+    {"--scaling", "--headless", "there is no window"},
     {"--fps", "--headless", "there is no window"},
     {"--scale", "--fullscreen", "the window is the screen's size"},
     {"--scale", "--window-id", "the window is the one given"},

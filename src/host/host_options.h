@@ -41,6 +41,7 @@ struct HostOptions {
   bool scale_given = false;         // --scale was on the command line
   bool fullscreen = false;
   Aspect aspect = Aspect::square;
+  Scaling scaling = Scaling::sharp;
   Renderer renderer = Renderer::automatic;
   std::optional<uint64_t> window_id;  // an existing X11 window to draw into
   bool root = false;                  // draw into XSCREENSAVER_WINDOW or the root window

@@ -84,8 +84,8 @@ bool software_rasteriser(std::string_view gl_renderer) {
 }
 
 SdlScreen::SdlScreen(const HostOptions& options)
-    : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect), fullscreen_(options.fullscreen),
-      window_id_(options.window_id), root_(options.root), renderer_choice_(options.renderer) {}
+    : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect), scaling_(options.scaling), fullscreen_(options.fullscreen),
+      window_id_(options.window_id), root_(options.root), renderer_choice_(options.renderer), scaler_(options.scaling) {}
 
 SdlScreen::~SdlScreen() { close(); }
 
@@ -93,6 +93,8 @@ void SdlScreen::close() {
   // After a termination signal a daemon's window may already be destroyed: any further
   // request on it could end in an X error inside SDL's teardown. The process ends right after.
   if (abandoned_) return;
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  prescaled_ = nullptr;
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   texture_ = nullptr;
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -346,7 +348,7 @@ void SdlScreen::present(std::span<const uint32_t> picture) {
     surface_ = surface;
     surface_width_ = surface->w;
     surface_height_ = surface->h;
-    rect_ = fit_picture(surface->w, surface->h, aspect_);
+    rect_ = place_picture(surface->w, surface->h, aspect_, scaling_);
     if (staging_ != nullptr) SDL_FreeSurface(staging_);
     staging_ = nullptr;
   }
@@ -390,12 +392,51 @@ void SdlScreen::redraw() {
   int width = 0;
   int height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
-  rect_ = fit_picture(width, height, aspect_);
+  rect_ = place_picture(width, height, aspect_, scaling_);
+  // Sharp on the GPU: the picture at the whole multiple just above the rect's size, nearest,
+  // then scaled down to the rect with linear filtering, so that only the screen pixel in which
+  // a picture pixel's edge falls mixes two. At a whole multiple that is nearest itself.
+  SDL_Texture* from = texture_;
+  const int across = (rect_.width + picture_width - 1) / picture_width;
+  const int down = (rect_.height + picture_height - 1) / picture_height;
+  if (scaling_ != Scaling::nearest &&
+      (across * picture_width != rect_.width || down * picture_height != rect_.height)) {
+    if (SDL_Texture* prescaled = prescale(across, down); prescaled != nullptr) from = prescaled;
+  }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect to{rect_.x, rect_.y, rect_.width, rect_.height};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &to);
+  SDL_RenderCopy(renderer_, from, nullptr, &to);
   SDL_RenderPresent(renderer_);
+}
+
+// The picture drawn nearest into a texture of across x down times its size (made again when
+// the size changes); null where the renderer cannot draw into textures.
+SDL_Texture* SdlScreen::prescale(int across, int down) {
+  int w = 0;
+  int h = 0;
+  if (prescaled_ != nullptr &&
+      (SDL_QueryTexture(prescaled_, nullptr, nullptr, &w, &h) != 0 ||
+       w != across * picture_width || h != down * picture_height)) {
+    SDL_DestroyTexture(prescaled_);
+    prescaled_ = nullptr;
+  }
+  if (prescaled_ == nullptr) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0 ||
+        (info.max_texture_width > 0 && across * picture_width > info.max_texture_width) ||
+        (info.max_texture_height > 0 && down * picture_height > info.max_texture_height)) {
+      return nullptr;
+    }
+    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                   across * picture_width, down * picture_height);
+    if (prescaled_ == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+  }
+  if (SDL_SetRenderTarget(renderer_, prescaled_) != 0) return nullptr;
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return prescaled_;
 }
 
 void SdlScreen::pump_events(InputSink& input) {

@@ -56,6 +56,7 @@ class SdlScreen final : public Screen {
   bool hardware_gl();
   bool start_gpu(std::string& error);
   void redraw();
+  SDL_Texture* prescale(int across, int down);
   bool open_own_window(std::string& error, bool hidden);
   bool open_own_window_or_advise(std::string& error, bool hidden);
   void touch_surface();
@@ -66,6 +67,7 @@ class SdlScreen final : public Screen {
   int scale_;
   bool scale_given_;
   Aspect aspect_;
+  Scaling scaling_;
   bool fullscreen_;
   std::optional<uint64_t> window_id_;
   bool root_;
@@ -87,6 +89,7 @@ class SdlScreen final : public Screen {
   SDL_Surface* staging_ = nullptr;     // for window surfaces not of 32-bit 0x00RRGGBB pixels
   SDL_Renderer* renderer_ = nullptr;   // the GPU path, when it is taken
   SDL_Texture* texture_ = nullptr;
+  SDL_Texture* prescaled_ = nullptr;   // the GPU path's whole multiple of the picture (sharp)
   int surface_width_ = 0;
   int surface_height_ = 0;
   PictureRect rect_;

@@ -1,5 +1,7 @@
 #include "host/picture_scaling.h"
 
+#include "area_reference.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -174,33 +176,10 @@ std::vector<uint32_t> noise_picture() {
   return picture;
 }
 
-int channel(uint32_t pixel, int c) { return static_cast<int>((pixel >> (8 * c)) & 0xFF); }
+using testing::channel;
 
-// Area-weighted scaling straight from its definition, in doubles: each screen pixel's footprint
-// on the picture, and the share of it that each picture pixel covers.
 std::vector<uint32_t> area_reference(const std::vector<uint32_t>& picture, int w, int h) {
-  std::vector<uint32_t> out(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const double y0 = y * 400.0 / h, y1 = (y + 1) * 400.0 / h;
-    for (int x = 0; x < w; ++x) {
-      const double x0 = x * 640.0 / w, x1 = (x + 1) * 640.0 / w;
-      double sum[3] = {0, 0, 0};
-      for (int sy = static_cast<int>(y0); sy < y1 && sy < 400; ++sy) {
-        const double dy = std::min<double>(y1, sy + 1) - std::max<double>(y0, sy);
-        for (int sx = static_cast<int>(x0); sx < x1 && sx < 640; ++sx) {
-          const double share = dy * (std::min<double>(x1, sx + 1) - std::max<double>(x0, sx));
-          for (int c = 0; c < 3; ++c) sum[c] += share * channel(picture[sy * 640 + sx], c);
-        }
-      }
-      uint32_t p = 0;
-      for (int c = 0; c < 3; ++c) {
-        const double v = sum[c] / ((x1 - x0) * (y1 - y0));
-        p |= static_cast<uint32_t>(std::lround(v)) << (8 * c);
-      }
-      out[static_cast<std::size_t>(y) * w + x] = p;
-    }
-  }
-  return out;
+  return testing::area_reference(picture, 640, 400, w, h);
 }
 
 struct Drawn {
