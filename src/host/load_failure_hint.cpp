@@ -1,13 +1,14 @@
 #include "host/load_failure_hint.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <system_error>
+
+#include "app/program.h"
 
 namespace zav::host {
 
 namespace {
-
-constexpr std::string_view load_failure_report = "error : can't load data";
 
 std::string dos_error_text(uint16_t error) {
   switch (error) {
@@ -64,18 +65,24 @@ void LoadWatch::file_call(const machine::DosFileEvent& event) {
   }
 }
 
-void LoadWatch::output(std::string_view text) {
-  // The report may come in pieces; only as much of the end is kept as could hold a part of it.
-  tail_.append(text);
-  if (tail_.find(load_failure_report) != std::string::npos) load_failed_ = true;
-  if (tail_.size() > load_failure_report.size()) {
-    tail_.erase(0, tail_.size() - load_failure_report.size());
-  }
+bool program_loads(const ProgramEntry& program, std::span<const std::string> arguments,
+                   machine::MachineOptions options) {
+  options.clock.pacing = machine::Pacing::virtual_time;
+  options.clock.sleep_until = {};
+  machine::Machine machine(std::move(options));
+  struct Unwatched final : ProgramEvents {
+  } unwatched;
+  ProgramDriver driver(machine, unwatched);
+  driver.end();
+  return driver.run(program, arguments) != load_failure_status;
 }
 
-std::optional<std::string> LoadWatch::hint(const std::filesystem::path& drive_a) const {
-  if (!load_failed_) return std::nullopt;
+std::optional<std::string> LoadWatch::hint(int status, const machine::MachineOptions& machine,
+                                           const ProgramEntry& program,
+                                           std::span<const std::string> arguments) const {
+  if (status != load_failure_status) return std::nullopt;
   std::error_code ec;
+  const std::filesystem::path& drive_a = machine.drive_a;
   const std::filesystem::path folder = drive_a.empty() ? drive_a : std::filesystem::absolute(drive_a, ec);
   std::string line = "zav: drive A: is " + (folder.empty() ? std::string("no folder") : folder.string());
   const auto first = [&](auto&& test) {
@@ -83,19 +90,36 @@ std::optional<std::string> LoadWatch::hint(const std::filesystem::path& drive_a)
   };
   // The first file that went wrong, in the order the program took them.
   auto bad = first([](const File& f) { return !f.opened || f.read_failed || f.ended_early; });
-  if (bad == files_.end()) bad = first([](const File& f) { return f.read < f.size; });
-  if (bad == files_.end()) {
-    if (files_.empty()) return line + "; the program opened no pattern file there";
-    return line + "; the pattern files there were read, but do not make a complete set";
-  }
-  const std::string name = file_name(bad->path);
-  if (!bad->opened) return line + "; " + name + " could not be opened (" + dos_error_text(bad->open_error) + ")";
-  if (bad->read_failed) return line + "; " + name + " could not be read";
-  if (bad->ended_early) {
+  if (bad != files_.end()) {
+    const std::string name = file_name(bad->path);
+    if (!bad->opened) return line + "; " + name + " could not be opened (" + dos_error_text(bad->open_error) + ")";
+    if (bad->read_failed) return line + "; " + name + " could not be read";
     return line + "; " + name + " could not be read: it ends after " + std::to_string(bad->size) +
            " bytes, before what the program needed";
   }
-  return line + "; " + name + " could not be read as a pattern file (the program stopped after " +
+  if (files_.empty()) return line + "; the program opened no pattern file there";
+
+  // Every file could be read: either one is no pattern file, or the program's memory ran out.
+  // The same program on a machine with more conventional memory tells which; the least that
+  // it loads with is what the set needs.
+  bad = first([](const File& f) { return f.read < f.size; });
+  const auto loads_with = [&](uint32_t kb) {
+    machine::MachineOptions more = machine;
+    more.dos_kb = kb;
+    return program_loads(program, arguments, more);
+  };
+  if (machine.dos_kb < machine::max_dos_kb && loads_with(machine::max_dos_kb)) {
+    uint32_t too_little = machine.dos_kb, enough = machine::max_dos_kb;
+    while (enough - too_little > 1) {
+      const uint32_t kb = too_little + (enough - too_little) / 2;
+      (loads_with(kb) ? enough : too_little) = kb;
+    }
+    const std::string where = bad == files_.end() ? "" : " while it loaded " + file_name(bad->path);
+    return line + "; the program's memory ran out" + where + ": this set needs --dos-kb " +
+           std::to_string(enough) + " or more";
+  }
+  if (bad == files_.end()) return line + "; the pattern files there were read, but do not make a complete set";
+  return line + "; " + file_name(bad->path) + " could not be read as a pattern file (the program stopped after " +
          std::to_string(bad->read) + " of its " + std::to_string(bad->size) + " bytes)";
 }
 

@@ -1,27 +1,38 @@
-// When the program gives up on its data ("error : can't load data"), the user is told one thing
-// more than the program says: which folder drive A: is, and which pattern file there could not
-// be opened or read. The host learns it from the program's file calls on drive A: and from
-// what the program writes; the program's own output stays as it is.
+// When the program gives up on its data (it ends with its load-failure status after "error :
+// can't load data"), the user is told one thing more than the program says: which folder
+// drive A: is, and what went wrong there: the first pattern file that could not be opened or
+// read, or that the program's memory ran out, with what the set needs. The host learns it from
+// the program's exit status and its file calls on drive A:, and from runs of its own that try
+// the same program with more memory; the program's own output stays as it is.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "host/program_driver.h"
 #include "machine/machine.h"
 
 namespace zav::host {
 
+// Whether the program gets past its loading on a machine with these options: a run of its own
+// on the virtual clock, with ESC held from the start so that it ends at its first frame.
+bool program_loads(const ProgramEntry& program, std::span<const std::string> arguments,
+                   machine::MachineOptions options);
+
 class LoadWatch {
  public:
   void file_call(const machine::DosFileEvent& event);
-  void output(std::string_view text);  // what the program writes, before line-end conversion
 
-  // The line for standard error, once the program has reported its load failure.
-  std::optional<std::string> hint(const std::filesystem::path& drive_a) const;
+  // The line for standard error after the program ended with `status` on a machine with these
+  // options, when that was its load failure. Where the files were read but did not make a set,
+  // runs of the same program with more conventional memory tell whether memory ran out.
+  std::optional<std::string> hint(int status, const machine::MachineOptions& machine,
+                                  const ProgramEntry& program,
+                                  std::span<const std::string> arguments) const;
 
  private:
   struct File {
@@ -37,8 +48,6 @@ class LoadWatch {
 
   std::vector<File> files_;  // in the order the program opened them
   std::vector<std::pair<uint16_t, std::size_t>> handles_;  // open handle -> files_ index
-  std::string tail_;         // the end of the output so far, to find the report in
-  bool load_failed_ = false;
 };
 
 }  // namespace zav::host

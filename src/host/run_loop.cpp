@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "host/fps_overlay.h"
+#include "host/load_failure_hint.h"
 #include "host/present_pacing.h"
 #include "host/program_output.h"
 #include "host/run_end.h"
@@ -67,7 +68,7 @@ class HostRun final : public InputSink, public ProgramEvents {
   void retrace() override;
   void page_written(bool new_frame) override;
   void output(std::string_view text) override { output_.write(text); }
-  void file_call(const machine::DosFileEvent& event) override { output_.file_call(event); }
+  void file_call(const machine::DosFileEvent& event) override { load_watch_.file_call(event); }
 
  private:
   // none: headless; prepared: not yet opened; failed: none could be had.
@@ -91,6 +92,7 @@ class HostRun final : public InputSink, public ProgramEvents {
   EndLimits limits_;
   RunScreenshot screenshot_;
   ProgramOutput output_;
+  LoadWatch load_watch_;
   std::optional<FpsOverlay> fps_;
   std::optional<ShownState> handed_over_;  // what the last picture posted showed
   int64_t start_ns_ = 0;
@@ -109,6 +111,10 @@ RunReport HostRun::run(const ProgramEntry& program) {
 
   try {
     report_.status = driver_.run(program, settings_.program_args);
+    if (auto hint = load_watch_.hint(report_.status, machine_.options(), program,
+                                     settings_.program_args)) {
+      report_.errors.push_back(*hint);
+    }
   } catch (const std::bad_alloc&) {
     report_.errors.push_back("zav: out of memory");
     report_.status = 1;
@@ -118,7 +124,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
   }
   report_.seconds = static_cast<double>(now() - start_ns_) / 1e9;
   report_.frames = driver_.frames();
-  if (auto hint = output_.finish(machine_.options().drive_a)) report_.errors.push_back(*hint);
+  output_.finish();
   if (presenter_) {
     presenter_->close();
     report_.presented = presenter_->frames_presented();
