@@ -1,6 +1,53 @@
 #include "host/sdl_key_map.h"
 
+#include "host/program_driver.h"
+#include "host/typed_keys.h"
+
 namespace zav::host {
+
+namespace {
+
+// Control keys that type a character of their own.
+std::optional<uint16_t> typed_control_key(const SDL_Keysym& key) {
+  switch (key.scancode) {
+    case SDL_SCANCODE_ESCAPE: return typed_escape;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return typed_return;
+    case SDL_SCANCODE_BACKSPACE: return typed_backspace;
+    case SDL_SCANCODE_TAB: return typed_tab;
+    default: break;
+  }
+  // CTRL with a letter types the letter's control character (SDL sends no text for it).
+  if ((key.mod & KMOD_CTRL) != 0 && key.sym >= SDLK_a && key.sym <= SDLK_z) {
+    if (auto code = pc98_key_code(key.scancode)) {
+      return static_cast<uint16_t>((*code << 8) | (key.sym - SDLK_a + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void translate_key(const SDL_KeyboardEvent& key, InputSink& input) {
+  const std::optional<uint8_t> code = pc98_key_code(key.keysym.scancode);
+  if (key.type == SDL_KEYUP) {
+    if (code) input.key_up(*code);
+    return;
+  }
+  if (key.repeat == 0 && code) input.key_down(*code);
+  const bool ctrl_c = (key.keysym.mod & KMOD_CTRL) != 0 && key.keysym.sym == SDLK_c;
+  if (ctrl_c || key.keysym.scancode == SDL_SCANCODE_PAUSE) {  // STOP
+    if (key.repeat == 0) input.press_break();
+    return;
+  }
+  if (auto typed = typed_control_key(key.keysym)) input.type_key(*typed);
+}
+
+void translate_text(const char* text, InputSink& input) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (auto key = typed_key(static_cast<unsigned char>(*c))) input.type_key(*key);
+  }
+}
 
 std::optional<uint8_t> pc98_key_code(SDL_Scancode scancode) {
   // Letters, in the rows of the keyboard.
@@ -30,7 +77,7 @@ std::optional<uint8_t> pc98_key_code(SDL_Scancode scancode) {
     return static_cast<uint8_t>(0x62 + (scancode - SDL_SCANCODE_F1));
   }
   switch (scancode) {
-    case SDL_SCANCODE_ESCAPE: return 0x00;
+    case SDL_SCANCODE_ESCAPE: return esc_key;
     case SDL_SCANCODE_MINUS: return 0x0B;
     case SDL_SCANCODE_EQUALS: return 0x0C;  // ^
     case SDL_SCANCODE_INTERNATIONAL3: return 0x0D;  // yen

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "host/sdl_key_map.h"
-#include "host/typed_keys.h"
 #include "host/x11_support.h"
 
 namespace zav::host {
@@ -19,31 +18,6 @@ namespace zav::host {
 namespace {
 
 constexpr const char* window_title = "Screen Saver Tesh Ver1.0";
-
-bool is_xrgb8888(const SDL_Surface* surface) {
-  const SDL_PixelFormat* f = surface->format;
-  return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
-         f->Bmask == 0x000000FF;
-}
-
-// Control keys that type a character of their own.
-std::optional<uint16_t> typed_control_key(const SDL_Keysym& key) {
-  switch (key.scancode) {
-    case SDL_SCANCODE_ESCAPE: return typed_escape;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return typed_return;
-    case SDL_SCANCODE_BACKSPACE: return typed_backspace;
-    case SDL_SCANCODE_TAB: return typed_tab;
-    default: break;
-  }
-  // CTRL with a letter types the letter's control character (SDL sends no text for it).
-  if ((key.mod & KMOD_CTRL) != 0 && key.sym >= SDLK_a && key.sym <= SDLK_z) {
-    if (auto code = pc98_key_code(key.scancode)) {
-      return static_cast<uint16_t>((*code << 8) | (key.sym - SDLK_a + 1));
-    }
-  }
-  return std::nullopt;
-}
 
 constexpr unsigned gl_renderer_name = 0x1F01;  // GL_RENDERER
 
@@ -62,6 +36,11 @@ std::string default_gl_renderer() {
   }
   SDL_DestroyWindow(probe);
   return name;
+}
+
+bool hardware_gl() {
+  const std::string name = default_gl_renderer();
+  return !name.empty() && !software_rasteriser(name);
 }
 
 }  // namespace
@@ -84,26 +63,23 @@ bool software_rasteriser(std::string_view gl_renderer) {
 }
 
 SdlScreen::SdlScreen(const HostOptions& options)
-    : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect), scaling_(options.scaling), fullscreen_(options.fullscreen),
-      window_id_(options.window_id), root_(options.root), renderer_choice_(options.renderer), scaler_(options.scaling) {}
+    : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect),
+      scaling_(options.scaling), fullscreen_(options.fullscreen), window_id_(options.window_id), root_(options.root),
+      foreign_(options.window_id.has_value() || options.root),
+      renderer_choice_(options.renderer) {}
 
 SdlScreen::~SdlScreen() { close(); }
 
 void SdlScreen::close() {
   // After a termination signal a daemon's window may already be destroyed: any further
   // request on it could end in an X error inside SDL's teardown. The process ends right after.
-  if (abandoned_) return;
-  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
-  prescaled_ = nullptr;
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
-  if (staging_ != nullptr) SDL_FreeSurface(staging_);
-  staging_ = nullptr;
+  if (state_ == State::abandoned || state_ == State::lost || state_ == State::closed) return;
+  state_ = State::closed;
+  drawer_ = nullptr;
+  gpu_.reset();
+  surface_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  surface_ = nullptr;
   if (video_started_) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
@@ -113,35 +89,41 @@ void SdlScreen::close() {
 
 // Everything that takes a while is done here, before the picture is wanted: the connection to
 // the display, the question which renderer to take, the window (hidden, when it is our own) and
-// its surface, first touched. On a 4K screen that touch alone (the shared memory's pages coming
-// in) costs a tenth of a second, as many frames as it lasts.
+// its surface, first touched.
 void SdlScreen::prepare() {
+  if (state_ != State::idle) return;
   std::string error;
   if (!start_video(error)) return;  // open() says what went wrong
   if (renderer_choice_ == Renderer::automatic) gpu_found_ = hardware_gl();
-  prepared_ = true;
-  prepared_ok_ = foreign_ ? open_foreign_window(prepare_error_)
-                          : open_own_window_or_advise(prepare_error_, true);
-  if (prepared_ok_) touch_surface();
+  state_ = State::prepared;
+  if (!make_window(prepare_error_, true)) return;
+  if (surface_) surface_->touch();
   // A window handed over is ours to draw in from now on: black until the picture comes, which
   // brings the X server's side of it in as well.
-  if (prepared_ok_ && foreign_ && renderer_ == nullptr) SDL_UpdateWindowSurface(window_);
+  if (foreign_ && surface_) SDL_UpdateWindowSurface(window_);
 }
 
-void SdlScreen::touch_surface() {
-  if (renderer_ != nullptr) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || SDL_MUSTLOCK(surface)) return;
-  std::memset(surface->pixels, 0, static_cast<std::size_t>(surface->pitch) * surface->h);
-}
-
-bool SdlScreen::hardware_gl() {
-  const std::string name = default_gl_renderer();
-  return !name.empty() && !software_rasteriser(name);
+bool SdlScreen::open(std::string& error) {
+  if (state_ == State::idle) {
+    state_ = State::prepared;
+    if (!make_window(error, false)) return false;
+    state_ = State::open;
+    return true;
+  }
+  if (state_ != State::prepared) return state_ == State::open;
+  if (window_ == nullptr) {
+    error = prepare_error_;
+    return false;
+  }
+  if (!foreign_) {
+    SDL_ShowWindow(window_);
+    if (surface_) surface_->touch();  // at its size on show, which may differ (full screen)
+  }
+  state_ = State::open;
+  return true;
 }
 
 bool SdlScreen::start_video(std::string& error) {
-  foreign_ = window_id_.has_value() || root_;
   if (video_started_) return true;
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -176,25 +158,10 @@ bool SdlScreen::start_video(std::string& error) {
   return true;
 }
 
-bool SdlScreen::open(std::string& error) {
-  if (!prepared_) {
-    foreign_ = window_id_.has_value() || root_;
-    return foreign_ ? open_foreign_window(error) : open_own_window_or_advise(error, false);
-  }
-  if (!prepared_ok_) {
-    error = prepare_error_;
-    return false;
-  }
-  if (!foreign_) {
-    SDL_ShowWindow(window_);
-    touch_surface();  // at its size on show, which may differ (full screen)
-  }
-  return true;
-}
-
-// A window of our own that cannot be had: a run without one may be what was wanted. (For a
-// window handed over by a daemon that advice would be no help, so it is given only here.)
-bool SdlScreen::open_own_window_or_advise(std::string& error, bool hidden) {
+bool SdlScreen::make_window(std::string& error, bool hidden) {
+  if (foreign_) return open_foreign_window(error);
+  // A window of our own that cannot be had: a run without one may be what was wanted. (For a
+  // window handed over by a daemon that advice would be no help, so it is given only here.)
   if (open_own_window(error, hidden)) return true;
   error += "; run with --headless to go without one";
   return false;
@@ -251,7 +218,7 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
     x11_survive_connection_loss(window_);
     x11_ = true;
   }
-  return !gpu || start_gpu(error);
+  return start_drawer(error, gpu);
 }
 
 bool SdlScreen::wants_gpu() {
@@ -264,24 +231,24 @@ bool SdlScreen::wants_gpu() {
   return *gpu_found_;
 }
 
-// The GPU's renderer: the picture goes up as a streaming texture, the GPU scales it.
-bool SdlScreen::start_gpu(std::string& error) {
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 picture_width, picture_height);
-    if (texture_ != nullptr && SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest) == 0) {
+// The GPU's texture when it is wanted and to be had; the window surface otherwise, unless the
+// GPU was asked for by name.
+bool SdlScreen::start_drawer(std::string& error, bool gpu) {
+  if (gpu) {
+    std::string reason;
+    gpu_ = SdlTextureDrawer::make(window_, aspect_, scaling_, reason);
+    if (gpu_) {
+      drawer_ = gpu_.get();
       return true;
     }
+    if (renderer_choice_ != Renderer::automatic) {
+      error = "no GPU renderer: " + reason;
+      return false;
+    }
   }
-  const std::string reason = SDL_GetError();
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = nullptr;
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-  renderer_ = nullptr;
-  if (renderer_choice_ == Renderer::automatic) return true;  // the window surface, then
-  error = "no GPU renderer: " + reason;
-  return false;
+  surface_ = std::make_unique<SdlSurfaceDrawer>(window_, aspect_, scaling_);
+  drawer_ = surface_.get();
+  return true;
 }
 
 bool SdlScreen::open_foreign_window(std::string& error) {
@@ -315,136 +282,35 @@ bool SdlScreen::open_foreign_window(std::string& error) {
   x11_survive_connection_loss(window_);
   x11_ = true;
   SDL_ShowCursor(SDL_DISABLE);
-  return !gpu || start_gpu(error);
+  return start_drawer(error, gpu);
 }
 
-bool SdlScreen::connection_lost() {
-  if (!x11_ || !x11_connection_lost()) return false;
-  stopped_ = abandoned_ = true;  // not one more call into SDL's X connection
-  if (lost_reason_.empty()) {
-    const char* display = std::getenv("DISPLAY");
-    lost_reason_ = std::string("the X server of display ") +
-                   (display != nullptr && *display != '\0' ? display : "(default)") +
-                   " went away";
+bool SdlScreen::window_gone() {
+  if (!x11_) return false;
+  if (x11_connection_lost()) {
+    if (lost_reason_.empty()) {
+      const char* display = std::getenv("DISPLAY");
+      lost_reason_ = std::string("the X server of display ") +
+                     (display != nullptr && *display != '\0' ? display : "(default)") +
+                     " went away";
+    }
+  } else if (!x11_error_seen()) {
+    return false;
   }
+  // Not one more request on the window or the connection.
+  if (state_ != State::lost) state_ = State::abandoned;
   return true;
 }
 
 void SdlScreen::present(std::span<const uint32_t> picture) {
-  if (stopped_ || window_ == nullptr || connection_lost()) return;
-  if (x11_ && x11_error_seen()) {  // the window is gone: not one more request on it
-    stopped_ = abandoned_ = true;
-    return;
-  }
-  if (renderer_ != nullptr) {
-    if (SDL_UpdateTexture(texture_, nullptr, picture.data(), picture_width * 4) == 0) redraw();
-    return;
-  }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
-  const bool relayout =
-      surface != surface_ || surface->w != surface_width_ || surface->h != surface_height_;
-  if (relayout) {
-    surface_ = surface;
-    surface_width_ = surface->w;
-    surface_height_ = surface->h;
-    rect_ = place_picture(surface->w, surface->h, aspect_, scaling_);
-    if (staging_ != nullptr) SDL_FreeSurface(staging_);
-    staging_ = nullptr;
-  }
-  const bool direct = is_xrgb8888(surface);
-  if (!direct && staging_ == nullptr) {
-    staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32,
-                                              SDL_PIXELFORMAT_RGB888);
-    if (staging_ == nullptr) return;
-  }
-  SDL_Surface* target = direct ? surface : staging_;
-  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
-  auto* pixels = static_cast<uint32_t*>(target->pixels);
-  const auto pitch = static_cast<std::size_t>(target->pitch) / sizeof(uint32_t);
-  if (relayout) {
-    fill_outside(pixels, pitch, target->w, target->h, rect_, 0);
-    scaler_.forget();
-  }
-  const std::vector<RowSpan>& written = scaler_.draw(picture, pixels, pitch, rect_);
-  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-  if (!direct) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
-  // The bars go out with a new layout only; otherwise just the rows that changed.
-  if (relayout) {
-    SDL_UpdateWindowSurface(window_);
-    return;
-  }
-  if (written.empty()) return;
-  update_rects_.clear();
-  for (const RowSpan& span : written) {
-    update_rects_.push_back({rect_.x, span.y, rect_.width, span.height});
-  }
-  SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(), static_cast<int>(update_rects_.size()));
-}
-
-// Shows again what was shown last (the window was uncovered).
-void SdlScreen::redraw() {
-  if (stopped_ || window_ == nullptr) return;
-  if (renderer_ == nullptr) {
-    if (surface_ != nullptr) SDL_UpdateWindowSurface(window_);
-    return;
-  }
-  int width = 0;
-  int height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
-  rect_ = place_picture(width, height, aspect_, scaling_);
-  // Sharp on the GPU: the picture at the whole multiple just above the rect's size, nearest,
-  // then scaled down to the rect with linear filtering, so that only the screen pixel in which
-  // a picture pixel's edge falls mixes two. At a whole multiple that is nearest itself.
-  SDL_Texture* from = texture_;
-  const int across = (rect_.width + picture_width - 1) / picture_width;
-  const int down = (rect_.height + picture_height - 1) / picture_height;
-  if (scaling_ != Scaling::nearest &&
-      (across * picture_width != rect_.width || down * picture_height != rect_.height)) {
-    if (SDL_Texture* prescaled = prescale(across, down); prescaled != nullptr) from = prescaled;
-  }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect to{rect_.x, rect_.y, rect_.width, rect_.height};
-  SDL_RenderCopy(renderer_, from, nullptr, &to);
-  SDL_RenderPresent(renderer_);
-}
-
-// The picture drawn nearest into a texture of across x down times its size (made again when
-// the size changes); null where the renderer cannot draw into textures.
-SDL_Texture* SdlScreen::prescale(int across, int down) {
-  int w = 0;
-  int h = 0;
-  if (prescaled_ != nullptr &&
-      (SDL_QueryTexture(prescaled_, nullptr, nullptr, &w, &h) != 0 ||
-       w != across * picture_width || h != down * picture_height)) {
-    SDL_DestroyTexture(prescaled_);
-    prescaled_ = nullptr;
-  }
-  if (prescaled_ == nullptr) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0 ||
-        (info.max_texture_width > 0 && across * picture_width > info.max_texture_width) ||
-        (info.max_texture_height > 0 && down * picture_height > info.max_texture_height)) {
-      return nullptr;
-    }
-    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                   across * picture_width, down * picture_height);
-    if (prescaled_ == nullptr) return nullptr;
-    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
-  }
-  if (SDL_SetRenderTarget(renderer_, prescaled_) != 0) return nullptr;
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  return prescaled_;
+  if (!drawing() || window_gone()) return;
+  drawer_->present(picture);
 }
 
 void SdlScreen::pump_events(InputSink& input) {
-  if (abandoned_ && lost_reported_) return;
-  if (connection_lost() || (x11_ && x11_error_seen())) {
-    if (lost_reported_) return;
-    stopped_ = abandoned_ = true;
-    lost_reported_ = true;
+  if (state_ == State::lost) return;
+  if (window_gone()) {
+    state_ = State::lost;
     input.close_requested();
     return;
   }
@@ -457,17 +323,14 @@ void SdlScreen::pump_events(InputSink& input) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested();
         // Only the rows that change are sent: an uncovered window needs the rest again.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) redraw();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && drawing()) drawer_->redraw();
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (!foreign_) handle_key(input, &event.key, event.type == SDL_KEYDOWN);
+        if (!foreign_) translate_key(event.key, input);
         break;
       case SDL_TEXTINPUT:
-        if (foreign_) break;
-        for (const char* c = event.text.text; *c != '\0'; ++c) {
-          if (auto key = typed_key(static_cast<unsigned char>(*c))) input.type_key(*key);
-        }
+        if (!foreign_) translate_text(event.text.text, input);
         break;
       default:
         break;
@@ -475,26 +338,14 @@ void SdlScreen::pump_events(InputSink& input) {
   }
 }
 
-void SdlScreen::handle_key(InputSink& input, const void* key_event, bool down) {
-  const auto& key = *static_cast<const SDL_KeyboardEvent*>(key_event);
-  const std::optional<uint8_t> code = pc98_key_code(key.keysym.scancode);
-  if (!down) {
-    if (code) input.key_up(*code);
-    return;
-  }
-  if (key.repeat == 0 && code) input.key_down(*code);
-  const bool ctrl_c = (key.keysym.mod & KMOD_CTRL) != 0 && key.keysym.sym == SDLK_c;
-  if (ctrl_c || key.keysym.scancode == SDL_SCANCODE_PAUSE) {  // STOP
-    if (key.repeat == 0) input.press_break();
-    return;
-  }
-  if (auto typed = typed_control_key(key.keysym)) input.type_key(*typed);
+void SdlScreen::stop_drawing() {
+  if (state_ == State::abandoned || state_ == State::lost || state_ == State::closed) return;
+  state_ = foreign_ ? State::abandoned : State::stopped;
 }
 
-void SdlScreen::stop_drawing() {
-  stopped_ = true;
-  if (foreign_) abandoned_ = true;
-}
+SDL_Surface* SdlScreen::surface() const { return surface_ ? surface_->surface() : nullptr; }
+
+PictureRect SdlScreen::picture_rect() const { return drawer_ ? drawer_->picture_rect() : PictureRect{}; }
 
 std::unique_ptr<Screen> make_sdl_screen(const HostOptions& options) {
   return std::make_unique<SdlScreen>(options);

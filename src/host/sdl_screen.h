@@ -1,13 +1,7 @@
 // The SDL 2 window: a window of its own (at --scale, or full screen), or an existing X11
-// window that a screen-saver daemon hands over (--window-id, --root).
-//
-// Two ways to the window (--renderer). Where there is a GPU, the picture goes up once a frame
-// as a 640 x 400 streaming texture and the GPU scales it (nearest, letterboxed). Otherwise it
-// goes through SDL's window surface, which SDL keeps in shared memory with the X server, without
-// the OpenGL path that SDL would otherwise put behind it: on a machine without a GPU (Mesa's
-// software rasterisers) that path costs several times the CPU. The host then scales the picture
-// into the surface itself and sends only the rows that changed, and the bars only when the
-// layout changes. SDL is asked to let the system's own screen saver and power saving work, and
+// window that a screen-saver daemon hands over (--window-id, --root). The picture reaches it
+// through a GPU texture or the window surface (sdl_drawer.h); keys are translated by
+// sdl_key_map.h. SDL is asked to let the system's own screen saver and power saving work, and
 // to leave the signals to the host.
 #pragma once
 
@@ -15,18 +9,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/host_options.h"
 #include "host/picture_scaling.h"
 #include "host/screen.h"
-
-#include <SDL_rect.h>
+#include "host/sdl_drawer.h"
 
 struct SDL_Window;
 struct SDL_Surface;
-struct SDL_Renderer;
-struct SDL_Texture;
 
 namespace zav::host {
 
@@ -45,24 +35,33 @@ class SdlScreen final : public Screen {
   void close() override;
   std::string lost_reason() const override { return lost_reason_; }
 
-  // For tests: the window's surface as last presented, and where the picture lies in it.
-  SDL_Surface* surface() const { return surface_; }
-  bool on_gpu() const { return renderer_ != nullptr; }
-  PictureRect picture_rect() const { return rect_; }
+  // For tests: the window's surface as last presented (null on the GPU's path), and where the
+  // picture lies in the window.
+  SDL_Surface* surface() const;
+  bool on_gpu() const { return gpu_ != nullptr; }
+  PictureRect picture_rect() const;
 
  private:
+  // The window's life, one step at a time.
+  enum class State : uint8_t {
+    idle,       // nothing started
+    prepared,   // the window made ahead of open() (hidden, when our own), or failed to be
+    open,       // shown and drawn into
+    stopped,    // after a termination signal: drawn into no more, still ours to destroy
+    abandoned,  // the window may be gone (a daemon's after its signal, an X error, the
+                // server lost): SDL is left as it is at the end
+    lost,       // abandoned, and the run told so
+    closed,
+  };
+
   bool start_video(std::string& error);
   bool wants_gpu();
-  bool hardware_gl();
-  bool start_gpu(std::string& error);
-  void redraw();
-  SDL_Texture* prescale(int across, int down);
+  bool make_window(std::string& error, bool hidden);  // own or foreign, with its drawer
   bool open_own_window(std::string& error, bool hidden);
-  bool open_own_window_or_advise(std::string& error, bool hidden);
-  void touch_surface();
   bool open_foreign_window(std::string& error);
-  void handle_key(InputSink& input, const void* key_event, bool down);
-  bool connection_lost();  // true (and drawing stopped) once the X server has gone
+  bool start_drawer(std::string& error, bool gpu);
+  bool drawing() const { return state_ == State::open; }
+  bool window_gone();  // true (and the window abandoned) once it or its X server has gone
 
   int scale_;
   bool scale_given_;
@@ -71,30 +70,19 @@ class SdlScreen final : public Screen {
   bool fullscreen_;
   std::optional<uint64_t> window_id_;
   bool root_;
+  bool foreign_;                    // a daemon's window, or the root window
   Renderer renderer_choice_;
-  std::optional<bool> gpu_found_;  // automatic: whether OpenGL runs on a GPU here
-  bool prepared_ = false;          // the window was made in prepare(), with this outcome
-  bool prepared_ok_ = false;
-  std::string prepare_error_;
+  std::optional<bool> gpu_found_;   // automatic: whether OpenGL runs on a GPU here
 
-  bool video_started_ = false;
-  bool foreign_ = false;
-  bool x11_ = false;        // X errors are trapped: a failed request means the window is gone
-  bool stopped_ = false;    // no more drawing
-  bool abandoned_ = false;  // the window may be gone: leave SDL as it is at the end
-  bool lost_reported_ = false;
-  std::string lost_reason_;  // the X server went away
+  State state_ = State::idle;
+  bool video_started_ = false;      // SDL's video subsystem is ours to quit
+  bool x11_ = false;                // X errors are trapped: a failed request means the window is gone
+  std::string prepare_error_;       // why prepare() could not make the window
+  std::string lost_reason_;         // the X server went away
   SDL_Window* window_ = nullptr;
-  SDL_Surface* surface_ = nullptr;     // the window surface the layout was made for
-  SDL_Surface* staging_ = nullptr;     // for window surfaces not of 32-bit 0x00RRGGBB pixels
-  SDL_Renderer* renderer_ = nullptr;   // the GPU path, when it is taken
-  SDL_Texture* texture_ = nullptr;
-  SDL_Texture* prescaled_ = nullptr;   // the GPU path's whole multiple of the picture (sharp)
-  int surface_width_ = 0;
-  int surface_height_ = 0;
-  PictureRect rect_;
-  PictureScaler scaler_;
-  std::vector<SDL_Rect> update_rects_;
+  std::unique_ptr<SdlSurfaceDrawer> surface_;
+  std::unique_ptr<SdlTextureDrawer> gpu_;
+  SdlDrawer* drawer_ = nullptr;     // the one of the two in use
 };
 
 std::unique_ptr<Screen> make_sdl_screen(const HostOptions& options);

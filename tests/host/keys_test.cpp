@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "host/sdl_key_map.h"
 #include "host/typed_keys.h"
 
@@ -39,6 +42,54 @@ TEST(Keys, TypedCharactersCarryTheirKeyCode) {
   EXPECT_FALSE(typed_key(0x1F).has_value());
   EXPECT_FALSE(typed_key(0x7F).has_value());
   EXPECT_FALSE(typed_key(U'é').has_value());
+}
+
+// Writes down what reaches the run, in order.
+struct Record final : InputSink {
+  std::vector<std::string> calls;
+  void key_down(uint8_t code) override { calls.push_back("down " + std::to_string(code)); }
+  void key_up(uint8_t code) override { calls.push_back("up " + std::to_string(code)); }
+  void type_key(uint16_t key) override { calls.push_back("type " + std::to_string(key)); }
+  void press_break() override { calls.push_back("break"); }
+  void close_requested() override { calls.push_back("close"); }
+};
+
+SDL_KeyboardEvent key_event(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod,
+                            Uint8 repeat = 0) {
+  SDL_KeyboardEvent e{};
+  e.type = type;
+  e.repeat = repeat;
+  e.keysym.scancode = scancode;
+  e.keysym.sym = sym;
+  e.keysym.mod = mod;
+  return e;
+}
+
+TEST(Keys, KeyEventsBecomeKeyStatesBreaksAndTypedControlKeys) {
+  struct Case {
+    SDL_KeyboardEvent event;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0), {"down 0", "type 27"}},
+      {key_event(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0), {"up 0"}},
+      // A key held down repeats its character, not its press.
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_RETURN, SDLK_RETURN, 0, 1), {"type 7181"}},
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a, 0), {"down 29"}},  // its text comes apart
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL), {"down 43", "break"}},
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, 1), {}},
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_D, SDLK_d, KMOD_RCTRL), {"down 31", "type 7940"}},
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_PAUSE, SDLK_PAUSE, 0), {"down 96", "break"}},
+      {key_event(SDL_KEYDOWN, SDL_SCANCODE_F12, SDLK_F12, 0), {}},
+  };
+  for (const Case& c : cases) {
+    Record record;
+    translate_key(c.event, record);
+    EXPECT_EQ(record.calls, c.calls) << c.event.keysym.scancode;
+  }
+  Record text;
+  translate_text("a!\xC3\xA9", text);  // what is not ASCII types nothing
+  EXPECT_EQ(text.calls, (std::vector<std::string>{"type 7521", "type 289"}));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include <SDL.h>
+
+#include "host/sdl_drawer.h"
+
+namespace zav::host {
+
+std::unique_ptr<SdlTextureDrawer> SdlTextureDrawer::make(SDL_Window* window, Aspect aspect,
+                                                         Scaling scaling, std::string& error) {
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  SDL_Texture* texture = nullptr;
+  if (renderer != nullptr) {
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                picture_width, picture_height);
+    if (texture != nullptr && SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest) == 0) {
+      return std::make_unique<SdlTextureDrawer>(renderer, texture, aspect, scaling);
+    }
+  }
+  error = SDL_GetError();
+  if (texture != nullptr) SDL_DestroyTexture(texture);
+  if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  return nullptr;
+}
+
+SdlTextureDrawer::SdlTextureDrawer(SDL_Renderer* renderer, SDL_Texture* texture, Aspect aspect,
+                                   Scaling scaling)
+    : renderer_(renderer), texture_(texture), aspect_(aspect), scaling_(scaling) {}
+
+SdlTextureDrawer::~SdlTextureDrawer() {
+  if (prescaled_ != nullptr) SDL_DestroyTexture(prescaled_);
+  SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+}
+
+void SdlTextureDrawer::present(std::span<const uint32_t> picture) {
+  if (SDL_UpdateTexture(texture_, nullptr, picture.data(), picture_width * 4) == 0) redraw();
+}
+
+void SdlTextureDrawer::redraw() {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
+  rect_ = place_picture(width, height, aspect_, scaling_);
+  // Sharp on the GPU: the picture at the whole multiple just above the rect's size, nearest,
+  // then scaled down to the rect with linear filtering, so that only the screen pixel in which
+  // a picture pixel's edge falls mixes two. At a whole multiple that is nearest itself.
+  SDL_Texture* from = texture_;
+  const int across = (rect_.width + picture_width - 1) / picture_width;
+  const int down = (rect_.height + picture_height - 1) / picture_height;
+  if (scaling_ != Scaling::nearest &&
+      (across * picture_width != rect_.width || down * picture_height != rect_.height)) {
+    if (SDL_Texture* prescaled = prescale(across, down); prescaled != nullptr) from = prescaled;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect to{rect_.x, rect_.y, rect_.width, rect_.height};
+  SDL_RenderCopy(renderer_, from, nullptr, &to);
+  SDL_RenderPresent(renderer_);
+}
+
+// The picture drawn nearest into a texture of across x down times its size (made again when
+// the size changes); null where the renderer cannot draw into textures.
+SDL_Texture* SdlTextureDrawer::prescale(int across, int down) {
+  int w = 0;
+  int h = 0;
+  if (prescaled_ != nullptr &&
+      (SDL_QueryTexture(prescaled_, nullptr, nullptr, &w, &h) != 0 ||
+       w != across * picture_width || h != down * picture_height)) {
+    SDL_DestroyTexture(prescaled_);
+    prescaled_ = nullptr;
+  }
+  if (prescaled_ == nullptr) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0 ||
+        (info.max_texture_width > 0 && across * picture_width > info.max_texture_width) ||
+        (info.max_texture_height > 0 && down * picture_height > info.max_texture_height)) {
+      return nullptr;
+    }
+    prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                   across * picture_width, down * picture_height);
+    if (prescaled_ == nullptr) return nullptr;
+    SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+  }
+  if (SDL_SetRenderTarget(renderer_, prescaled_) != 0) return nullptr;
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return prescaled_;
+}
+
+}  // namespace zav::host
