@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "app/pattern_set.h"
@@ -17,7 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using zav::machine::DosFiles;
-namespace dos_error = zav::machine::dos_error;
 
 std::string upper(std::string_view s) {
   std::string out(s);
@@ -36,41 +33,6 @@ std::vector<std::string> entries_named(const fs::path& dir, std::string_view nam
   ::closedir(listing);
   std::sort(found.begin(), found.end());
   return found;
-}
-
-std::string kind_of(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link, which the saver does not follow";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a FIFO, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device, not a regular file";
-  if (S_ISSOCK(mode)) return "a socket, not a regular file";
-  return "not a regular file";
-}
-
-// Why the saver's lookup refused the file, in words: what lies in the folder under the name.
-std::string refusal(const fs::path& dir, std::string_view name, uint16_t dos_code) {
-  struct stat folder {};
-  if (::stat(dir.c_str(), &folder) != 0)
-    return dir.string() + ": cannot use the folder: " + std::strerror(errno);
-  if (!S_ISDIR(folder.st_mode)) return dir.string() + ": is not a folder";
-  const std::vector<std::string> found = entries_named(dir, name);
-  if (found.empty())
-    return (dir / std::string(name)).string() + ": no such file (looked for in any case)";
-  std::string why;
-  for (const std::string& entry : found) {
-    struct stat st {};
-    const fs::path path = dir / entry;
-    if (!why.empty()) why += "; ";
-    if (::lstat(path.c_str(), &st) != 0) {
-      why += path.string() + ": " + std::strerror(errno);
-    } else if (S_ISREG(st.st_mode)) {
-      why += path.string() + ": cannot be read" +
-             (dos_code == dos_error::access_denied ? ": permission denied" : "");
-    } else {
-      why += path.string() + ": is " + kind_of(st.st_mode);
-    }
-  }
-  return why;
 }
 
 // The host file that the lookup opened: the first plain file under the name in byte order.
@@ -93,7 +55,7 @@ PatternSet load_pattern_set(const std::string& dir) {
   for (const std::string_view name : zav::pattern_file_names) {
     const std::string dos_path = "A:\\" + std::string(name);
     const zav::machine::DosResult opened = drive.open(dos_path, 0);
-    if (!opened.ok) throw Error(refusal(dir, name, opened.value));
+    if (!opened.ok) throw Error(zav::machine::describe_open_failure(dir, dos_path).text());
     const uint16_t handle = opened.value;
     const std::string path = opened_name(dir, name);
     const auto read = [&](std::span<uint8_t> out) -> std::size_t {

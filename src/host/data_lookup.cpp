@@ -1,7 +1,10 @@
 #include "host/data_lookup.h"
 
+#include <string>
 #include <string_view>
-#include <system_error>
+
+#include "app/pattern_set.h"
+#include "machine/dos_files.h"
 
 namespace zav::host {
 
@@ -48,10 +51,19 @@ std::vector<std::filesystem::path> data_search_path(const DataPlaces& places) {
   return folders;
 }
 
+bool is_data_folder(const std::filesystem::path& folder) {
+  machine::DosFiles drive(folder);
+  for (const std::string_view name : pattern_file_names) {
+    const machine::DosResult opened = drive.open("A:\\" + std::string(name), 0);
+    if (!opened.ok) return false;
+    drive.close(opened.value);
+  }
+  return true;
+}
+
 std::filesystem::path find_data_directory(const DataPlaces& places) {
   for (const std::filesystem::path& folder : data_search_path(places)) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(folder / first_pattern_file, ec)) return folder;
+    if (is_data_folder(folder)) return folder;
   }
   return places.installed;
 }

@@ -1,5 +1,6 @@
 // Where drive A:, the folder of the pattern files, comes from when --data names none: the
-// first of these folders that holds the first pattern file.
+// first of these folders from which drive A: opens every pattern file, found as the drive
+// finds them (names in any case, no links, plain files only, readable).
 //   1. the executable's own folder (a build tree keeps them beside zav);
 //   2. $XDG_DATA_HOME/zav, by default ~/.local/share/zav (a user's own set);
 //   3. each folder of $XDG_DATA_DIRS in order, by default /usr/local/share:/usr/share, + /zav;
@@ -14,9 +15,6 @@
 
 namespace zav::host {
 
-// The first pattern file the program opens: a folder holding it is a data folder.
-inline constexpr const char* first_pattern_file = "zav16.bft";
-
 // Reads one environment variable (null when unset); std::getenv in the real host.
 using Environment = std::function<const char*(const char*)>;
 
@@ -29,7 +27,10 @@ struct DataPlaces {
 // The folders to look in, in order (a folder may come twice).
 std::vector<std::filesystem::path> data_search_path(const DataPlaces& places);
 
-// The first folder of data_search_path holding the first pattern file, else places.installed.
+// Whether drive A: on the folder opens all the pattern files.
+bool is_data_folder(const std::filesystem::path& folder);
+
+// The first folder of data_search_path that is a data folder, else places.installed.
 std::filesystem::path find_data_directory(const DataPlaces& places);
 
 }  // namespace zav::host

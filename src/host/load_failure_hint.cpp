@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/program.h"
+#include "machine/dos_files.h"
 
 namespace zav::host {
 
@@ -92,7 +93,14 @@ std::optional<std::string> LoadWatch::hint(int status, const machine::MachineOpt
   auto bad = first([](const File& f) { return !f.opened || f.read_failed || f.ended_early; });
   if (bad != files_.end()) {
     const std::string name = file_name(bad->path);
-    if (!bad->opened) return line + "; " + name + " could not be opened (" + dos_error_text(bad->open_error) + ")";
+    if (!bad->opened) {
+      // "Access denied" stands for several things on the host: ask the drive which.
+      const std::string why = bad->open_error == 0x05 && !drive_a.empty()
+                                  ? machine::describe_open_failure(drive_a, bad->path).words
+                                  : std::string();
+      return line + "; " + name + " could not be opened (" +
+             (why.empty() ? dos_error_text(bad->open_error) : why) + ")";
+    }
     if (bad->read_failed) return line + "; " + name + " could not be read";
     return line + "; " + name + " could not be read: it ends after " + std::to_string(bad->size) +
            " bytes, before what the program needed";

@@ -1,6 +1,10 @@
 #include "machine/dos_files.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
 
 namespace zav::machine {
 namespace {
@@ -36,7 +40,108 @@ std::string checked_name(std::string_view name) {
   return extension.empty() ? upper_base : upper_base + "." + ascii_upper(extension);
 }
 
+namespace fs = std::filesystem;
+
+std::string what_is(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::symlink: return "is a symbolic link, which drive A: does not follow";
+    case fs::file_type::directory: return "is a folder";
+    case fs::file_type::fifo: return "is a FIFO, not a plain file";
+    case fs::file_type::block:
+    case fs::file_type::character: return "is a device, not a plain file";
+    case fs::file_type::socket: return "is a socket, not a plain file";
+    default: return "is not a plain file";
+  }
+}
+
+// "permission denied" as such, after what could not be done; the system's words for the rest.
+std::string permission_or(const std::error_code& error, const std::string& what) {
+  return what + (error == std::errc::permission_denied ? "permission denied" : error.message());
+}
+
+// The entries of folder whose names are `name` (upper case) in any case, in byte order; empty
+// with `error` set when the folder cannot be listed.
+std::vector<fs::path> entries_named(const fs::path& folder, const std::string& name,
+                                    std::error_code& error) {
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (ascii_upper(it->path().filename().string()) == name) found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Why the entries named `name` in folder are no file (or, short of the last name, no folder)
+// that drive A: opens; empty words when one is.
+OpenFailure describe_entries(const fs::path& folder, const std::string& name,
+                             std::string_view asked, bool last) {
+  std::error_code error;
+  const std::vector<fs::path> found = entries_named(folder, name, error);
+  if (error) return {folder.string(), permission_or(error, "the folder cannot be read: ")};
+  if (found.empty()) {
+    return {(folder / std::string(asked)).string(),
+            last ? "no such file (looked for in any case)" : "no such folder (looked for in any case)"};
+  }
+  OpenFailure why;
+  for (const fs::path& entry : found) {
+    const fs::file_status status = fs::symlink_status(entry, error);
+    std::string words;
+    if (error) {
+      words = permission_or(error, "");
+    } else if (status.type() == fs::file_type::regular && last) {
+      // A plain file that would not open: its permissions, or it changed under the lookup.
+      std::FILE* file = std::fopen(entry.string().c_str(), "rb");
+      if (file != nullptr) {
+        std::fclose(file);
+        return {};
+      }
+      words = errno == EACCES ? "permission denied" : std::strerror(errno);
+    } else if (status.type() == fs::file_type::directory && !last) {
+      return {};
+    } else {
+      words = what_is(status.type());
+    }
+    // Several entries under the name in different cases: each one and why.
+    if (why.where.empty()) {
+      why = {entry.string(), words};
+    } else {
+      why.words += "; " + entry.string() + ": " + words;
+    }
+  }
+  return why;
+}
+
 }  // namespace
+
+OpenFailure describe_open_failure(const fs::path& drive_a, std::string_view path) {
+  std::vector<std::string> names;
+  if (parse_dos_path(path, names) != 0) return {std::string(path), "not a name drive A: takes"};
+  std::error_code error;
+  const fs::file_status status = fs::status(drive_a, error);
+  if (error == std::errc::permission_denied) return {drive_a.string(), "permission denied"};
+  if (!fs::exists(status)) return {drive_a.string(), "no such folder"};
+  if (!fs::is_directory(status)) return {drive_a.string(), "is not a folder"};
+  // The names as the program wrote them, for the message.
+  std::vector<std::string_view> asked;
+  for (std::string_view rest = path.substr(path.size() >= 2 && path[1] == ':' ? 2 : 0); !rest.empty();) {
+    const std::size_t cut = rest.find_first_of("\\/");
+    if (cut != 0) asked.push_back(rest.substr(0, cut));
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  }
+  fs::path folder = drive_a;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    OpenFailure why = describe_entries(folder, names[i], asked[i], last);
+    if (!why.words.empty() || last) return why;
+    for (const fs::path& entry : entries_named(folder, names[i], error)) {
+      if (fs::symlink_status(entry, error).type() == fs::file_type::directory) {
+        folder = entry;
+        break;
+      }
+    }
+  }
+  return {};
+}
 
 uint16_t parse_dos_path(std::string_view path, std::vector<std::string>& names) {
   names.clear();

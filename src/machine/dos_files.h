@@ -48,6 +48,18 @@ struct DosResult {
 // the error (02h) for a path that may not be opened.
 uint16_t parse_dos_path(std::string_view path, std::vector<std::string>& names);
 
+// Why drive A: on the host folder drive_a does not open the DOS path `path`, for a person: the
+// host path of what stands in the way, and what it is. Asked after an open has failed; it
+// looks again and opens nothing.
+struct OpenFailure {
+  std::string where;  // "/data/zav24.bft", or the folder: "/data"
+  std::string words;  // "is a symbolic link, which drive A: does not follow", "the folder
+                      // cannot be read: permission denied", "no such file (looked for in any
+                      // case)"; empty when nothing stands in the way now
+  std::string text() const { return where + ": " + words; }
+};
+OpenFailure describe_open_failure(const std::filesystem::path& drive_a, std::string_view path);
+
 class DosFiles {
  public:
   static constexpr int handle_count = 20;

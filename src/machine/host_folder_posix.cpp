@@ -106,7 +106,9 @@ EntryKind find_entry(int dir_fd, const std::string& name, std::string& host_name
 
 DriveLookup open_host_file(const std::filesystem::path& root, const std::vector<std::string>& names) {
   Descriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) return {nullptr, dos_error::file_not_found};
+  if (dir.get() < 0) {
+    return {nullptr, errno == EACCES ? dos_error::access_denied : dos_error::file_not_found};
+  }
   std::string host_name;
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
     if (find_entry(dir.get(), names[i], host_name) != EntryKind::folder) {

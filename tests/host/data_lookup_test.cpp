@@ -1,13 +1,17 @@
 // Where the pattern files are looked for when --data names no folder.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/pattern_set.h"
 #include "host/data_lookup.h"
+#include "support/normal_user.h"
 #include "support/temp_folder.h"
 
 namespace zav::host {
@@ -56,31 +60,70 @@ TEST(DataLookup, SearchesTheExecutableUserSystemAndInstalledFoldersInOrder) {
   }
 }
 
-TEST(DataLookup, TakesTheFirstFolderThatHoldsTheFirstPatternFile) {
-  const test::TempFolder folder;
-  const fs::path& root = folder.path();
+void put_set(const fs::path& dir, bool upper_case = false) {
+  for (const std::string_view name : pattern_file_names) {
+    std::string file(name);
+    if (upper_case)
+      for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::ofstream(dir / file) << "x";
+  }
+}
+
+TEST(DataLookup, TakesTheFirstFolderThatHoldsTheWholeSet) {
+  const zav::test::TempFolder temp;
+  const fs::path root = temp.path();
   const fs::path exe = root / "bin", home = root / "home" / "zav", sys1 = root / "s1" / "zav",
                  sys2 = root / "s2" / "zav", installed = root / "installed";
   for (const fs::path& dir : {exe, home, sys1, sys2, installed}) fs::create_directories(dir);
   FakeEnvironment env{{{"XDG_DATA_HOME", (root / "home").string()},
                        {"XDG_DATA_DIRS", (root / "s1").string() + ":" + (root / "s2").string()}}};
   const DataPlaces places{exe, installed, env.reader()};
-  const auto put = [](const fs::path& dir, const char* name) { std::ofstream(dir / name) << "x"; };
 
   // Nothing anywhere: the installed folder, where the program then reports what it misses.
   EXPECT_EQ(find_data_directory(places), installed);
-  // A folder with other pattern files but not the first is no data folder.
-  put(sys2, "zav24.bft");
+  // A folder with all but one of the files is no data folder.
+  put_set(sys2);
+  fs::remove(sys2 / "zav48.bft");
   EXPECT_EQ(find_data_directory(places), installed);
-  // Each folder put in place wins over those after it.
+  // Each folder put in place wins over those after it; names in any case count.
   for (const fs::path& dir : {installed, sys2, sys1, home, exe}) {
-    put(dir, first_pattern_file);
+    put_set(dir, dir == home);
     EXPECT_EQ(find_data_directory(places), dir);
   }
   // A folder named zav16.bft is no file.
-  fs::remove(exe / first_pattern_file);
-  fs::create_directory(exe / first_pattern_file);
+  fs::remove(exe / "zav16.bft");
+  fs::create_directory(exe / "zav16.bft");
   EXPECT_EQ(find_data_directory(places), home);
+}
+
+// What drive A: would not load from is passed over to the next folder: a set of links, or a
+// folder the user may not read.
+TEST(DataLookup, PassesOverFoldersThatDriveACannotLoad) {
+  const zav::test::TempFolder temp;
+  const fs::path linked = temp.path() / "linked", good = temp.path() / "good";
+  fs::create_directories(linked);
+  fs::create_directories(good);
+  put_set(good);
+  std::error_code no_links;
+  for (const std::string_view name : pattern_file_names)
+    fs::create_symlink(good / std::string(name), linked / std::string(name), no_links);
+  FakeEnvironment env{{{"XDG_DATA_DIRS", (temp.path() / "none").string()}}};
+  if (!no_links) {
+    EXPECT_FALSE(is_data_folder(linked));
+    EXPECT_EQ(find_data_directory({linked, good, env.reader()}), good);
+  }
+  EXPECT_TRUE(is_data_folder(good));
+#ifndef _WIN32
+  const fs::path closed = temp.path() / "closed";
+  fs::create_directories(closed);
+  put_set(closed);
+  fs::permissions(closed, fs::perms::none);
+  const std::optional<bool> passed_over = zav::test::as_normal_user(
+      [&] { return find_data_directory({closed, good, env.reader()}) == good; });
+  fs::permissions(closed, fs::perms::owner_all);
+  if (!passed_over) GTEST_SKIP() << "cannot run as a normal user";
+  EXPECT_TRUE(*passed_over);
+#endif
 }
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "machine/dos.h"
 #include "machine/machine.h"
+#include "machine/dos_files.h"
+#include "support/normal_user.h"
 #include "support/temp_folder.h"
 
 namespace zav::machine {
@@ -132,6 +137,59 @@ TEST_F(DriveA, PathsThatCouldLeaveTheDriveOrNameNoFileAreRefused) {
   }
   EXPECT_EQ(machine_->dos().open_files(), 0);
 }
+
+// What the host has in the way of an open, in its own words: what bfnt and zav's hint say.
+TEST_F(DriveA, RefusalsAreDescribedInTheHostsTerms) {
+  struct Case {
+    std::string path;
+    std::string words;
+  };
+  std::vector<Case> cases = {
+      {"A:\\SUB", (drive_ / "sub").string() + ": is a folder"},
+      {"A:\\missing.bft", (drive_ / "missing.bft").string() + ": no such file (looked for in any case)"},
+      {"A:\\NODIR\\X", (drive_ / "NODIR").string() + ": no such folder (looked for in any case)"},
+      {"A:\\*.BFT", "A:\\*.BFT: not a name drive A: takes"},
+  };
+  if (fs::is_symlink(drive_ / "link.bft"))
+    cases.push_back({"A:\\LINK.BFT", (drive_ / "link.bft").string() +
+                                         ": is a symbolic link, which drive A: does not follow"});
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((drive_ / "Pipe.Bft").c_str(), 0644), 0);
+  cases.push_back({"A:\\PIPE.BFT", (drive_ / "Pipe.Bft").string() + ": is a FIFO, not a plain file"});
+#endif
+  for (const Case& c : cases) {
+    EXPECT_TRUE(open(c.path).carry) << c.path;
+    EXPECT_EQ(describe_open_failure(drive_, c.path).text(), c.words) << c.path;
+  }
+  EXPECT_EQ(describe_open_failure(root_ / "none", "A:\\ZAV16.BFT").text(), (root_ / "none").string() + ": no such folder");
+}
+
+#ifndef _WIN32
+// A folder or a file that the user may not read: access denied (05h), said as permission denied.
+TEST_F(DriveA, WhatTheUserMayNotReadIsPermissionDenied) {
+  const fs::path closed = root_ / "closed";
+  fs::create_directory(closed);
+  write_file(closed / "zav16.bft", "x");
+  write_file(drive_ / "locked.bft", "x");
+  ASSERT_EQ(::chmod(closed.c_str(), 0), 0);
+  ASSERT_EQ(::chmod((drive_ / "locked.bft").c_str(), 0), 0);
+  const auto denied = [](const fs::path& folder, const std::string& path, const std::string& words) {
+    DosFiles files(folder);
+    const DosResult r = files.open(path, 0);
+    return !r.ok && r.value == dos_error::access_denied && describe_open_failure(folder, path).text() == words;
+  };
+  const std::optional<bool> folder = zav::test::as_normal_user([&] {
+    return denied(closed, "A:\\ZAV16.BFT", closed.string() + ": the folder cannot be read: permission denied");
+  });
+  const std::optional<bool> file = zav::test::as_normal_user([&] {
+    return denied(drive_, "A:\\LOCKED.BFT", (drive_ / "locked.bft").string() + ": permission denied");
+  });
+  fs::permissions(closed, fs::perms::owner_all);
+  if (!folder || !file) GTEST_SKIP() << "cannot run as a normal user";
+  EXPECT_TRUE(*folder);
+  EXPECT_TRUE(*file);
+}
+#endif
 
 TEST_F(DriveA, TheDriveIsReadOnly) {
   for (const uint8_t access : {0x01, 0x02, 0x42}) {

@@ -19,6 +19,7 @@
 #include "patterns/patterns.h"
 #include "pc98/pc98.h"
 #include "png_io.h"
+#include "support/normal_user.h"
 #include "tool_test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -232,7 +233,7 @@ TEST(ToolInputs, CheckPassesExactlyTheSetsThatTheSaverLoads) {
          fs::rename(s / "zav24.bft", s / "copy24.bft");
          fs::create_symlink("copy24.bft", s / "zav24.bft");
        },
-       false, "zav24.bft: is a symbolic link, which the saver does not follow"},
+       false, "zav24.bft: is a symbolic link, which drive A: does not follow"},
       {"a link to a file outside the folder",
        [&](const fs::path& s) {
          copy_all(s, same);
@@ -288,6 +289,39 @@ TEST(ToolInputs, CheckPassesExactlyTheSetsThatTheSaverLoads) {
       EXPECT_NE(check.output.find(c.message), std::string::npos) << c.what << ": " << check.output;
       EXPECT_NE(check.output.find(set.string()), std::string::npos) << c.what << ": " << check.output;
     }
+  }
+}
+
+// What the user may not read: the saver loads nothing from it, and the check says why in the
+// system's own words.
+TEST(ToolInputs, CheckSaysPermissionDeniedForWhatTheUserMayNotRead) {
+  TempFolder dir;
+  const fs::path built = PATTERN_SET_DIR;
+  struct Case {
+    std::string what;
+    std::string closed;  // under the set's folder; "" for the folder itself
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an unreadable folder", "", ": the folder cannot be read: permission denied"},
+      {"an unreadable file", "zav32.bft", "/zav32.bft: permission denied"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const fs::path set = dir.path() / ("set" + std::to_string(n++));
+    fs::create_directory(set);
+    for (const std::string_view name : zav::pattern_file_names)
+      fs::copy_file(built / std::string(name), set / std::string(name));
+    const fs::path closed = set / c.closed;
+    fs::permissions(closed, fs::perms::none);
+    const std::optional<bool> loads = zav::test::as_normal_user([&] { return saver_loads(set); });
+    const Outcome check = bfnt("check " + set.string(), zav::test::as_normal_user_command());
+    fs::permissions(closed, fs::perms::owner_all);
+    if (!loads) GTEST_SKIP() << "cannot run as a normal user";
+    EXPECT_FALSE(*loads) << c.what;
+    EXPECT_EQ(check.status, 2) << c.what << ": " << check.output;
+    EXPECT_NE(check.output.find(set.string() + c.message), std::string::npos)
+        << c.what << ": " << check.output;
   }
 }
 
