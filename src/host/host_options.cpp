@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include "app/program.h"
 
@@ -88,7 +90,10 @@ std::string read_screenshot(HostOptions& o, std::string_view value) {
 
 std::string read_time(HostOptions& o, std::string_view value) {
   const auto t = parse_calendar_time(value);
-  if (!t) return "\"YYYY-MM-DD HH:MM:SS\", years " + text(first_year) + "-" + text(last_year);
+  if (!t) {
+    return "\"YYYY-MM-DD HH:MM:SS\" or YYYY-MM-DDTHH:MM:SS, years " + text(first_year) + "-" +
+           text(last_year);
+  }
   o.time = *t;
   return {};
 }
@@ -112,41 +117,43 @@ std::string read_scale(HostOptions& o, std::string_view value) {
   return {};
 }
 
-std::string read_aspect(HostOptions& o, std::string_view value) {
-  if (value == "4:3") {
-    o.aspect = Aspect::crt;
-  } else if (value == "1:1" || value == "square") {
-    o.aspect = Aspect::square;
-  } else {
-    return "4:3 or 1:1";
+// A value that is one of a few words, each standing for one setting.
+template <typename Setting>
+struct Word {
+  std::string_view word;
+  Setting setting;
+};
+
+// Sets `field` to the word's setting; when the value is none of the words, lists them.
+template <typename Setting>
+std::string read_word(Setting& field, std::string_view value,
+                      std::initializer_list<Word<std::type_identity_t<Setting>>> words) {
+  std::string listed;
+  std::size_t i = 0;
+  for (const auto& w : words) {
+    if (w.word == value) {
+      field = w.setting;
+      return {};
+    }
+    listed.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(w.word);
+    ++i;
   }
-  return {};
+  return listed;
+}
+
+std::string read_aspect(HostOptions& o, std::string_view value) {
+  return read_word(o.aspect, value,
+                   {{"4:3", Aspect::crt}, {"1:1", Aspect::square}, {"square", Aspect::square}});
 }
 
 std::string read_renderer(HostOptions& o, std::string_view value) {
-  if (value == "auto") {
-    o.renderer = Renderer::automatic;
-  } else if (value == "gpu") {
-    o.renderer = Renderer::gpu;
-  } else if (value == "surface") {
-    o.renderer = Renderer::surface;
-  } else {
-    return "auto, gpu or surface";
-  }
-  return {};
+  return read_word(o.renderer, value,
+                   {{"auto", Renderer::automatic}, {"gpu", Renderer::gpu}, {"surface", Renderer::surface}});
 }
 
 std::string read_scaling(HostOptions& o, std::string_view value) {
-  if (value == "sharp") {
-    o.scaling = Scaling::sharp;
-  } else if (value == "integer") {
-    o.scaling = Scaling::integer;
-  } else if (value == "nearest") {
-    o.scaling = Scaling::nearest;
-  } else {
-    return "sharp, integer or nearest";
-  }
-  return {};
+  return read_word(o.scaling, value,
+                   {{"sharp", Scaling::sharp}, {"integer", Scaling::integer}, {"nearest", Scaling::nearest}});
 }
 
 std::string read_window_id(HostOptions& o, std::string_view value) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,30 @@ TEST(HostOptions, TheManualPageListsTheTableAndNoOtherOption) {
     EXPECT_TRUE(table.count(name)) << "zav(6) names " << name << ", which zav does not take";
   }
   EXPECT_GT(named, static_cast<int>(table.size()));
+}
+
+// XScreenSaver's settings dialog builds the command line from zav.xml: its command and every
+// setting's arguments. All of them together must be taken as they are, without a word.
+TEST(HostOptions, TheSettingsDialogsOptionsAreTakenInAnyCombination) {
+  const std::string path = std::string(ZAV_SOURCE_ROOT) + "/src/host/data/zav.xml";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  const std::string xml{std::istreambuf_iterator<char>(in), {}};
+  const std::regex argument(R"re(arg(-set)?="([^"]*)")re");
+  Args args;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), argument);
+       it != std::sregex_iterator(); ++it) {
+    std::istringstream words((*it)[2].str());
+    for (std::string word; words >> word;) args.push_back(word);
+  }
+  ASSERT_GT(args.size(), 3u) << "no arguments found in " << path;
+  const ParseResult r = parse_host_options(args);
+  EXPECT_TRUE(r.ok()) << r.error;
+  EXPECT_TRUE(r.notes.empty()) << r.notes.front();
+  EXPECT_TRUE(r.options.root);
+  for (const std::string& arg : r.options.program_args) {
+    EXPECT_TRUE(arg == "-B" || arg == "-S") << arg << ": not a host option, nor the program's";
+  }
 }
 
 TEST(HostOptions, AskingTheProgramForHelpPointsAtTheHostsOptions) {
