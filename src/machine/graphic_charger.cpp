@@ -229,51 +229,56 @@ struct WholePage {
   }
 };
 
-// A kept sequence applied: each of the four planes gets (plane & ~source 0) | source k + 1, with
-// the five sources kept_bytes apart from `data`, src_stride a row. One pointer reaches all five
-// sources and one all four planes (for a page's planes, constant displacements), so that every
-// address of the loop stays in a register; everything is taken by value for the same reason: a
-// store to a plane could alias anything reached through a reference, and the compiler would
-// load it again after each.
+// A kept sequence applied: each of the four planes gets (plane & ~mask) | colour[k], the sources
+// src_stride a row. Everything is taken by value and kept in locals, so that every address of
+// the loop stays in a register: a store to a plane could alias anything reached through a
+// reference, and the compiler would load it again after each.
 template <std::size_t Width, std::size_t Tail, typename Planes>
-void apply_kept_rows(const Planes plane, const uint8_t* data, std::size_t src_stride,
+void apply_kept_rows(const Planes plane, const uint8_t* mask,
+                     const std::array<const uint8_t*, 4> colour, std::size_t src_stride,
                      std::size_t width, std::size_t rows, std::size_t dst_stride) {
-  constexpr std::size_t apart = GraphicCharger::kept_bytes;
+  const uint8_t* const c0 = colour[0];
+  const uint8_t* const c1 = colour[1];
+  const uint8_t* const c2 = colour[2];
+  const uint8_t* const c3 = colour[3];
   if constexpr (overlap_form<Width>) {
     constexpr std::size_t B = word_bytes<Width>;
     constexpr std::size_t second = Width - B;
-    for (std::size_t at = 0; rows != 0; --rows, at += dst_stride, data += src_stride) {
-      const uint64_t keep0 = ~load_word<B>(data);
-      const uint64_t keep1 = two_words<Width> ? ~load_word<B>(data + second) : 0;
-      const auto one = [&](std::size_t k) {
+    for (std::size_t at = 0, from = 0; rows != 0; --rows, at += dst_stride, from += src_stride) {
+      const uint64_t keep0 = ~load_word<B>(mask + from);
+      const uint64_t keep1 = two_words<Width> ? ~load_word<B>(mask + from + second) : 0;
+      const auto one = [&](std::size_t k, const uint8_t* c) {
         uint8_t* p = plane(k, at);
-        const uint8_t* colour = data + (k + 1) * apart;
         const uint64_t p0 = load_word<B>(p);
         if constexpr (two_words<Width>) {
           const uint64_t p1 = load_word<B>(p + second);
-          store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
-          store_word<B>(p + second, (p1 & keep1) | load_word<B>(colour + second));
+          store_word<B>(p, (p0 & keep0) | load_word<B>(c));
+          store_word<B>(p + second, (p1 & keep1) | load_word<B>(c + second));
         } else {
-          store_word<B>(p, (p0 & keep0) | load_word<B>(colour));
+          store_word<B>(p, (p0 & keep0) | load_word<B>(c));
         }
       };
-      one(0);
-      one(1);
-      one(2);
-      one(3);
+      one(0, c0 + from);
+      one(1, c1 + from);
+      one(2, c2 + from);
+      one(3, c3 + from);
     }
     return;
   }
   // Whole words, then the last partial one merged whole with its data bytes past the row at
   // 00h, as in merge_rows.
   const std::size_t whole = (Width != 0 ? Width : width) - Tail;
-  for (std::size_t at = 0; rows != 0; --rows, at += dst_stride, data += src_stride) {
+  for (std::size_t at = 0, from = 0; rows != 0; --rows, at += dst_stride, from += src_stride) {
     const auto word = [&](std::size_t i, const auto load) {
-      const uint64_t keep = ~load(data + i);
-      for (std::size_t k = 0; k < 4; ++k) {
+      const uint64_t keep = ~load(mask + from + i);
+      const auto one = [&](std::size_t k, const uint8_t* c) {
         uint8_t* p = plane(k, at + i);
-        store64(p, (load64(p) & keep) | load(data + (k + 1) * apart + i));
-      }
+        store64(p, (load64(p) & keep) | load(c + from + i));
+      };
+      one(0, c0);
+      one(1, c1);
+      one(2, c2);
+      one(3, c3);
     };
     for (std::size_t i = 0; i < whole; i += 8) word(i, load64);
     if constexpr (Tail != 0) word(whole, load_partial<Tail>);
@@ -429,26 +434,32 @@ void GraphicCharger::tile_rows(const PlaneSet& planes, std::size_t offset, std::
 // write into one plane with tile FFh then sets its own data's bits there. Over the same box, with
 // rows that do not overlap, such a clear and the one-plane writes after it leave each plane as
 // (plane & ~the clear's data) | its own write's data: one read-modify-write of each plane instead
-// of two. The charger copies each write's data as it comes and applies them together once every
-// plane has had its write, before any other access through the charger, or at settle().
-void GraphicCharger::apply_kept() {
+// of two. The charger copies each write's data as it comes and applies them together with the
+// data of the write that completes the four planes, before any other access through the
+// charger, or at settle().
+void GraphicCharger::apply_kept(int last_plane, const uint8_t* last) {
   const Kept& h = kept_;
   const std::size_t span = (h.rows - 1) * h.src_stride + h.width;
-  // A plane that had no write of its own after the clear only has its bits cleared.
-  for (std::size_t source = 1; source < 5; ++source) {
-    if ((h.sources & (1u << source)) == 0) {
-      std::memset(kept_data_.data() + source * kept_bytes, 0, span);
+  std::array<const uint8_t*, 4> colour{};
+  for (std::size_t k = 0; k < 4; ++k) {
+    uint8_t* kept = kept_data_.data() + (k + 1) * kept_bytes;
+    if (static_cast<int>(k) == last_plane) {
+      colour[k] = last;
+    } else {
+      // A plane that had no write of its own after the clear only has its bits cleared.
+      if ((h.sources & (2u << k)) == 0) std::memset(kept, 0, span);
+      colour[k] = kept;
     }
   }
   by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
     if (planes_evenly_spaced(h.planes)) {
-      apply_kept_rows<Width, Tail>(WholePage{h.planes[0] + h.offset}, kept_data_.data(),
+      apply_kept_rows<Width, Tail>(WholePage{h.planes[0] + h.offset}, kept_data_.data(), colour,
                                    h.src_stride, h.width, h.rows, h.dst_stride);
     } else {
       apply_kept_rows<Width, Tail>(
           PlanePointers<4>{{h.planes[0] + h.offset, h.planes[1] + h.offset, h.planes[2] + h.offset,
                             h.planes[3] + h.offset}},
-          kept_data_.data(), h.src_stride, h.width, h.rows, h.dst_stride);
+          kept_data_.data(), colour, h.src_stride, h.width, h.rows, h.dst_stride);
     }
   });
   kept_.sources = 0;
@@ -477,7 +488,15 @@ void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::s
       src_stride <= kept_bytes && (rows - 1) * src_stride + width <= kept_bytes) {
     // A clear of all four planes whose rows do not overlap: kept, for one-plane writes of tile
     // FFh over the same box that may follow it.
-    kept_ = {planes, offset, width, rows, src_stride, dst_stride, 0};
+    // Field by field: a whole struct built first and copied would be loaded in wider pieces
+    // than it was stored in, which the processor cannot forward from its stores.
+    kept_.planes = planes;
+    kept_.offset = offset;
+    kept_.width = width;
+    kept_.rows = rows;
+    kept_.src_stride = src_stride;
+    kept_.dst_stride = dst_stride;
+    kept_.sources = 0;
     keep_source(0, src);
     return;
   }

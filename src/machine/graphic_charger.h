@@ -84,8 +84,12 @@ class GraphicCharger {
       if ((registers_.mode & (mode_on | mode_rmw)) == (mode_on | mode_rmw) &&
           (enabled & (enabled - 1)) == 0 && ((enabled << 1) & kept_.sources) == 0 &&
           tiles8_[static_cast<std::size_t>(std::countr_zero(enabled))] == ~uint64_t{0}) {
-        keep_source(std::countr_zero(enabled) + 1, src);
-        if (kept_.sources == 0x1F) apply_kept();
+        const int plane = std::countr_zero(enabled);
+        if ((kept_.sources | (2u << plane)) == 0x1F) {
+          apply_kept(plane, src);  // the last plane's data straight from the call
+        } else {
+          keep_source(plane + 1, src);
+        }
         return;
       }
     }
@@ -95,7 +99,7 @@ class GraphicCharger {
                  std::size_t width, std::size_t rows, std::size_t dst_stride);
   // Applies a kept sequence: the planes are then as the accesses so far left them.
   void settle() {
-    if (kept_.sources != 0) apply_kept();
+    if (kept_.sources != 0) apply_kept(-1, nullptr);
   }
 
  private:
@@ -118,7 +122,8 @@ class GraphicCharger {
   void write_rows_other(const PlaneSet& planes, int window, std::size_t offset, const uint8_t* src,
                         std::size_t width, std::size_t rows, std::size_t src_stride,
                         std::size_t dst_stride);
-  void apply_kept();
+  // Applies what is kept, with plane last_plane's data (if any) at last, src_stride a row.
+  void apply_kept(int last_plane, const uint8_t* last);
   // Tile mode: each enabled plane's tile into every byte of the rows.
   void tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width, std::size_t rows,
                  std::size_t dst_stride) const;
