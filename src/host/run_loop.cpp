@@ -1,5 +1,6 @@
 #include "host/run_loop.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "host/fps_overlay.h"
 #include "host/load_failure_hint.h"
@@ -95,6 +98,14 @@ class HostRun final : public InputSink, public ProgramEvents {
   LoadWatch load_watch_;
   std::optional<FpsOverlay> fps_;
   std::optional<ShownState> handed_over_;  // what the last picture posted showed
+  // What each of the presenter's buffers, which take turns, holds of the scan-out (found by
+  // their place): each gets only the lines it lacks.
+  struct HeldLines {
+    const uint32_t* buffer = nullptr;
+    std::vector<uint64_t> lines;
+  };
+  std::array<HeldLines, 4> held_;
+  std::span<uint64_t> held_for(std::span<const uint32_t> buffer);
   int64_t start_ns_ = 0;
   std::optional<int64_t> last_frame_ns_;
   RunReport report_;
@@ -204,6 +215,18 @@ void HostRun::end_run(EndReason reason) {
   driver_.end();
 }
 
+std::span<uint64_t> HostRun::held_for(std::span<const uint32_t> buffer) {
+  HeldLines* free = nullptr;
+  for (HeldLines& h : held_) {
+    if (h.buffer == buffer.data()) return h.lines;
+    if (h.buffer == nullptr && free == nullptr) free = &h;
+  }
+  HeldLines& h = free != nullptr ? *free : held_[0];  // more buffers than kept: one starts over
+  h.buffer = buffer.data();
+  h.lines.assign(machine::scan_out_height, 0);
+  return h.lines;
+}
+
 // Scans the picture out only when something it depends on changed; the screen keeps showing
 // the last one meanwhile.
 void HostRun::present(int64_t now_ns) {
@@ -212,8 +235,13 @@ void HostRun::present(int64_t now_ns) {
   const bool overlay_changed = fps_ && fps_->tick(overlay_time(now_ns));
   if (state != handed_over_ || overlay_changed) {
     handed_over_ = state;
-    machine_.scan_out(presenter_->back());
-    if (fps_) fps_->draw(presenter_->back());
+    const std::span<uint32_t> back = presenter_->back();
+    const std::span<uint64_t> held = held_for(back);
+    machine_.scan_out(back, held);
+    if (fps_) {
+      fps_->draw(back);
+      std::fill(held.begin(), held.end(), 0);  // drawn over: all of it again next time
+    }
     presenter_->post(driver_.frames());
   }
   presenter_->deliver(*this);

@@ -133,7 +133,15 @@ void Machine::set_joystick(int stick, uint8_t pressed) {
 
 void Machine::scan_out(std::span<uint32_t> pixels) {
   charger_.settle();  // what the charger keeps back is due before the planes are shown
-  machine::scan_out(vram_, palette_, display_.graphics_display_on(), pixels);
+  scanned_.update(vram_, palette_, display_.graphics_display_on());
+  const std::span<const uint32_t> picture = scanned_.picture();
+  if (pixels.size() >= picture.size()) std::copy(picture.begin(), picture.end(), pixels.begin());
+}
+
+void Machine::scan_out(std::span<uint32_t> pixels, std::span<uint64_t> held) {
+  charger_.settle();
+  scanned_.update(vram_, palette_, display_.graphics_display_on());
+  scanned_.copy_to(pixels, held);
 }
 
 bool Machine::graphics_display_on() const { return display_.graphics_display_on(); }

@@ -48,6 +48,7 @@
 #include "machine/keyboard_bios.h"
 #include "machine/machine_options.h"
 #include "machine/palette_registers.h"
+#include "machine/scan_out.h"
 #include "machine/sound_board.h"
 #include "machine/trace.h"
 
@@ -109,6 +110,10 @@ class Machine final : public Bus {
   // The page on show through the palette, 0x00RRGGBB per pixel (4-bit level x 17 per channel);
   // black while the graphics display is off.
   void scan_out(std::span<uint32_t> pixels);  // pixels.size() >= 640 * 400
+  // The same into a buffer that holds the lines of an earlier scan-out as held says (a number
+  // per line, all 0 for none): only the lines that it lacks are copied, and held is brought up
+  // to date. Only the lines that changed since the last scan-out are converted, either way.
+  void scan_out(std::span<uint32_t> pixels, std::span<uint64_t> held);
   bool graphics_display_on() const;
   int display_page() const;  // port A4h bit 0
   int access_page() const;   // port A6h bit 0
@@ -180,6 +185,7 @@ class Machine final : public Bus {
   Dos dos_;
   std::optional<EmsManager> ems_;
   Bios bios_;
+  ScanOut scanned_;  // the picture on show as last scanned out
 };
 
 }  // namespace zav::machine

@@ -51,27 +51,90 @@ std::array<uint32_t, 16> displayed_colours(const PaletteRegisters& palette) {
   return colours;
 }
 
-void scan_out(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on,
-              std::span<uint32_t> pixels) {
-  constexpr std::size_t count = static_cast<std::size_t>(scan_out_width) * scan_out_height;
-  if (pixels.size() < count) return;
-  if (!display_on) {
-    std::fill_n(pixels.begin(), count, 0u);
-    return;
-  }
-  const std::array<uint32_t, 16> colours = displayed_colours(palette);
-  const int page = vram.display_page();
-  const uint8_t* blue = vram.plane(page, 0);
-  const uint8_t* red = vram.plane(page, 1);
-  const uint8_t* green = vram.plane(page, 2);
-  const uint8_t* intensity = vram.plane(page, 3);
-  uint32_t* out = pixels.data();
-  for (std::size_t i = 0; i < bytes_per_line * scan_out_height; ++i, out += 8) {
-    const uint64_t numbers = spread[blue[i]] | spread[red[i]] << 1 | spread[green[i]] << 2 |
-                             spread[intensity[i]] << 3;
+namespace {
+
+// One line of the four planes (bytes from `at`) through the colours.
+void convert_line(const std::array<const uint8_t*, 4>& planes, std::size_t at,
+                  const std::array<uint32_t, 16>& colours, uint32_t* out) {
+  for (std::size_t i = at; i < at + bytes_per_line; ++i, out += 8) {
+    const uint64_t numbers = spread[planes[0][i]] | spread[planes[1][i]] << 1 |
+                             spread[planes[2][i]] << 2 | spread[planes[3][i]] << 3;
     uint8_t n[8];
     std::memcpy(n, &numbers, sizeof n);
     for (int p = 0; p < 8; ++p) out[p] = colours[n[p]];
+  }
+}
+
+// Blue, red, green, intensity of the page on show.
+std::array<const uint8_t*, 4> shown_planes(const GraphicsVram& vram) {
+  const int page = vram.display_page();
+  return {vram.plane(page, 0), vram.plane(page, 1), vram.plane(page, 2), vram.plane(page, 3)};
+}
+
+constexpr std::size_t line_pixels = scan_out_width;
+constexpr std::size_t picture_pixels = line_pixels * scan_out_height;
+
+}  // namespace
+
+void scan_out(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on,
+              std::span<uint32_t> pixels) {
+  if (pixels.size() < picture_pixels) return;
+  if (!display_on) {
+    std::fill_n(pixels.begin(), picture_pixels, 0u);
+    return;
+  }
+  const std::array<uint32_t, 16> colours = displayed_colours(palette);
+  const std::array<const uint8_t*, 4> planes = shown_planes(vram);
+  for (std::size_t y = 0; y < scan_out_height; ++y) {
+    convert_line(planes, y * bytes_per_line, colours, pixels.data() + y * line_pixels);
+  }
+}
+
+ScanOut::ScanOut()
+    : picture_(picture_pixels, 0), planes_(4 * bytes_per_line * scan_out_height, 0),
+      versions_(scan_out_height, 1) {}
+
+int ScanOut::update(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on) {
+  const std::array<uint32_t, 16> colours = displayed_colours(palette);
+  // The first update, or one after a change of the colours or of the switch, converts all.
+  const bool all = updates_ == 0 || display_on != display_on_ || (display_on && colours != colours_);
+  ++updates_;
+  int changed = 0;
+  if (!display_on) {
+    if (all) {
+      std::fill(picture_.begin(), picture_.end(), 0u);
+      std::fill(versions_.begin(), versions_.end(), updates_);
+      changed = scan_out_height;
+    }
+    display_on_ = false;
+    return changed;
+  }
+  const std::array<const uint8_t*, 4> planes = shown_planes(vram);
+  for (std::size_t y = 0; y < scan_out_height; ++y) {
+    const std::size_t at = y * bytes_per_line;
+    uint8_t* kept = planes_.data() + 4 * at;
+    bool same = !all;
+    for (std::size_t k = 0; k < 4 && same; ++k) {
+      same = std::memcmp(kept + k * bytes_per_line, planes[k] + at, bytes_per_line) == 0;
+    }
+    if (same) continue;
+    for (std::size_t k = 0; k < 4; ++k) std::memcpy(kept + k * bytes_per_line, planes[k] + at, bytes_per_line);
+    convert_line(planes, at, colours, picture_.data() + y * line_pixels);
+    versions_[y] = updates_;
+    ++changed;
+  }
+  colours_ = colours;
+  display_on_ = true;
+  return changed;
+}
+
+void ScanOut::copy_to(std::span<uint32_t> pixels, std::span<uint64_t> held) const {
+  if (pixels.size() < picture_pixels || held.size() < scan_out_height) return;
+  for (std::size_t y = 0; y < scan_out_height; ++y) {
+    if (held[y] == versions_[y]) continue;
+    std::memcpy(pixels.data() + y * line_pixels, picture_.data() + y * line_pixels,
+                line_pixels * sizeof(uint32_t));
+    held[y] = versions_[y];
   }
 }
 

@@ -6,8 +6,10 @@
 // picture of the page as it stands).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "machine/graphics_vram.h"
 #include "machine/palette_registers.h"
@@ -23,5 +25,31 @@ std::array<uint32_t, 16> displayed_colours(const PaletteRegisters& palette);
 // pixels.size() must be at least 640 * 400; nothing past that is written.
 void scan_out(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on,
               std::span<uint32_t> pixels);
+
+// The scan-out kept from one time to the next: the picture made last, and the plane bytes it was
+// made from, so that only the lines whose bytes changed are converted again (all of them after a
+// change of the colours, of the page on show's contents as a whole, or of the display's switch).
+// Each line carries the number of the update that last changed it, so that a buffer that is
+// filled now and then needs only the lines it lacks.
+class ScanOut {
+ public:
+  ScanOut();
+  // Brings the picture up to date with the page on show; gives how many lines changed.
+  int update(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on);
+  std::span<const uint32_t> picture() const { return picture_; }
+  // Per line: the update that last changed it, counted from 1.
+  std::span<const uint64_t> line_versions() const { return versions_; }
+  // Copies to pixels (at least 640 * 400) the lines that are newer than held (one per line)
+  // says pixels holds, and updates held; held all 0 copies everything.
+  void copy_to(std::span<uint32_t> pixels, std::span<uint64_t> held) const;
+
+ private:
+  std::vector<uint32_t> picture_;
+  std::vector<uint8_t> planes_;  // per line, its four planes' bytes as converted last
+  std::vector<uint64_t> versions_;
+  std::array<uint32_t, 16> colours_{};
+  bool display_on_ = false;
+  uint64_t updates_ = 0;
+};
 
 }  // namespace zav::machine

@@ -1,12 +1,14 @@
 // Palette registers in both modes, and what the scan-out shows through them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "machine/graphics_vram.h"
 #include "machine/machine.h"
 #include "machine/palette_registers.h"
+#include "machine/scan_out.h"
 
 namespace zav::machine {
 namespace {
@@ -120,6 +122,57 @@ TEST(ScanOut, BlackWhileTheGraphicsDisplayIsOff) {
   s.m.set_graphics_display(false);
   EXPECT_EQ(s.at(100, 100), 0u);
   EXPECT_EQ(s.pixels[0], 0u);
+}
+
+
+// Kept from one scan-out to the next: only the lines whose plane bytes changed are converted
+// again, all of them when the colours or the switch change, and a buffer gets only the lines it
+// lacks; the picture is always the whole scan-out's.
+TEST(ScanOut, KeptConvertsAndCopiesOnlyTheLinesThatChanged) {
+  Screen s;
+  s.m.out(0x6A, 0x01);
+  for (int c = 0; c < 16; ++c) s.set_level(c, c, 15 - c, c / 2);
+  ScanOut kept;
+  std::vector<uint32_t> whole(640 * 400);
+  const auto same_as_whole = [&] {
+    scan_out(s.m.vram(), s.m.palette(), s.m.graphics_display_on(), whole);
+    return std::equal(whole.begin(), whole.end(), kept.picture().begin());
+  };
+  const auto update = [&] { return kept.update(s.m.vram(), s.m.palette(), s.m.graphics_display_on()); };
+  EXPECT_EQ(update(), 400) << "the first converts all";
+  EXPECT_EQ(update(), 0);
+  std::vector<uint64_t> held(400, 0);
+  std::vector<uint32_t> buffer(640 * 400, 0xDEAD);
+  kept.copy_to(buffer, held);
+  EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), kept.picture().begin()));
+
+  s.plot(5, 10, 3);
+  s.m.vram().plane(0, 3)[11 * 80 + 79] = 0x01;  // intensity only, line 11
+  s.plot(639, 399, 15);
+  EXPECT_EQ(update(), 3);
+  EXPECT_TRUE(same_as_whole());
+  std::fill(buffer.begin(), buffer.end(), 0xDEAD);  // what is copied shows
+  kept.copy_to(buffer, held);
+  for (int y = 0; y < 400; ++y) {
+    const bool copied = buffer[static_cast<std::size_t>(y) * 640] != 0xDEAD;
+    EXPECT_EQ(copied, y == 10 || y == 11 || y == 399) << y;
+  }
+  EXPECT_EQ(buffer[10 * 640 + 5], kept.picture()[10 * 640 + 5]);
+
+  s.set_level(3, 15, 15, 15);
+  EXPECT_EQ(update(), 400) << "a colour changed";
+  EXPECT_TRUE(same_as_whole());
+  s.m.out(0xA4, 1);  // page 1 on show: empty, but for line 0
+  s.m.vram().plane(1, 1)[0] = 0x80;
+  EXPECT_EQ(update(), 4) << "the lines where the pages differ: 0, 10, 11 and 399";
+  EXPECT_TRUE(same_as_whole());
+  s.m.set_graphics_display(false);
+  EXPECT_EQ(update(), 400);
+  EXPECT_TRUE(same_as_whole());
+  EXPECT_EQ(update(), 0) << "black stays black";
+  s.m.set_graphics_display(true);
+  EXPECT_EQ(update(), 400);
+  EXPECT_TRUE(same_as_whole());
 }
 
 }  // namespace
