@@ -228,7 +228,9 @@ TEST(PictureScaling, SharpIsTheAreaWeightedPictureWithinThreeAChannel) {
       }
       EXPECT_LE(worst, 3) << c.width << "x" << c.height << " " << kernels->name;
       // Bars untouched.
-      if (rect.x > 0) EXPECT_EQ(d.area[static_cast<std::size_t>(rect.y) * d.pitch + rect.x - 1], 0xDEADu);
+      if (rect.x > 0) {
+        EXPECT_EQ(d.area[static_cast<std::size_t>(rect.y) * d.pitch + rect.x - 1], 0xDEADu);
+      }
       if (rect.x + rect.width < c.width) {
         EXPECT_EQ(d.area[static_cast<std::size_t>(rect.y) * d.pitch + rect.x + rect.width], 0xDEADu);
       }
@@ -310,7 +312,9 @@ TEST(PictureScaling, AreaTapsAddUpAndCoverInOrder) {
       for (int k = 0; k < taps.count[o]; ++k) sum += taps.weights[taps.at[o] + k];
       EXPECT_EQ(sum, 256) << sources << " to " << outputs << " at " << o;
       EXPECT_LE(taps.first[o] + taps.count[o], sources);
-      if (o > 0) EXPECT_GE(taps.first[o], taps.first[o - 1]);
+      if (o > 0) {
+        EXPECT_GE(taps.first[o], taps.first[o - 1]);
+      }
     }
   }
 }
