@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/run_loop.h"
+#include "fake_time.h"
 #include "machine/machine.h"
 #include "stand_in_program.h"
 
@@ -98,9 +99,8 @@ struct KeepingScreen final : Screen {
 
 TEST(FpsOverlay, ReachesThePresentedPictureButNotTheScreenshot) {
   for (const bool overlay : {false, true}) {
-    machine::MachineOptions options;
-    options.clock.pacing = machine::Pacing::real;
-    machine::Machine machine(options);
+    testing::FakeTime time;
+    machine::Machine machine(time.machine(machine::Pacing::real));
     testing::StandInProgram program;
     program.stop_after_frames = 90;  // 1.6 s at the display's rate: one measured second
     KeepingScreen screen;

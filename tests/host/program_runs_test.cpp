@@ -110,7 +110,11 @@ TEST(ProgramRuns, BenchmarkUnderTheVirtualClockLetsTimeGoOnAsFramesAreDrawn) {
   HostOptions options;
   options.fast = true;
   options.time = machine::CalendarTime{1993, 4, 1, 12, 0, 0};
-  machine::Machine machine(machine_options(options, build_root));
+  machine::MachineOptions machine_setup = machine_options(options, build_root);
+  // The host's time: a millisecond goes by at each look, and the host looks once a frame.
+  int64_t host_ns = 0;
+  machine_setup.clock.steady_now = [&host_ns] { return host_ns += 1'000'000; };
+  machine::Machine machine(machine_setup);
   RunSettings settings;
   settings.frames = 300;
   settings.program_args = {"/B"};
@@ -118,7 +122,7 @@ TEST(ProgramRuns, BenchmarkUnderTheVirtualClockLetsTimeGoOnAsFramesAreDrawn) {
   const RunReport report = run_program(machine, program_main, settings, nullptr);
   ASSERT_EQ(report.status, 0);
   const double machine_seconds = static_cast<double>(machine.clock().now_ns()) / 1e9;
-  EXPECT_GT(machine_seconds, 0.0);
+  EXPECT_GE(machine_seconds, 0.299) << "a millisecond a frame";
   EXPECT_LE(machine_seconds, report.seconds + 0.1);  // plus the set-up's retrace waits
 }
 
@@ -133,16 +137,24 @@ struct Outcome {
   std::string out, err;
 };
 
-struct Pause {
-  std::chrono::milliseconds at, length;
-};
+// Whether the process has its own handler for the signal in place (SigCgt of /proc/PID/status).
+bool catches(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const uint64_t mask = std::stoull(line.substr(7), nullptr, 16);
+      return ((mask >> (signal_number - 1)) & 1) != 0;
+    }
+  }
+  return false;
+}
 
-// Starts zav with args; sends `signal_number` after `signal_after` if given; stops it with
-// SIGSTOP for a while if asked; waits at most `limit` for it to end.
+// Starts zav with args; sends `signal_number`, if given, as soon as zav handles it; waits at
+// most `limit` for it to end (a guard against a run that hangs, not a measure).
 Outcome run_zav(const std::vector<std::string>& args, bool with_display,
-                std::optional<std::chrono::milliseconds> signal_after = std::nullopt,
-                int signal_number = SIGTERM, std::optional<Pause> pause = std::nullopt,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
+                std::optional<int> signal_number = std::nullopt,
+                std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) {
   const test::TempFolder folder;
   const fs::path out_path = folder.path() / "zav.out", err_path = folder.path() / "zav.err";
   const pid_t pid = fork();
@@ -166,32 +178,23 @@ Outcome run_zav(const std::vector<std::string>& args, bool with_display,
   }
   Outcome outcome;
   const auto start = std::chrono::steady_clock::now();
-  bool signalled = false, stopped = false, continued = false;
+  bool signalled = false;
   int wstatus = 0;
   for (;;) {
     const pid_t done = waitpid(pid, &wstatus, WNOHANG);
     if (done == pid) break;
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (pause && !stopped && elapsed >= pause->at) {
-      kill(pid, SIGSTOP);
-      stopped = true;
-    }
-    if (pause && stopped && !continued && elapsed >= pause->at + pause->length) {
-      kill(pid, SIGCONT);
-      continued = true;
-    }
-    if (signal_after && !signalled && elapsed >= *signal_after) {
-      kill(pid, signal_number);
+    if (signal_number && !signalled && catches(pid, *signal_number)) {
+      kill(pid, *signal_number);
       signalled = true;
     }
-    if (elapsed > limit) {
+    if (std::chrono::steady_clock::now() - start > limit) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
       outcome.out = read_file(out_path);
       outcome.err = read_file(err_path) + "\n(killed: did not end in time)";
       return outcome;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   outcome.out = read_file(out_path);
@@ -267,34 +270,14 @@ TEST(ZavExecutable, FastRunsWithTheSameTimeWriteTheSameScreenshot) {
 TEST(ZavExecutable, TerminationSignalsEndARunWithItsShutDownAndStatusZero) {
   if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome o = run_zav({"--headless", "--stats"}, false, std::chrono::milliseconds(1000),
-                              signal_number);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Outcome o = run_zav({"--headless", "--stats"}, false, signal_number);
     EXPECT_EQ(o.status, 0) << signal_number << ": " << o.err;
-    EXPECT_LT(seconds, 2.5) << "ends promptly";
-    // Normal mode: 56.42 frames a second on the machine's clock (the start-up counts in the
-    // time, not in the frames).
+    // The run went through its end: the stats line comes last.
     unsigned frames = 0;
     double run_seconds = 0;
-    ASSERT_EQ(std::sscanf(last_line(o.err).c_str(), "%u frames in %lf s", &frames, &run_seconds), 2)
+    EXPECT_EQ(std::sscanf(last_line(o.err).c_str(), "%u frames in %lf s", &frames, &run_seconds), 2)
         << o.err;
-    EXPECT_GT(frames / run_seconds, 45.0) << o.err;
-    EXPECT_LT(frames / run_seconds, 57.5) << o.err;
   }
-}
-
-TEST(ZavExecutable, AfterStopAndContinueGoesOnAtItsPaceWithoutABurst) {
-  if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
-  const Outcome o = run_zav({"--headless", "--seconds", "3", "--stats"}, false, std::nullopt,
-                            SIGTERM, Pause{std::chrono::milliseconds(800), std::chrono::milliseconds(1200)});
-  ASSERT_EQ(o.status, 0) << o.err;
-  unsigned frames = 0;
-  ASSERT_EQ(std::sscanf(last_line(o.err).c_str(), "%u frames", &frames), 1) << o.err;
-  // 1.8 s of running at 56.42 frames a second; catching up the 1.2 s stopped would add 68.
-  EXPECT_LE(frames, 1.8 * 56.42 + 10) << o.err;
-  EXPECT_GE(frames, 1.8 * 56.42 - 30) << o.err;
 }
 
 // Under an address-space limit the saver either runs, or says it ran out of memory in one line

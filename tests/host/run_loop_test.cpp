@@ -5,14 +5,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "host/png_writer.h"
 #include "host/termination_signals.h"
 #include "machine/machine.h"
+#include "fake_time.h"
 #include "png_reader.h"
 #include "stand_in_program.h"
 #include "support/temp_folder.h"
@@ -24,10 +27,9 @@ using testing::Picture;
 using testing::StandInProgram;
 
 // A screen that records what the run does with it; a test may act on the input at a pump, or
-// make each present take a while. Its calls come from the present thread.
+// hold a present until it lets it go. Its calls come from the present thread.
 struct FakeScreen final : Screen {
   bool can_open = true;
-  std::chrono::milliseconds present_time{0};
   std::atomic<int> opens = 0;
   std::atomic<int> presents = 0;
   std::atomic<int> pumps = 0;
@@ -35,6 +37,18 @@ struct FakeScreen final : Screen {
   std::atomic<bool> stopped = false;
   std::atomic<int> last_line = -1;  // the white line of the last picture presented
   std::function<void(InputSink&, int pump)> on_pump;
+  // Held: the first present waits until release() (or, should the run never get there, a
+  // long while, noted in held_too_long).
+  bool hold_first_present = false;
+  std::atomic<bool> held_too_long = false;
+
+  void release() {
+    {
+      std::lock_guard lock(hold_mutex);
+      released = true;
+    }
+    hold_wake.notify_all();
+  }
 
   bool open(std::string& error) override {
     ++opens;
@@ -42,12 +56,16 @@ struct FakeScreen final : Screen {
     return can_open;
   }
   void present(std::span<const uint32_t> picture) override {
-    ++presents;
+    if (++presents == 1 && hold_first_present) {
+      std::unique_lock lock(hold_mutex);
+      if (!hold_wake.wait_for(lock, std::chrono::seconds(30), [this] { return released; })) {
+        held_too_long = true;
+      }
+    }
     last_line = -1;
     for (int y = 0; y < 400; ++y) {
       if (picture[static_cast<std::size_t>(y) * 640] == testing::stand_in_white) last_line = y;
     }
-    if (present_time.count() > 0) std::this_thread::sleep_for(present_time);
   }
   void pump_events(InputSink& input) override {
     const int pump = ++pumps;
@@ -55,13 +73,12 @@ struct FakeScreen final : Screen {
   }
   void stop_drawing() override { stopped = true; }
   void close() override { ++closes; }
-};
 
-machine::MachineOptions machine_with(machine::Pacing pacing) {
-  machine::MachineOptions options;
-  options.clock.pacing = pacing;
-  return options;
-}
+ private:
+  std::mutex hold_mutex;
+  std::condition_variable hold_wake;
+  bool released = false;
+};
 
 // The line drawn white in a stand-in screenshot (-1: none, -2: more than one).
 int white_line(const Picture& picture) {
@@ -77,9 +94,18 @@ int white_line(const Picture& picture) {
   return found;
 }
 
+RunSettings inline_settings() {
+  RunSettings settings;
+  settings.present_mode = PresentMode::inline_calls;
+  return settings;
+}
+
+constexpr PresentMode both_modes[] = {PresentMode::inline_calls, PresentMode::own_thread};
+
 TEST(RunLoop, FramesLimitEndsTheRunWithTheScreenshotOfThatFrame) {
   for (uint64_t frames : {1u, 7u, 150u}) {
-    machine::Machine machine(machine_with(machine::Pacing::virtual_time));
+    testing::FakeTime time;
+    machine::Machine machine(time.machine(machine::Pacing::virtual_time));
     StandInProgram program;
     RunSettings settings;
     settings.frames = frames;
@@ -101,138 +127,179 @@ TEST(RunLoop, FramesLimitEndsTheRunWithTheScreenshotOfThatFrame) {
 }
 
 TEST(RunLoop, TerminationSignalEndsTheRunWithinAFrameAfterTheShutDown) {
-  install_termination_signals();
-  clear_termination_request();
-  machine::Machine machine(machine_with(machine::Pacing::virtual_time));
-  StandInProgram program;
-  program.after_frame = [](int frame) {
-    if (frame == 5) raise(SIGTERM);
-  };
-  FakeScreen screen;
-  RunSettings settings;
-  const test::TempFolder folder;
-  const std::filesystem::path shot = folder.path() / "signal.png";
-  settings.screenshot = png_screenshot(shot);
-  const RunReport report = run_program(machine, program.entry(), settings, &screen);
-  clear_termination_request();
+  for (const PresentMode mode : both_modes) {
+    install_termination_signals();
+    clear_termination_request();
+    testing::FakeTime time;
+    machine::Machine machine(time.machine(machine::Pacing::virtual_time));
+    StandInProgram program;
+    program.after_frame = [](int frame) {
+      if (frame == 5) raise(SIGTERM);
+    };
+    FakeScreen screen;
+    RunSettings settings;
+    settings.present_mode = mode;
+    const test::TempFolder folder;
+    const std::filesystem::path shot = folder.path() / "signal.png";
+    settings.screenshot = png_screenshot(shot);
+    const RunReport report = run_program(machine, program.entry(), settings, &screen);
+    clear_termination_request();
 
-  EXPECT_EQ(report.status, 0);
-  EXPECT_EQ(exit_status(report), 0);
-  EXPECT_TRUE(program.shut_down);
-  EXPECT_LE(program.frames_shown, 6);
-  EXPECT_TRUE(screen.stopped) << "a daemon's window is left alone after its SIGTERM";
-  EXPECT_EQ(white_line(testing::read_png(shot)), 5);
+    EXPECT_EQ(report.status, 0);
+    EXPECT_EQ(exit_status(report), 0);
+    EXPECT_TRUE(program.shut_down);
+    EXPECT_EQ(program.frames_shown, 6) << "ESC is seen at the next frame";
+    EXPECT_TRUE(screen.stopped) << "a daemon's window is left alone after its SIGTERM";
+    EXPECT_EQ(white_line(testing::read_png(shot)), 5);
+  }
 }
 
-TEST(RunLoop, WindowOpensOnlyWhenTheGraphicsDisplayGoesOn) {
-  machine::Machine machine;
-  StandInProgram program;
-  program.graphics = false;
-  FakeScreen screen;
-  const RunReport report = run_program(machine, program.entry(), {}, &screen);
-  EXPECT_EQ(report.status, 0);
-  EXPECT_EQ(screen.opens, 0);
+TEST(RunLoop, WindowOpensWithTheFirstFrameOnShow) {
+  for (const PresentMode mode : both_modes) {
+    RunSettings settings;
+    settings.present_mode = mode;
+    // Only the usage text: no display at all.
+    StandInProgram usage;
+    usage.graphics = false;
+    // The display on and off again without a frame: a program that could not load its data.
+    StandInProgram gives_up;
+    gives_up.stop_after_frames = 0;
+    for (StandInProgram* program : {&usage, &gives_up}) {
+      machine::Machine machine;
+      FakeScreen screen;
+      const RunReport report = run_program(machine, program->entry(), settings, &screen);
+      EXPECT_EQ(report.status, 0);
+      EXPECT_EQ(screen.opens, 0) << "no window is mapped";
+      EXPECT_EQ(screen.closes, 1) << "what was prepared is given up";
+    }
 
-  machine::Machine machine2;
-  StandInProgram program2;
-  program2.stop_after_frames = 3;
-  const RunReport report2 = run_program(machine2, program2.entry(), {}, &screen);
-  EXPECT_EQ(screen.opens, 1);
-  EXPECT_EQ(report2.frames, 3u);
+    machine::Machine machine;
+    StandInProgram program;
+    program.stop_after_frames = 3;
+    FakeScreen screen;
+    const RunReport report = run_program(machine, program.entry(), settings, &screen);
+    EXPECT_EQ(screen.opens, 1);
+    EXPECT_EQ(report.frames, 3u);
+  }
 }
 
 TEST(RunLoop, NoWindowSaysSoAndStillShutsTheMachineDown) {
-  machine::Machine machine;
+  testing::FakeTime time;
+  machine::Machine machine(time.machine(machine::Pacing::real));
   StandInProgram program;
   FakeScreen screen;
   screen.can_open = false;
-  const RunReport report = run_program(machine, program.entry(), {}, &screen);
+  const test::TempFolder folder;
+  RunSettings settings = inline_settings();
+  settings.screenshot = png_screenshot(folder.path() / "none.png");
+  const RunReport report = run_program(machine, program.entry(), settings, &screen);
   EXPECT_TRUE(program.shut_down);
-  // The machine goes on while the window opens; the failure then ends the run.
-  EXPECT_LT(program.frames_shown, program.stop_after_frames);
+  EXPECT_EQ(program.frames_shown, 1) << "the first frame opens the window; then ESC is seen";
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0], "zav: cannot open a window: no display here");
   EXPECT_EQ(exit_status(report), 1);
+  EXPECT_EQ(folder.count(), 0u) << "no screenshot without a window";
 }
 
 TEST(RunLoop, ClosingTheWindowEndsTheRunAsEscDoes) {
-  machine::Machine machine;  // virtual clock: one present per 17.7 ms of wall time at most
+  testing::FakeTime time;
+  machine::Machine machine(time.machine(machine::Pacing::real));
   StandInProgram program;
   FakeScreen screen;
   screen.on_pump = [](InputSink& input, int pump) {
     if (pump == 3) input.close_requested();
   };
-  const RunReport report = run_program(machine, program.entry(), {}, &screen);
+  const RunReport report = run_program(machine, program.entry(), inline_settings(), &screen);
   EXPECT_EQ(exit_status(report), 0);
   EXPECT_TRUE(program.shut_down);
-  EXPECT_GE(screen.pumps, 3);
+  EXPECT_EQ(screen.pumps, 3) << "nothing more is presented once the run ends";
+  EXPECT_EQ(program.frames_shown, 4) << "pumped at the retraces before frames 2, 3 and 4";
   EXPECT_EQ(screen.closes, 1) << "the screen is given up once the run is over";
 }
 
 TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
-  machine::Machine machine(machine_with(machine::Pacing::real));
-  StandInProgram program;
-  FakeScreen screen;
-  screen.on_pump = [&](InputSink& input, int pump) {
-    if (pump == 4) {
-      input.key_down(0x00);
-      input.key_up(0x00);  // a tap: the program still sees it at its next look
-      input.key_down(0x00);
+  for (const PresentMode mode : both_modes) {
+    testing::FakeTime time;
+    machine::Machine machine(time.machine(machine::Pacing::real));
+    StandInProgram program;
+    FakeScreen screen;
+    screen.on_pump = [&](InputSink& input, int pump) {
+      if (pump == 4) {
+        input.key_down(esc_key);
+        input.key_up(esc_key);  // a tap: the program still sees it at its next look
+        input.key_down(esc_key);
+      }
+    };
+    // The key reaches the machine at a retrace, before the program shows the frame it drew
+    // last; it then sees ESC once that frame is on show, and stops.
+    int frame_at_esc = -1;
+    program.after_frame = [&](int frame) {
+      if (frame_at_esc < 0 && (machine.read8(0, 0x052A) & 1) != 0) frame_at_esc = frame - 1;
+    };
+    RunSettings settings;
+    settings.present_mode = mode;
+    const test::TempFolder folder;
+    const std::filesystem::path shot = folder.path() / "esc.png";
+    settings.screenshot = png_screenshot(shot);
+    const RunReport report = run_program(machine, program.entry(), settings, &screen);
+    EXPECT_EQ(report.status, 0);
+    EXPECT_TRUE(program.shut_down);
+    if (mode == PresentMode::inline_calls) {
+      EXPECT_EQ(frame_at_esc, 4);  // pumped at the retraces before frames 2 to 5
     }
-  };
-  // The key reaches the machine at a retrace, before the program shows the frame it drew
-  // last; it then sees ESC once that frame is on show, and stops.
-  int frame_at_esc = -1;
-  program.after_frame = [&](int frame) {
-    if (frame_at_esc < 0 && (machine.read8(0, 0x052A) & 1) != 0) frame_at_esc = frame - 1;
-  };
-  RunSettings settings;
-  const test::TempFolder folder;
-  const std::filesystem::path shot = folder.path() / "esc.png";
-  settings.screenshot = png_screenshot(shot);
-  const RunReport report = run_program(machine, program.entry(), settings, &screen);
-  EXPECT_EQ(report.status, 0);
-  EXPECT_TRUE(program.shut_down);
-  EXPECT_GE(frame_at_esc, 1);
-  EXPECT_EQ(white_line(testing::read_png(shot)), frame_at_esc);
+    EXPECT_GE(frame_at_esc, 1);
+    EXPECT_EQ(white_line(testing::read_png(shot)), frame_at_esc);
+  }
 }
 
-TEST(RunLoop, RealPacingPresentsEveryRetraceAndKeepsTheDisplayRate) {
-  machine::Machine machine(machine_with(machine::Pacing::real));
-  StandInProgram program;
-  FakeScreen screen;
-  RunSettings settings;
-  settings.frames = 30;
-  const RunReport report = run_program(machine, program.entry(), settings, &screen);
-  EXPECT_EQ(report.frames, 30u);
-  EXPECT_GE(screen.presents, 29);
-  EXPECT_LE(screen.presents, 31);
-  EXPECT_EQ(report.presented, static_cast<uint64_t>(screen.presents.load()));
-  // 30 refreshes of 17.72 ms: about 0.53 s; a generous window for a busy machine.
-  EXPECT_GT(report.seconds, 0.45);
-  EXPECT_LT(report.seconds, 2.0);
+TEST(RunLoop, RealPacingPresentsEveryRetraceAtTheDisplaysRate) {
+  for (const PresentMode mode : both_modes) {
+    testing::FakeTime time;
+    machine::Machine machine(time.machine(machine::Pacing::real));
+    StandInProgram program;
+    FakeScreen screen;
+    RunSettings settings;
+    settings.present_mode = mode;
+    settings.frames = 30;
+    const RunReport report = run_program(machine, program.entry(), settings, &screen);
+    EXPECT_EQ(report.frames, 30u);
+    // A present at each retrace from the one after the first frame: frames 1 to 29.
+    if (mode == PresentMode::inline_calls) {
+      EXPECT_EQ(screen.presents, 29);
+    } else {
+      EXPECT_GE(screen.presents, 1);
+      EXPECT_LE(screen.presents, 29);
+    }
+    EXPECT_EQ(report.presented, static_cast<uint64_t>(screen.presents.load()));
+    EXPECT_EQ(screen.last_line, 29) << "the newest picture posted reaches the screen";
+    // 30 refreshes of the machine's clock, on the test's own time.
+    EXPECT_NEAR(report.seconds, 30 * testing::display_period_s, 1.5 * testing::display_period_s);
+  }
 }
 
 TEST(RunLoop, SlowScreenNeverHoldsTheMachineBackAndShowsTheNewestPicture) {
-  machine::Machine machine(machine_with(machine::Pacing::real));
+  testing::FakeTime time;
+  machine::Machine machine(time.machine(machine::Pacing::real));
   StandInProgram program;
   FakeScreen screen;
-  screen.present_time = std::chrono::milliseconds(60);  // three and more refreshes a present
+  // The first present lasts until the machine has shown its last frame.
+  screen.hold_first_present = true;
+  program.after_frame = [&](int frame) {
+    if (frame == 40) screen.release();
+  };
   RunSettings settings;
   settings.frames = 40;
   const RunReport report = run_program(machine, program.entry(), settings, &screen);
+  EXPECT_FALSE(screen.held_too_long) << "the machine waited for the screen";
   EXPECT_EQ(report.frames, 40u);
-  // 40 refreshes: 0.71 s at the display's rate, where waiting for each present would take 2.4 s.
-  EXPECT_LT(report.seconds, 1.6);
-  EXPECT_LT(screen.presents, 25) << "pictures the screen had no time for are skipped";
-  EXPECT_GE(screen.presents, 5);
+  EXPECT_LE(screen.presents, 3) << "pictures the screen had no time for are skipped";
   EXPECT_EQ(report.presented, static_cast<uint64_t>(screen.presents.load()));
-  // The last present showed the newest picture handed over: the frame on show at the end.
-  EXPECT_GE(screen.last_line, 39);
+  EXPECT_EQ(screen.last_line, 39) << "the newest picture posted is shown at the end";
 }
 
 TEST(RunLoop, UnchangedPictureIsNotHandedOverAgain) {
-  // Shows one frame, waits twenty refreshes, changes one colour, waits five more.
+  // Shows one frame, waits twenty refreshes, changes one colour, waits five more, draws a line
+  // into the page on show, waits five more.
   auto still = [](machine::Machine& m, int, const char* const*) {
     auto wait_retrace = [&m] {
       while ((m.in(0xA0) & 0x20) != 0) {
@@ -250,64 +317,99 @@ TEST(RunLoop, UnchangedPictureIsNotHandedOverAgain) {
     m.out(0xA8, 0);
     m.out(0xAC, 15);
     for (int i = 0; i < 5; ++i) wait_retrace();
-    m.fill(0xA800, 0, 0xFF, 80);  // the page on show drawn into
+    m.fill(0xA800, 0, 0xFF, 80);
     for (int i = 0; i < 5; ++i) wait_retrace();
     return 0;
   };
-  machine::Machine machine(machine_with(machine::Pacing::real));
-  FakeScreen screen;
-  const RunReport report = run_program(machine, still, {}, &screen);
-  EXPECT_EQ(screen.presents, 3) << "the first picture, the new colour, the new line";
-  EXPECT_EQ(report.frames, 1u);
-  EXPECT_EQ(report.presented, 1u) << "three pictures of one frame";
+  for (const PresentMode mode : both_modes) {
+    testing::FakeTime time;
+    machine::Machine machine(time.machine(machine::Pacing::real));
+    FakeScreen screen;
+    RunSettings settings;
+    settings.present_mode = mode;
+    const RunReport report = run_program(machine, still, settings, &screen);
+    if (mode == PresentMode::inline_calls) {
+      EXPECT_EQ(screen.presents, 3) << "the first picture, the new colour, the new line";
+    } else {
+      EXPECT_LE(screen.presents, 3);  // pictures posted close together may replace each other
+    }
+    EXPECT_EQ(report.frames, 1u);
+    EXPECT_EQ(report.presented, 1u) << "pictures of one frame";
+  }
 }
 
 TEST(RunLoop, InlinePresentsOnTheMachinesThread) {
-  machine::Machine machine(machine_with(machine::Pacing::real));
+  testing::FakeTime time;
+  machine::Machine machine(time.machine(machine::Pacing::real));
   StandInProgram program;
   FakeScreen screen;
   const auto machine_thread = std::this_thread::get_id();
   bool elsewhere = false;
   screen.on_pump = [&](InputSink&, int) { elsewhere |= std::this_thread::get_id() != machine_thread; };
-  RunSettings settings;
+  RunSettings settings = inline_settings();
   settings.frames = 10;
-  settings.present_mode = PresentMode::inline_calls;
   const RunReport report = run_program(machine, program.entry(), settings, &screen);
   EXPECT_FALSE(elsewhere);
-  EXPECT_GE(report.presented, 9u);
+  EXPECT_EQ(report.presented, 9u);
+  EXPECT_EQ(screen.pumps, 9);
   EXPECT_EQ(screen.closes, 1);
 }
 
 TEST(RunLoop, WithoutRetraceWaitsPresentsAtTheDisplayRateNotPerFrame) {
   for (machine::Pacing pacing : {machine::Pacing::real, machine::Pacing::virtual_time}) {
-    machine::Machine machine(machine_with(pacing));
+    testing::FakeTime time;
+    machine::Machine machine(time.machine(pacing));
     StandInProgram program;
     program.wait_for_retrace = false;
+    program.after_frame = [&](int) { time.advance(1'000'000); };  // a thousand frames a second
     FakeScreen screen;
-    RunSettings settings;
+    RunSettings settings = inline_settings();
     settings.seconds = 0.3;
     const RunReport report = run_program(machine, program.entry(), settings, &screen);
     EXPECT_TRUE(program.shut_down);
-    EXPECT_GT(report.frames, 100u) << "drawing is not held back";
-    const double refreshes = report.seconds / 0.017723;
-    EXPECT_LE(screen.presents, refreshes + 2);
-    EXPECT_GE(screen.presents, refreshes / 3) << "the picture still moves";
+    EXPECT_EQ(report.frames, 301u) << "drawing is not held back";
+    // One present a refresh (17.72 ms) from the first frame on: 0.3 s holds 17 of them.
+    EXPECT_EQ(screen.presents, 17);
+    if (pacing == machine::Pacing::virtual_time) {
+      // The machine's time went on with the frames, as the host measured them.
+      EXPECT_EQ(machine.clock().now_ns(), 300'000'000u);
+    }
   }
 }
 
-TEST(RunLoop, SecondsLimitIsWallClock) {
-  machine::Machine machine(machine_with(machine::Pacing::real));
+TEST(RunLoop, SecondsLimitIsTheHostsTime) {
+  testing::FakeTime time;
+  machine::Machine machine(time.machine(machine::Pacing::real));
   StandInProgram program;
   RunSettings settings;
   settings.seconds = 0.25;
-  const auto start = std::chrono::steady_clock::now();
   const RunReport report = run_program(machine, program.entry(), settings, nullptr);
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_TRUE(program.shut_down);
-  EXPECT_GE(elapsed, 0.25);
-  EXPECT_LT(elapsed, 1.0);
+  EXPECT_GE(report.seconds, 0.25);
+  EXPECT_LT(report.seconds, 0.25 + 2 * testing::display_period_s);
   // 56.42 frames a second.
-  EXPECT_NEAR(static_cast<double>(report.frames), 0.25 * 56.42, 4.0);
+  EXPECT_NEAR(static_cast<double>(report.frames), 0.25 / testing::display_period_s, 1.0);
+}
+
+TEST(RunLoop, AfterAPauseGoesOnAtItsPaceWithoutABurst) {
+  // The process stopped for 1.2 s (SIGSTOP, a suspended laptop) 0.8 s into a run of 3 s.
+  testing::FakeTime time;
+  const int64_t start = time.now;
+  bool paused = false;
+  time.on_sleep = [&](int64_t until) {
+    if (!paused && until - start >= 800'000'000) {
+      paused = true;
+      time.advance(1'200'000'000);
+    }
+  };
+  machine::Machine machine(time.machine(machine::Pacing::real));
+  StandInProgram program;
+  RunSettings settings;
+  settings.seconds = 3;
+  const RunReport report = run_program(machine, program.entry(), settings, nullptr);
+  EXPECT_TRUE(paused);
+  // 1.8 s of running at 56.42 frames a second; catching up the 1.2 s stopped would add 68.
+  EXPECT_NEAR(static_cast<double>(report.frames), 1.8 / testing::display_period_s, 4.0);
 }
 
 TEST(RunLoop, ProgramStatusAndTerminationPassThrough) {

@@ -1,0 +1,120 @@
+// The two presenters, apart from a run: what reaches the screen, what comes back from it.
+#include "host/presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zav::host {
+namespace {
+
+// Keeps the first pixel of every picture presented, and hands on the keys it is given to
+// press at its pumps. Called from the present thread.
+struct ListScreen final : Screen {
+  std::mutex mutex;
+  bool can_open = true;
+  std::vector<uint32_t> shown;
+  std::vector<uint8_t> keys;  // pressed at the next pump
+  bool stopped = false;
+  int closes = 0;
+
+  bool open(std::string& error) override {
+    if (!can_open) error = "not here";
+    return can_open;
+  }
+  void present(std::span<const uint32_t> picture) override {
+    std::lock_guard lock(mutex);
+    shown.push_back(picture[0]);
+  }
+  void pump_events(InputSink& input) override {
+    std::lock_guard lock(mutex);
+    for (uint8_t key : keys) input.key_down(key);
+    keys.clear();
+  }
+  void stop_drawing() override { stopped = true; }
+  void close() override { ++closes; }
+};
+
+struct Keys final : InputSink {
+  std::vector<uint8_t> down;
+  void key_down(uint8_t code) override { down.push_back(code); }
+  void key_up(uint8_t) override {}
+  void type_key(uint16_t) override {}
+  void press_break() override {}
+  void close_requested() override {}
+};
+
+void post(Presenter& presenter, uint32_t pixel, uint64_t frame) {
+  presenter.back()[0] = pixel;
+  presenter.post(frame);
+}
+
+TEST(Presenter, TheLastPicturePostedIsShownAndFramesAreCountedOnce) {
+  for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
+    ListScreen screen;
+    const auto presenter = make_presenter(screen, mode);
+    presenter->start();
+    std::string error;
+    ASSERT_TRUE(presenter->open(error));
+    post(*presenter, 1, 1);
+    post(*presenter, 2, 1);  // the same frame again (a new colour)
+    post(*presenter, 3, 2);
+    presenter->close();
+    ASSERT_FALSE(screen.shown.empty());
+    EXPECT_EQ(screen.shown.back(), 3u);
+    EXPECT_LE(screen.shown.size(), 3u);
+    EXPECT_LE(presenter->frames_presented(), 2u);
+    EXPECT_GE(presenter->frames_presented(), 1u);
+    if (mode == PresentMode::inline_calls) {
+      EXPECT_EQ(screen.shown, (std::vector<uint32_t>{1, 2, 3}));
+      EXPECT_EQ(presenter->frames_presented(), 2u);
+    }
+    EXPECT_EQ(screen.closes, 1);
+  }
+}
+
+TEST(Presenter, OnItsThreadAWindowThatCannotOpenIsToldLater) {
+  ListScreen screen;
+  screen.can_open = false;
+  const auto presenter = make_presenter(screen, PresentMode::own_thread);
+  presenter->start();
+  std::string error;
+  EXPECT_TRUE(presenter->open(error)) << "the machine goes on while the window opens";
+  // Waits for the present thread (a guard of many seconds against a hang, not a measure).
+  for (int i = 0; i < 10'000 && !presenter->open_failed(error); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(error, "not here");
+  presenter->close();
+  EXPECT_TRUE(screen.shown.empty());
+  EXPECT_EQ(screen.closes, 1);
+}
+
+TEST(Presenter, EventsComeBackInOrderAndNothingIsDrawnAfterStop) {
+  for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
+    ListScreen screen;
+    screen.keys = {0x1D, 0x2F, 0x00};
+    const auto presenter = make_presenter(screen, mode);
+    presenter->start();
+    std::string error;
+    ASSERT_TRUE(presenter->open(error));
+    post(*presenter, 1, 1);
+    Keys keys;
+    for (int i = 0; i < 10'000 && keys.down.size() < 3; ++i) {
+      presenter->deliver(keys);
+      if (keys.down.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(keys.down, (std::vector<uint8_t>{0x1D, 0x2F, 0x00}));
+    presenter->stop_drawing();
+    post(*presenter, 9, 2);
+    presenter->close();
+    EXPECT_TRUE(screen.stopped);
+    EXPECT_NE(screen.shown.back(), 9u) << "the window is left alone after the stop";
+  }
+}
+
+}  // namespace
+}  // namespace zav::host
