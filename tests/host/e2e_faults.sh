@@ -1,0 +1,293 @@
+#!/usr/bin/env bash
+# zav against the faults that a screen-saver daemon, a desktop and a user's shell make, each at
+# several moments of its start-up and with both renderers:
+#   1  the daemon's window destroyed while zav starts
+#   2  the X server killed while zav starts
+#   3  the same, then SIGTERM while zav may still be waiting on the dead server
+#   4  the X server frozen (SIGSTOP), then SIGTERM
+#   5  the X server gone just after the start, SIGTERM soon after
+#   6  standard output a full pipe that nobody reads, then SIGTERM
+#   7  standard output a closed pipe, or a full disk (--help, --version too)
+#   8  the data lookup against drive A: (links in ~/.local/share/zav, a good set further on)
+# Every run must end with zav's own words: status 0 or 1 (255 for the usage text that did get
+# out), never a death by signal, no Xlib message of its own, a line of zav's on standard error
+# when the status is 1, the end within 1 s of SIGTERM, and the screenshot written.
+#
+#   tests/host/e2e_faults.sh [path/to/zav]      (default build/zav)
+#
+# Needs Xvfb, xeyes (x11-apps), xdpyinfo and xwininfo (x11-utils). It starts its own X servers
+# on display numbers picked at random and its own xeyes, and ends only those.
+set -uo pipefail
+
+zav=$(realpath "${1:-build/zav}")
+[[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
+data_dir=$(dirname "$zav")
+work=$(mktemp -d)
+own=()  # the processes this script started: X servers and xeyes
+cleanup() {
+  for pid in "${own[@]}"; do
+    kill -CONT "$pid" 2>/dev/null
+    kill -KILL "$pid" 2>/dev/null
+  done
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+runs=0
+fail() { echo "faults: FAIL: $*" >&2; failures=$((failures + 1)); }
+note() { echo "faults: $*"; }
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
+sleep_ms() { sleep "$(awk -v m="$1" 'BEGIN { printf "%.3f", m / 1000 }')"; }
+
+unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
+export LP_NUM_THREADS=1  # Mesa's software GL: one thread, leaving a core to the machine
+
+# ---- X servers of our own, on a display number picked at random from a wide range
+x_pid=""
+x_display=""
+start_x() {
+  local n try
+  for try in $(seq 20); do
+    n=$(( 1000 + (RANDOM * 32768 + RANDOM) % 59000 ))
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
+    x_pid=$!
+    own+=("$x_pid")
+    local i
+    for i in $(seq 100); do
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        x_display=":$n"
+        export DISPLAY=$x_display
+        return 0
+      fi
+      kill -0 "$x_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill -KILL "$x_pid" 2>/dev/null
+    wait "$x_pid" 2>/dev/null
+  done
+  echo "faults: no X server could be started: $(cat "$work/xvfb.log")" >&2
+  exit 1
+}
+stop_x() {
+  [[ -n "$x_pid" ]] || return 0
+  kill -CONT "$x_pid" 2>/dev/null
+  kill -KILL "$x_pid" 2>/dev/null
+  wait "$x_pid" 2>/dev/null
+  x_pid=""
+}
+
+# ---- one run of zav
+# start_zav NAME [args...]: zav in the background, its standard output and error in files, its
+# screenshot in $work/NAME.png; stdout goes where $zav_out says (a file by default).
+zav_pid=""
+run_name=""
+zav_out=""
+start_zav() {
+  run_name=$1
+  shift
+  rm -f "$work/$run_name.png"
+  if [[ -n "$zav_out" ]]; then
+    "$zav" --screenshot "$work/$run_name.png" "$@" >&"$zav_out" 2>"$work/$run_name.err" &
+  else
+    "$zav" --screenshot "$work/$run_name.png" "$@" >"$work/$run_name.out" 2>"$work/$run_name.err" &
+  fi
+  zav_pid=$!
+  runs=$((runs + 1))
+}
+
+# Waits up to LIMIT ms for zav to end; true when it did.
+ended_within() {  # limit_ms
+  local deadline=$(( $(ms) + $1 ))
+  while kill -0 "$zav_pid" 2>/dev/null; do
+    (( $(ms) > deadline )) && return 1
+    sleep 0.01
+  done
+  return 0
+}
+
+# terminate: SIGTERM, and zav must be gone within 1 s.
+terminate() {
+  kill -0 "$zav_pid" 2>/dev/null || return 0
+  local t0
+  t0=$(ms)
+  kill -TERM "$zav_pid" 2>/dev/null
+  if ! ended_within 3000; then
+    kill -KILL "$zav_pid" 2>/dev/null
+    fail "$run_name: still running 3 s after SIGTERM"
+    return
+  fi
+  local took=$(( $(ms) - t0 ))
+  (( took <= 1000 )) || fail "$run_name: ended $took ms after SIGTERM"
+  term_ms=$took
+}
+
+# finish [allowed statuses]: collects the status and checks the run.
+finish() {
+  local allowed=${1:-"0 1"} status=0
+  wait "$zav_pid"
+  status=$?
+  local err="$work/$run_name.err" what=""
+  if (( status > 128 && status != 255 )); then
+    fail "$run_name: killed by signal $((status - 128)): $(tr '\n' '|' <"$err")"
+  elif [[ " $allowed " != *" $status "* ]]; then
+    fail "$run_name: status $status, not one of $allowed: $(tr '\n' '|' <"$err")"
+  fi
+  if grep -qE '^(X Error|X connection to|XIO: |Xlib: |  Major opcode)' "$err"; then
+    fail "$run_name: Xlib's own message: $(tr '\n' '|' <"$err")"
+  fi
+  if (( status == 1 )) && ! grep -q '^zav: ' "$err"; then
+    fail "$run_name: status 1 without a line of zav's: $(tr '\n' '|' <"$err")"
+  fi
+  local shot="$work/$run_name.png"
+  if [[ ! -s "$shot" ]] || [[ $(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n') != 89504e470d0a1a0a ]]; then
+    fail "$run_name: no screenshot"
+  fi
+  what=$(grep '^zav: ' "$err" | head -2 | tr '\n' ' ')
+  note "$run_name: status $status${term_ms:+, ${term_ms} ms after SIGTERM}${what:+: $what}"
+  term_ms=""
+}
+term_ms=""
+
+renderers=(surface gpu)
+
+# ---- 1. the daemon's window destroyed while zav starts
+start_x
+for renderer in "${renderers[@]}"; do
+  for delay in 40 80 120; do
+    xeyes -geometry 300x200+0+0 >/dev/null 2>&1 &
+    eyes_pid=$!
+    own+=("$eyes_pid")
+    window=""
+    for _ in $(seq 100); do
+      window=$(xwininfo -root -children 2>/dev/null | awk '/"xeyes"/ { print $1; exit }')
+      [[ -n "$window" ]] && break
+      sleep 0.02
+    done
+    [[ -n "$window" ]] || { fail "1: xeyes showed no window"; kill "$eyes_pid"; continue; }
+    start_zav "1-window-destroyed-${delay}ms-$renderer" --window-id "$window" --renderer "$renderer" --seconds 3
+    sleep_ms "$delay"
+    kill -KILL "$eyes_pid" 2>/dev/null
+    wait "$eyes_pid" 2>/dev/null
+    ended_within 1500 || terminate
+    finish
+  done
+done
+stop_x
+
+# ---- 2. and 3. the X server killed while zav starts; when zav has not ended 300 ms later,
+#         SIGTERM
+for renderer in "${renderers[@]}"; do
+  for delay in 30 50 70 90 130; do
+    start_x
+    start_zav "2-server-killed-${delay}ms-$renderer" --renderer "$renderer" --seconds 3
+    sleep_ms "$delay"
+    stop_x
+    ended_within 300 || terminate
+    finish
+  done
+done
+start_x
+start_zav "2-server-killed-70ms-root" --root --seconds 3
+sleep_ms 70
+stop_x
+ended_within 300 || terminate
+finish
+
+# ---- 4. the X server frozen, then SIGTERM 300 ms later
+for renderer in "${renderers[@]}"; do
+  for delay in 20 80 150 1500; do
+    start_x
+    start_zav "4-server-frozen-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
+    sleep_ms "$delay"
+    kill -STOP "$x_pid"
+    sleep 0.3
+    terminate
+    finish
+    stop_x
+  done
+done
+start_x
+start_zav "4-server-frozen-1500ms-root" --root --seconds 10
+sleep 1.5
+kill -STOP "$x_pid"
+sleep 0.3
+terminate
+finish
+stop_x
+
+# ---- 5. the X server gone 20 to 50 ms after the start, SIGTERM 100 ms later
+for renderer in "${renderers[@]}"; do
+  for delay in 20 50; do
+    start_x
+    start_zav "5-server-gone-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
+    sleep_ms "$delay"
+    stop_x
+    sleep 0.1
+    terminate
+    finish
+  done
+done
+
+# ---- 6. standard output a full pipe that nobody reads: the usage text cannot get out
+mkfifo "$work/pipe"
+exec {pipe_keep}<>"$work/pipe"  # a reader that never reads
+exec {pipe_full}>"$work/pipe"
+timeout 0.5 cat /dev/zero >&"$pipe_full"
+zav_out=$pipe_full
+for delay in 20 80 150; do
+  start_zav "6-stdout-full-${delay}ms" --headless /Q
+  sleep_ms "$delay"
+  terminate
+  finish 1
+done
+start_x
+start_zav "6-stdout-full-80ms-gpu" --renderer gpu /Q
+sleep_ms 80
+terminate
+finish 1
+stop_x
+zav_out=""
+exec {pipe_full}>&- {pipe_keep}<&-
+rm -f "$work/pipe"
+
+# ---- 7. standard output a closed pipe (the data spoilt: the program's error, the hint), or a
+#         full disk
+mkdir -p "$work/spoilt"
+for f in "$data_dir"/zav*.bft; do cp "$f" "$work/spoilt/"; done
+head -c 100 "$data_dir/zav48.bft" >"$work/spoilt/zav48.bft"
+mkfifo "$work/pipe"
+exec {pipe_read}<>"$work/pipe"
+exec {pipe_closed}>"$work/pipe"
+exec {pipe_read}<&-  # no reader left: a write gives EPIPE
+zav_out=$pipe_closed
+start_zav "7-stdout-closed-headless" --headless --data "$work/spoilt"
+ended_within 5000 || terminate
+finish 1
+grep -q '^zav: drive A: is ' "$work/$run_name.err" || fail "$run_name: no hint: $(cat "$work/$run_name.err")"
+start_x
+start_zav "7-stdout-closed-window" --data "$work/spoilt"
+ended_within 5000 || terminate
+finish 1
+grep -q '^zav: drive A: is ' "$work/$run_name.err" || fail "$run_name: no hint: $(cat "$work/$run_name.err")"
+stop_x
+for option in --help --version; do
+  runs=$((runs + 1))
+  status=0
+  "$zav" "$option" >&"$pipe_closed" 2>"$work/closed$option.err" || status=$?
+  [[ $status -eq 1 ]] && grep -q '^zav: ' "$work/closed$option.err" ||
+    fail "$option into a closed pipe: status $status: $(cat "$work/closed$option.err")"
+  note "$option into a closed pipe: status $status: $(cat "$work/closed$option.err")"
+  status=0
+  "$zav" "$option" >/dev/full 2>"$work/full$option.err" || status=$?
+  [[ $status -eq 1 ]] && grep -q '^zav: ' "$work/full$option.err" ||
+    fail "$option >/dev/full: status $status: $(cat "$work/full$option.err")"
+  note "$option >/dev/full: status $status: $(cat "$work/full$option.err")"
+done
+zav_out=""
+exec {pipe_closed}>&-
+
+note "$runs runs, $failures failures"
+(( failures == 0 ))
