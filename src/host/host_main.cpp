@@ -5,16 +5,20 @@
 
 #include "files/output_file.h"
 #include "host/data_lookup.h"
+#include "host/output_stream.h"
 #include "host/png_writer.h"
 #include "host/run_settings.h"
+#include "host/termination_signals.h"
 
 namespace zav::host {
 
 namespace {
 
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// The status after the program's messages or the help went out: 1 when they could not.
+int after_output(const OutputStream& out, OutputStream& err, int status) {
+  if (out.failure().empty()) return status;
+  err.write("zav: cannot write to standard output: " + out.failure() + "\n");
+  return 1;
 }
 
 }  // namespace
@@ -25,28 +29,26 @@ std::filesystem::path default_data_directory(const std::filesystem::path& execut
 
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
               const ScreenFactory& make_screen, const std::filesystem::path& executable_dir) {
+  OutputStream out(1, termination_requested);
+  OutputStream err(2, termination_requested);
   ParseResult parsed = parse_host_options(args);
   if (!parsed.ok()) {
-    print(stderr, parsed.error + "\n");
+    err.write(parsed.error + "\n");
     return 2;
   }
   const HostOptions& options = parsed.options;
-  if (options.help) {
-    print(stdout, help_text());
-    return 0;
+  if (options.help || options.version) {
+    out.write(options.help ? help_text() : version_text());
+    return after_output(out, err, 0);
   }
-  if (options.version) {
-    print(stdout, version_text());
-    return 0;
-  }
-  for (const std::string& note : parsed.notes) print(stderr, note + "\n");
+  for (const std::string& note : parsed.notes) err.write(note + "\n");
 
   // A screenshot that could never be written is refused before the run, not after it.
   if (!options.screenshot.empty()) {
     if (const std::string problem = files::output_target_problem(options.screenshot);
         !problem.empty()) {
-      print(stderr, "zav: cannot write the screenshot " + options.screenshot.string() + ": " +
-                        problem + "\n");
+      err.write("zav: cannot write the screenshot " + options.screenshot.string() + ": " +
+                problem + "\n");
       return 1;
     }
   }
@@ -58,27 +60,29 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
 
   RunSettings settings = run_settings(options);
   if (!options.screenshot.empty()) settings.screenshot = png_screenshot(options.screenshot);
+  settings.output = [&out](std::string_view text) { out.write(text); };
   const RunReport report = run_program(machine, program, settings, screen.get());
+  const int status = after_output(out, err, exit_status(report));
 
-  for (const std::string& line : report.errors) print(stderr, line + "\n");
-  if (auto note = usage_note(options, report.status)) print(stderr, *note + "\n");
+  for (const std::string& line : report.errors) err.write(line + "\n");
+  if (auto note = usage_note(options, report.status)) err.write(*note + "\n");
   if (options.stats) {
     // What reached a gap of the machine's model, when anything did; the stats line stays last.
     const machine::UnmodelledCounts& gaps = machine.unmodelled();
     if (gaps.total() != 0) {
-      print(stderr, "not modelled: " + std::to_string(gaps.port_reads) + " port reads, " +
-                        std::to_string(gaps.port_writes) + " port writes, " +
-                        std::to_string(gaps.interrupts) + " interrupt calls\n");
+      err.write("not modelled: " + std::to_string(gaps.port_reads) + " port reads, " +
+                std::to_string(gaps.port_writes) + " port writes, " +
+                std::to_string(gaps.interrupts) + " interrupt calls\n");
     }
-    print(stderr, stats_line(report) + "\n");
+    err.write(stats_line(report) + "\n");
   }
   if (report.display_lost) {
     // The libraries' exit handlers would talk to the broken display connection (OpenGL's
     // blocks on it for good): everything is written, so the process ends here.
     std::fflush(nullptr);
-    std::_Exit(exit_status(report));
+    std::_Exit(status);
   }
-  return exit_status(report);
+  return status;
 }
 
 }  // namespace zav::host

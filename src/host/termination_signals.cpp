@@ -26,6 +26,7 @@ void install_termination_signals() {
   // that the run can end.
   action.sa_flags = 0;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool termination_requested() { return termination_flag.load(std::memory_order_relaxed); }

@@ -6,7 +6,9 @@
 namespace zav::host {
 
 // Installs the handlers for the three signals; main does this before anything else. Without
-// SA_RESTART: a blocking call gives way to them (sleeps are resumed by their callers).
+// SA_RESTART: a blocking call gives way to them (sleeps are resumed by their callers). SIGPIPE
+// is ignored as well: a write to a closed pipe fails with EPIPE and is told as such (see
+// output_stream.h) instead of ending the process before its screenshot and its last words.
 void install_termination_signals();
 // True once one of them has arrived.
 bool termination_requested();

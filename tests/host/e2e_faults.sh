@@ -13,13 +13,16 @@
 # out), never a death by signal, no Xlib message of its own, a line of zav's on standard error
 # when the status is 1, the end within 1 s of SIGTERM, and the screenshot written.
 #
-#   tests/host/e2e_faults.sh [path/to/zav]      (default build/zav)
+#   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, all)
 #
 # Needs Xvfb, xeyes (x11-apps), xdpyinfo and xwininfo (x11-utils). It starts its own X servers
 # on display numbers picked at random and its own xeyes, and ends only those.
 set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
+shift
+faults=("${@:-1 2 4 5 6 7}")
+faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
 work=$(mktemp -d)
@@ -154,140 +157,156 @@ term_ms=""
 renderers=(surface gpu)
 
 # ---- 1. the daemon's window destroyed while zav starts
-start_x
-for renderer in "${renderers[@]}"; do
-  for delay in 40 80 120; do
-    xeyes -geometry 300x200+0+0 >/dev/null 2>&1 &
-    eyes_pid=$!
-    own+=("$eyes_pid")
-    window=""
-    for _ in $(seq 100); do
-      window=$(xwininfo -root -children 2>/dev/null | awk '/"xeyes"/ { print $1; exit }')
-      [[ -n "$window" ]] && break
-      sleep 0.02
+fault_1() {
+  start_x
+  for renderer in "${renderers[@]}"; do
+    for delay in 40 80 120; do
+      xeyes -geometry 300x200+0+0 >/dev/null 2>&1 &
+      eyes_pid=$!
+      own+=("$eyes_pid")
+      window=""
+      for _ in $(seq 100); do
+        window=$(xwininfo -root -children 2>/dev/null | awk '/"xeyes"/ { print $1; exit }')
+        [[ -n "$window" ]] && break
+        sleep 0.02
+      done
+      [[ -n "$window" ]] || { fail "1: xeyes showed no window"; kill "$eyes_pid"; continue; }
+      start_zav "1-window-destroyed-${delay}ms-$renderer" --window-id "$window" --renderer "$renderer" --seconds 3
+      sleep_ms "$delay"
+      kill -KILL "$eyes_pid" 2>/dev/null
+      wait "$eyes_pid" 2>/dev/null
+      ended_within 1500 || terminate
+      finish
     done
-    [[ -n "$window" ]] || { fail "1: xeyes showed no window"; kill "$eyes_pid"; continue; }
-    start_zav "1-window-destroyed-${delay}ms-$renderer" --window-id "$window" --renderer "$renderer" --seconds 3
-    sleep_ms "$delay"
-    kill -KILL "$eyes_pid" 2>/dev/null
-    wait "$eyes_pid" 2>/dev/null
-    ended_within 1500 || terminate
-    finish
   done
-done
-stop_x
+  stop_x
+}
 
 # ---- 2. and 3. the X server killed while zav starts; when zav has not ended 300 ms later,
 #         SIGTERM
-for renderer in "${renderers[@]}"; do
-  for delay in 30 50 70 90 130; do
-    start_x
-    start_zav "2-server-killed-${delay}ms-$renderer" --renderer "$renderer" --seconds 3
-    sleep_ms "$delay"
-    stop_x
-    ended_within 300 || terminate
-    finish
+fault_2() {
+  for renderer in "${renderers[@]}"; do
+    for delay in 30 50 70 90 130; do
+      start_x
+      start_zav "2-server-killed-${delay}ms-$renderer" --renderer "$renderer" --seconds 3
+      sleep_ms "$delay"
+      stop_x
+      ended_within 300 || terminate
+      finish
+    done
   done
-done
-start_x
-start_zav "2-server-killed-70ms-root" --root --seconds 3
-sleep_ms 70
-stop_x
-ended_within 300 || terminate
-finish
+  start_x
+  start_zav "2-server-killed-70ms-root" --root --seconds 3
+  sleep_ms 70
+  stop_x
+  ended_within 300 || terminate
+  finish
+}
 
 # ---- 4. the X server frozen, then SIGTERM 300 ms later
-for renderer in "${renderers[@]}"; do
-  for delay in 20 80 150 1500; do
-    start_x
-    start_zav "4-server-frozen-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
-    sleep_ms "$delay"
-    kill -STOP "$x_pid"
-    sleep 0.3
-    terminate
-    finish
-    stop_x
+fault_4() {
+  for renderer in "${renderers[@]}"; do
+    for delay in 20 80 150 1500; do
+      start_x
+      start_zav "4-server-frozen-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
+      sleep_ms "$delay"
+      kill -STOP "$x_pid"
+      sleep 0.3
+      terminate
+      finish
+      stop_x
+    done
   done
-done
-start_x
-start_zav "4-server-frozen-1500ms-root" --root --seconds 10
-sleep 1.5
-kill -STOP "$x_pid"
-sleep 0.3
-terminate
-finish
-stop_x
+  start_x
+  start_zav "4-server-frozen-1500ms-root" --root --seconds 10
+  sleep 1.5
+  kill -STOP "$x_pid"
+  sleep 0.3
+  terminate
+  finish
+  stop_x
+}
 
 # ---- 5. the X server gone 20 to 50 ms after the start, SIGTERM 100 ms later
-for renderer in "${renderers[@]}"; do
-  for delay in 20 50; do
-    start_x
-    start_zav "5-server-gone-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
-    sleep_ms "$delay"
-    stop_x
-    sleep 0.1
-    terminate
-    finish
+fault_5() {
+  for renderer in "${renderers[@]}"; do
+    for delay in 20 50; do
+      start_x
+      start_zav "5-server-gone-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
+      sleep_ms "$delay"
+      stop_x
+      sleep 0.1
+      terminate
+      finish
+    done
   done
-done
+}
 
 # ---- 6. standard output a full pipe that nobody reads: the usage text cannot get out
-mkfifo "$work/pipe"
-exec {pipe_keep}<>"$work/pipe"  # a reader that never reads
-exec {pipe_full}>"$work/pipe"
-timeout 0.5 cat /dev/zero >&"$pipe_full"
-zav_out=$pipe_full
-for delay in 20 80 150; do
-  start_zav "6-stdout-full-${delay}ms" --headless /Q
-  sleep_ms "$delay"
+fault_6() {
+  mkfifo "$work/pipe"
+  exec {pipe_keep}<>"$work/pipe"  # a reader that never reads
+  exec {pipe_full}>"$work/pipe"
+  timeout 0.5 cat /dev/zero >&"$pipe_full"
+  zav_out=$pipe_full
+  for delay in 20 80 150; do
+    start_zav "6-stdout-full-${delay}ms" --headless /Q
+    sleep_ms "$delay"
+    terminate
+    finish 1
+  done
+  start_x
+  start_zav "6-stdout-full-80ms-gpu" --renderer gpu /Q
+  sleep_ms 80
   terminate
   finish 1
-done
-start_x
-start_zav "6-stdout-full-80ms-gpu" --renderer gpu /Q
-sleep_ms 80
-terminate
-finish 1
-stop_x
-zav_out=""
-exec {pipe_full}>&- {pipe_keep}<&-
-rm -f "$work/pipe"
+  stop_x
+  zav_out=""
+  exec {pipe_full}>&- {pipe_keep}<&-
+  rm -f "$work/pipe"
+}
 
 # ---- 7. standard output a closed pipe (the data spoilt: the program's error, the hint), or a
 #         full disk
-mkdir -p "$work/spoilt"
-for f in "$data_dir"/zav*.bft; do cp "$f" "$work/spoilt/"; done
-head -c 100 "$data_dir/zav48.bft" >"$work/spoilt/zav48.bft"
-mkfifo "$work/pipe"
-exec {pipe_read}<>"$work/pipe"
-exec {pipe_closed}>"$work/pipe"
-exec {pipe_read}<&-  # no reader left: a write gives EPIPE
-zav_out=$pipe_closed
-start_zav "7-stdout-closed-headless" --headless --data "$work/spoilt"
-ended_within 5000 || terminate
-finish 1
-grep -q '^zav: drive A: is ' "$work/$run_name.err" || fail "$run_name: no hint: $(cat "$work/$run_name.err")"
-start_x
-start_zav "7-stdout-closed-window" --data "$work/spoilt"
-ended_within 5000 || terminate
-finish 1
-grep -q '^zav: drive A: is ' "$work/$run_name.err" || fail "$run_name: no hint: $(cat "$work/$run_name.err")"
-stop_x
-for option in --help --version; do
-  runs=$((runs + 1))
-  status=0
-  "$zav" "$option" >&"$pipe_closed" 2>"$work/closed$option.err" || status=$?
-  [[ $status -eq 1 ]] && grep -q '^zav: ' "$work/closed$option.err" ||
-    fail "$option into a closed pipe: status $status: $(cat "$work/closed$option.err")"
-  note "$option into a closed pipe: status $status: $(cat "$work/closed$option.err")"
-  status=0
-  "$zav" "$option" >/dev/full 2>"$work/full$option.err" || status=$?
-  [[ $status -eq 1 ]] && grep -q '^zav: ' "$work/full$option.err" ||
-    fail "$option >/dev/full: status $status: $(cat "$work/full$option.err")"
-  note "$option >/dev/full: status $status: $(cat "$work/full$option.err")"
+fault_7() {
+  mkdir -p "$work/spoilt"
+  for f in "$data_dir"/zav*.bft; do cp "$f" "$work/spoilt/"; done
+  head -c 100 "$data_dir/zav48.bft" >"$work/spoilt/zav48.bft"
+  mkfifo "$work/pipe"
+  exec {pipe_read}<>"$work/pipe"
+  exec {pipe_closed}>"$work/pipe"
+  exec {pipe_read}<&-  # no reader left: a write gives EPIPE
+  zav_out=$pipe_closed
+  start_zav "7-stdout-closed-headless" --headless --data "$work/spoilt"
+  ended_within 5000 || terminate
+  finish 1
+  grep -q '^zav: drive A: is ' "$work/$run_name.err" || fail "$run_name: no hint: $(cat "$work/$run_name.err")"
+  start_x
+  start_zav "7-stdout-closed-window" --data "$work/spoilt"
+  ended_within 5000 || terminate
+  finish 1
+  grep -q '^zav: drive A: is ' "$work/$run_name.err" || fail "$run_name: no hint: $(cat "$work/$run_name.err")"
+  stop_x
+  for option in --help --version; do
+    runs=$((runs + 1))
+    status=0
+    "$zav" "$option" >&"$pipe_closed" 2>"$work/closed$option.err" || status=$?
+    [[ $status -eq 1 ]] && grep -q '^zav: ' "$work/closed$option.err" ||
+      fail "$option into a closed pipe: status $status: $(cat "$work/closed$option.err")"
+    note "$option into a closed pipe: status $status: $(cat "$work/closed$option.err")"
+    status=0
+    "$zav" "$option" >/dev/full 2>"$work/full$option.err" || status=$?
+    [[ $status -eq 1 ]] && grep -q '^zav: ' "$work/full$option.err" ||
+      fail "$option >/dev/full: status $status: $(cat "$work/full$option.err")"
+    note "$option >/dev/full: status $status: $(cat "$work/full$option.err")"
+  done
+  zav_out=""
+  exec {pipe_closed}>&-
+}
+
+for fault in "${faults[@]}"; do
+  "fault_$fault"
 done
-zav_out=""
-exec {pipe_closed}>&-
 
 note "$runs runs, $failures failures"
 (( failures == 0 ))
