@@ -23,6 +23,7 @@
 namespace {
 
 constexpr const char* usage = R"(usage:
+  bfnt --help | --version
   bfnt build SOURCE -o FILE.bft     build a pattern file from a text source or a PNG sheet
       for a PNG: [--size WxH] [--transparent C] [--first N] [--count N] [--no-palette]
                  [--palette OTHER.bft]
@@ -170,9 +171,9 @@ int build(int argc, char** argv) {
     if (const auto c = a.get("--count")) s.count = to_int("--count", *c, 1, 65536);
     if (a.has("--no-palette")) s.palette = false;
     if (const auto other = a.get("--palette")) s.colours = palette_of(*other);
-    std::string warning;
-    file = bfnt::import_pattern_sheet(bfnt::read_colour_png(source), source, s, &warning);
-    if (!warning.empty()) std::fprintf(stderr, "bfnt: warning: %s\n", warning.c_str());
+    std::vector<std::string> warnings;
+    file = bfnt::import_pattern_sheet(bfnt::read_colour_png(source), source, s, &warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "bfnt: warning: %s\n", w.c_str());
   } else {
     for (const char* o :
          {"--size", "--transparent", "--first", "--count", "--no-palette", "--palette"})
@@ -280,6 +281,7 @@ int check(int argc, char** argv) {
   const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
   const bfnt::CheckReport report = bfnt::check_pattern_set(set);
   for (const auto& f : report.faults) std::printf("fault: %s\n", f.c_str());
+  for (const auto& c : report.causes) std::printf("likely cause: %s\n", c.c_str());
   for (const auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
   for (const auto& n : report.notes) std::printf("note: %s\n", n.c_str());
   if (const auto mask = a.get("--safe-mask")) {
@@ -336,8 +338,8 @@ int trails(int argc, char** argv) {
     return 2;
   }
   for (const zav::harness::FrameDifference& d : report.first)
-    std::printf("frame %d: %d pixels differ, the first at (%d, %d): %06X, not %06X\n", d.frame,
-                d.pixels, d.x, d.y, d.saver, d.cleared);
+    std::printf("frame %d: %d %s, the first at (%d, %d): %06X, not %06X\n", d.frame, d.pixels,
+                d.pixels == 1 ? "pixel differs" : "pixels differ", d.x, d.y, d.saver, d.cleared);
   std::printf("%d of %d frames differ from a run that clears all four planes\n", report.differing,
               report.frames);
   return report.differing == 0 ? 0 : 1;
@@ -353,6 +355,10 @@ int main(int argc, char** argv) {
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(usage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::fputs("bfnt " ZAV_VERSION "\n", stdout);
     return 0;
   }
   try {

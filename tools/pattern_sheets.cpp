@@ -1,6 +1,7 @@
 #include "pattern_sheets.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <unordered_map>
@@ -174,7 +175,7 @@ SheetSettings settings_from_chunks(const ColourImage& image, const std::string& 
 // neither gives, when the size or the colours are missing.
 SheetSettings settings_for(const ColourImage& image, const std::string& name,
                            const SheetSettings& overrides, std::string& colours_from,
-                           std::string* warning) {
+                           std::vector<std::string>* warnings) {
   std::string from_chunks;
   const SheetSettings c = settings_from_chunks(image, name, from_chunks);
   SheetSettings s = overrides;
@@ -190,11 +191,11 @@ SheetSettings settings_for(const ColourImage& image, const std::string& name,
     s.colours = c.colours;
     colours_from = from_chunks;
     // Paint programs squeeze a palette to the colours in use, in an order of their own.
-    if (warning && s.colours && from_chunks == "the PNG's palette" && image.palette.size() < 16)
-      *warning = name + ": the colours come from the PNG's own palette of " +
-                 std::to_string(image.palette.size()) +
-                 " entries, which a paint program may have shortened or reordered; give "
-                 "--palette FILE.bft to take the set's colours";
+    if (warnings && s.colours && from_chunks == "the PNG's palette" && image.palette.size() < 16)
+      warnings->push_back(name + ": the colours come from the PNG's own palette of " +
+                          std::to_string(image.palette.size()) +
+                          " entries, which a paint program may have shortened or reordered; "
+                          "give --palette FILE.bft to take the set's colours");
   }
   std::vector<std::string> missing;
   if (!s.width || !s.height) missing.push_back("--size WIDTHxHEIGHT (the PNG has no bfnt-size)");
@@ -282,10 +283,19 @@ void cut_cells(const ColourImage& image, const std::string& name, const Palette&
 
 }  // namespace
 
+std::optional<Background> opaque_background(const std::vector<uint8_t>& corners, uint8_t transparent) {
+  std::array<int, 16> count{};
+  for (const uint8_t c : corners) ++count[c & 15];
+  count[transparent & 15] = 0;
+  const auto most = std::max_element(count.begin(), count.end());
+  if (*most < 2 || 2 * static_cast<std::size_t>(*most) <= corners.size()) return std::nullopt;
+  return Background{static_cast<uint8_t>(most - count.begin()), *most};
+}
+
 PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
-                                 const SheetSettings& overrides, std::string* warning) {
+                                 const SheetSettings& overrides, std::vector<std::string>* warnings) {
   std::string colours_from;
-  const SheetSettings s = settings_for(image, name, overrides, colours_from, warning);
+  const SheetSettings s = settings_for(image, name, overrides, colours_from, warnings);
   PatternFile file = file_header(image, name, s);
   const int cells = image.width / file.width * (image.height / file.height);
   const int count = s.count.value_or(cells);
@@ -296,6 +306,19 @@ PatternFile import_pattern_sheet(const ColourImage& image, const std::string& na
     throw Error(name + ": " + std::to_string(count) + " patterns from number " +
                 std::to_string(file.first_number) + " run past 65535; give --count or --first");
   cut_cells(image, name, *s.colours, colours_from, count, file);
+  // With no transparent colour given, 0 is taken: a background in another colour then stays.
+  if (warnings && !s.transparent) {
+    std::vector<uint8_t> corners;
+    for (const Pixels& p : file.patterns) corners.push_back(p[0]);
+    if (const auto background = opaque_background(corners, file.transparent))
+      warnings->push_back(
+          name + ": no transparent colour is given (no bfnt-transparent, no --transparent), so " +
+          std::to_string(file.transparent) + " is taken; yet " +
+          std::to_string(background->patterns) + " of the " + std::to_string(corners.size()) +
+          " cells have colour " + std::to_string(background->colour) +
+          " at their top-left pixel: if that is their background, give --transparent " +
+          std::to_string(background->colour));
+  }
   if (s.palette.value_or(true)) file.palette = *s.colours;
   check_pattern_file(file, name);
   return file;

@@ -21,6 +21,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bfnt_format.h"
 #include "png_io.h"
@@ -41,9 +42,20 @@ struct SheetSettings {
 };
 // `overrides` come from the command line. Throws Error naming `name`, and for a pixel of a
 // colour outside the palette its cell, place and colour.
-// `warning`, when given, receives a doubt that does not stop the build (empty if none).
+// `warnings`, when given, receives the doubts that do not stop the build.
 PatternFile import_pattern_sheet(const ColourImage& image, const std::string& name,
-                                 const SheetSettings& overrides, std::string* warning = nullptr);
+                                 const SheetSettings& overrides,
+                                 std::vector<std::string>* warnings = nullptr);
+
+// The colour that looks like the patterns' background although it is not the transparent
+// colour: the top-left pixel of at least two patterns, and of more than half, in one colour
+// other than `transparent`. Patterns built with the wrong transparent colour show it, their
+// background drawn as an opaque block. `corners` holds each pattern's top-left pixel.
+struct Background {
+  uint8_t colour;
+  int patterns;  // how many have it at their top-left pixel
+};
+std::optional<Background> opaque_background(const std::vector<uint8_t>& corners, uint8_t transparent);
 
 // "000000 3C4C8C ...": the value of bfnt-colours.
 std::string format_colours(const Palette& palette);

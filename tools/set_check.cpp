@@ -6,6 +6,7 @@
 
 #include "app/pattern_set.h"
 #include "machine/machine.h"
+#include "pattern_sheets.h"
 #include "scene/clock_display.h"
 #include "scene/landscape.h"
 #include "scene/sky.h"
@@ -363,6 +364,40 @@ void check_wanderers(const PatternSet& set, CheckReport& report) {
   }
 }
 
+// Faults at the top-left pixel of patterns of one file whose top-left pixels share a colour
+// that is not transparent: a sheet built without its transparent colour shows this, its cells'
+// background drawn as opaque blocks.
+void name_likely_causes(const PatternSet& set, CheckReport& report) {
+  std::vector<std::string> files;
+  for (const SetPattern& p : set.patterns)
+    if (std::find(files.begin(), files.end(), p.file) == files.end()) files.push_back(p.file);
+  for (const std::string& file : files) {
+    std::vector<uint8_t> corners;
+    int at_corner = 0;
+    uint8_t transparent = 0;
+    for (std::size_t index = 0; index < set.patterns.size(); ++index) {
+      const SetPattern& p = set.patterns[index];
+      if (p.file != file || p.pixels.empty()) continue;
+      corners.push_back(p.pixels[0]);
+      transparent = p.transparent;
+      const std::string corner = where(static_cast<int>(index), 0, 0) + " ";
+      at_corner += static_cast<int>(std::count_if(report.faults.begin(), report.faults.end(),
+                                                  [&](const std::string& f) { return f.starts_with(corner); }));
+    }
+    const auto background = opaque_background(corners, transparent);
+    if (!background || at_corner == 0) continue;
+    const std::string colour = std::to_string(background->colour);
+    report.causes.push_back(
+        file + ": " + std::to_string(background->patterns) + " of its " +
+        std::to_string(corners.size()) + " patterns have colour " + colour +
+        " at their top-left pixel, where " + std::to_string(at_corner) +
+        (at_corner == 1 ? " fault lies" : " faults lie") + ", and its transparent colour is " +
+        std::to_string(transparent) + ": if colour " + colour +
+        " is their background, the file was built without its transparent colour (bfnt build "
+        "SHEET -o FILE --transparent " + colour + ")");
+  }
+}
+
 }  // namespace
 
 CheckReport check_pattern_set(const PatternSet& set) {
@@ -382,6 +417,7 @@ CheckReport check_pattern_set(const PatternSet& set) {
   check_column_shapes(set, report);
   check_column_colours(set, report);
   check_wanderers(set, report);
+  name_likely_causes(set, report);
   return report;
 }
 

@@ -24,6 +24,7 @@ struct CheckReport {
   std::vector<std::string> faults;    // the saver would show trails or gaps
   std::vector<std::string> warnings;  // it would look wrong
   std::vector<std::string> notes;
+  std::vector<std::string> causes;    // what likely made several faults at once
 };
 
 CheckReport check_pattern_set(const PatternSet& set);

@@ -1,6 +1,8 @@
 // The bfnt program as a user meets it: exit status, messages, and files written or not.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 
 #include "bfnt_format.h"
@@ -74,6 +76,43 @@ TEST(CommandLine, ExportOfAFileWithoutPaletteFindsTheSetsColours) {
     ASSERT_EQ(built.status, 0) << built.output;
     EXPECT_EQ(load_pattern_file(png + ".bft").patterns, counting_file(8, 8, 2).patterns);
   }
+}
+
+TEST(CommandLine, HelpAndVersionOnStandardOutput) {
+  const Outcome version = bfnt("--version 2>/dev/null");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("bfnt ", 0), 0u) << version.output;
+  EXPECT_EQ(std::count(version.output.begin(), version.output.end(), '\n'), 1) << version.output;
+  const Outcome help = bfnt("--help 2>/dev/null");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("bfnt check DIR [--safe-mask FILE]"), std::string::npos) << help.output;
+}
+
+// The options that a text names: "--name" (in the man page's source, "\-\-name"), leaving
+// out the lines that show a zav command.
+std::set<std::string> options_named(const std::string& source) {
+  std::string text;
+  for (std::size_t at = 0; at < source.size();) {
+    std::size_t end = source.find('\n', at);
+    end = end == std::string::npos ? source.size() : end + 1;
+    const std::string line = source.substr(at, end - at);
+    if (line.find_first_not_of(' ') == line.find("zav ")) text += "\n"; else text += line;
+    at = end;
+  }
+  for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.replace(at, 2, "-");
+  std::set<std::string> names;
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-')) ++end;
+    if (end > at + 2) names.insert(text.substr(at, end - at));
+  }
+  return names;
+}
+
+TEST(CommandLine, TheManPageNamesTheOptionsThatBfntTakes) {
+  const Outcome help = bfnt("--help");
+  ASSERT_EQ(help.status, 0);
+  EXPECT_EQ(options_named(read_text(BFNT_MAN_PAGE)), options_named(help.output));
 }
 
 TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {

@@ -260,15 +260,16 @@ TEST(PatternSheet, OptionsStandInForMissingSettings) {
     }
   }
   SheetSettings s;
-  std::string warning;
+  std::vector<std::string> warnings;
   s.width = 8;
   s.height = 4;
   s.transparent = 2;
   s.first_number = 29;
   s.count = 1;
-  const PatternFile f = import_pattern_sheet(image, "bare.png", s, &warning);
+  const PatternFile f = import_pattern_sheet(image, "bare.png", s, &warnings);
   // Four entries: the palette may have been squeezed by a paint program.
-  EXPECT_NE(warning.find("own palette of 4 entries"), std::string::npos) << warning;
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("own palette of 4 entries"), std::string::npos) << warnings[0];
   EXPECT_EQ(f.patterns.size(), 1u);
   EXPECT_EQ(f.first_number, 29);
   EXPECT_EQ(f.transparent, 2);
@@ -279,6 +280,38 @@ TEST(PatternSheet, OptionsStandInForMissingSettings) {
   EXPECT_EQ(f.pixel(0, 4, 0), 0);  // index 0 is black, as are entries 4 to 15: 0 wins
   s.palette = false;
   EXPECT_FALSE(import_pattern_sheet(image, "bare.png", s).palette);
+}
+
+// A sheet that lost its settings keeps its cells' background, colour 15 here; built with the
+// transparent colour 0 taken by default, the background would be drawn as opaque blocks.
+TEST(PatternSheet, WarnsWhenTheCellsBackgroundIsNotTheTransparentColourTaken) {
+  ColourImage image;
+  image.width = 24;
+  image.height = 8;
+  image.palette.assign(default_palette.begin(), default_palette.end());
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const uint8_t c = x % 8 >= 2 && x % 8 < 6 && y >= 2 && y < 6 ? 4 : 15;  // a square on 15
+      image.indices.push_back(c);
+      image.pixels.push_back({default_palette[c].red, default_palette[c].green, default_palette[c].blue, 255});
+    }
+  struct Case {
+    std::optional<int> transparent;
+    bool warns;
+  };
+  for (const Case& c : {Case{std::nullopt, true}, Case{15, false}, Case{0, false}}) {
+    SheetSettings s;
+    s.width = s.height = 8;
+    s.transparent = c.transparent;
+    std::vector<std::string> warnings;
+    import_pattern_sheet(image, "lost.png", s, &warnings);
+    const bool warned = !warnings.empty() &&
+                        warnings.back().find("3 of the 3 cells have colour 15 at their top-left "
+                                             "pixel: if that is their background, give "
+                                             "--transparent 15") != std::string::npos;
+    EXPECT_EQ(warned, c.warns) << c.transparent.value_or(-1) << ": "
+                               << (warnings.empty() ? "no warning" : warnings.back());
+  }
 }
 
 TEST(PatternSheet, FaultsNameTheFileAndPlace) {

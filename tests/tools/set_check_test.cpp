@@ -81,6 +81,30 @@ TEST(SetCheck, FindsWhatWouldLeaveTrailsOrGaps) {
   }
 }
 
+// The last file built without its transparent colour: its patterns' background, colour 15,
+// is drawn as an opaque block, and the faults gather at their top-left pixels.
+TEST(SetCheck, NamesTheLikelyCauseOfFaultsAtTheCornersOfOneFile) {
+  EXPECT_TRUE(check_pattern_set(clean_set()).causes.empty());
+  PatternSet set = clean_set();
+  for (std::size_t index = 27; index <= 40; ++index) {
+    SetPattern& p = set.patterns[index];
+    p.file = "lost/zav64.bft";
+    if (index == 40) continue;  // the erase block, colour 0 throughout, now transparent
+    if (index <= 32)  // columns with sky above their top: transparent in the painted sheet
+      std::fill(p.pixels.begin(), p.pixels.begin() + 4 * p.width, p.transparent);
+    for (uint8_t& c : p.pixels)
+      if (c == p.transparent) c = 15;
+  }
+  const CheckReport report = check_pattern_set(set);
+  ASSERT_EQ(report.causes.size(), 1u);
+  EXPECT_NE(report.causes[0].find("lost/zav64.bft: 13 of its 14 patterns have colour 15 at "
+                                  "their top-left pixel"), std::string::npos) << report.causes[0];
+  EXPECT_NE(report.causes[0].find("its transparent colour is 0: if colour 15 is their "
+                                  "background, the file was built without its transparent "
+                                  "colour (bfnt build SHEET -o FILE --transparent 15)"),
+            std::string::npos) << report.causes[0];
+}
+
 TEST(SetCheck, ReportsUnusedColoursAndLandscapeLostInTheSky) {
   PatternSet set = clean_set();
   set.patterns[13] = block(16, 0);
