@@ -1,8 +1,5 @@
 #include "pattern_set.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -16,35 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using zav::machine::DosFiles;
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
-// The entries of dir whose names are `name` in any case, in byte order.
-std::vector<std::string> entries_named(const fs::path& dir, std::string_view name) {
-  std::vector<std::string> found;
-  DIR* listing = ::opendir(dir.c_str());
-  if (listing == nullptr) return found;
-  while (const dirent* entry = ::readdir(listing))
-    if (upper(entry->d_name) == upper(name)) found.emplace_back(entry->d_name);
-  ::closedir(listing);
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-// The host file that the lookup opened: the first plain file under the name in byte order.
-std::string opened_name(const fs::path& dir, std::string_view name) {
-  for (const std::string& entry : entries_named(dir, name)) {
-    struct stat st {};
-    if (::lstat((dir / entry).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-      return (dir / entry).string();
-  }
-  return (dir / std::string(name)).string();
-}
-
 }  // namespace
 
 PatternSet load_pattern_set(const std::string& dir) {
@@ -57,7 +25,7 @@ PatternSet load_pattern_set(const std::string& dir) {
     const zav::machine::DosResult opened = drive.open(dos_path, 0);
     if (!opened.ok) throw Error(zav::machine::describe_open_failure(dir, dos_path).text());
     const uint16_t handle = opened.value;
-    const std::string path = opened_name(dir, name);
+    const std::string path = zav::machine::host_path_of(dir, name).string();
     const auto read = [&](std::span<uint8_t> out) -> std::size_t {
       const zav::machine::DosResult r =
           drive.read(handle, out.first(std::min<std::size_t>(out.size(), 0xFFFF)));

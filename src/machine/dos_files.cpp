@@ -143,6 +143,14 @@ OpenFailure describe_open_failure(const fs::path& drive_a, std::string_view path
   return {};
 }
 
+fs::path host_path_of(const fs::path& drive_a, std::string_view name) {
+  std::error_code error;
+  for (const fs::path& entry : entries_named(drive_a, ascii_upper(name), error)) {
+    if (fs::symlink_status(entry, error).type() == fs::file_type::regular) return entry;
+  }
+  return drive_a / std::string(name);
+}
+
 uint16_t parse_dos_path(std::string_view path, std::vector<std::string>& names) {
   names.clear();
   if (path.size() > DosFiles::max_path) return dos_error::file_not_found;

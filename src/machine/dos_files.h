@@ -60,6 +60,11 @@ struct OpenFailure {
 };
 OpenFailure describe_open_failure(const std::filesystem::path& drive_a, std::string_view path);
 
+// The host path of the file that drive A: on drive_a opens for `name` ("NAME.EXT") in its
+// root: of the plain files under the name in any case, the first in byte order; drive_a / name
+// when there is none. For messages about what was read.
+std::filesystem::path host_path_of(const std::filesystem::path& drive_a, std::string_view name);
+
 class DosFiles {
  public:
   static constexpr int handle_count = 20;

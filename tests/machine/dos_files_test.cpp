@@ -161,6 +161,8 @@ TEST_F(DriveA, RefusalsAreDescribedInTheHostsTerms) {
     EXPECT_TRUE(open(c.path).carry) << c.path;
     EXPECT_EQ(describe_open_failure(drive_, c.path).text(), c.words) << c.path;
   }
+  EXPECT_EQ(host_path_of(drive_, "ZAV16.BFT"), drive_ / "zav16.bft");
+  EXPECT_EQ(host_path_of(drive_, "LINK.BFT"), drive_ / "LINK.BFT");  // no plain file there
   EXPECT_EQ(describe_open_failure(root_ / "none", "A:\\ZAV16.BFT").text(), (root_ / "none").string() + ": no such folder");
 }
 
