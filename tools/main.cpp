@@ -276,6 +276,11 @@ int text(int argc, char** argv) {
   return 0;
 }
 
+// "1 fault", "2 faults".
+std::string counted(std::size_t n, const std::string& thing) {
+  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
+}
+
 int check(int argc, char** argv) {
   const Arguments a = parse_arguments(argc, argv, {}, {"--safe-mask"});
   const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
@@ -288,7 +293,8 @@ int check(int argc, char** argv) {
     const std::string text = bfnt::format_safe_planes(set, bfnt::safe_planes(set));
     bfnt::write_file_atomically(*mask, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
-  std::printf("%zu faults, %zu warnings\n", report.faults.size(), report.warnings.size());
+  std::printf("%s, %s\n", counted(report.faults.size(), "fault").c_str(),
+              counted(report.warnings.size(), "warning").c_str());
   return report.faults.empty() ? 0 : 1;
 }
 
@@ -340,8 +346,9 @@ int trails(int argc, char** argv) {
   for (const zav::harness::FrameDifference& d : report.first)
     std::printf("frame %d: %d %s, the first at (%d, %d): %06X, not %06X\n", d.frame, d.pixels,
                 d.pixels == 1 ? "pixel differs" : "pixels differ", d.x, d.y, d.saver, d.cleared);
-  std::printf("%d of %d frames differ from a run that clears all four planes\n", report.differing,
-              report.frames);
+  std::printf("%d of %d %s %s from a run that clears all four planes\n", report.differing,
+              report.frames, report.frames == 1 ? "frame" : "frames",
+              report.differing == 1 ? "differs" : "differ");
   return report.differing == 0 ? 0 : 1;
 }
 

@@ -1,10 +1,13 @@
 // The bfnt program as a user meets it: exit status, messages, and files written or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <string>
 
+#include "app/pattern_set.h"
 #include "bfnt_format.h"
 #include "png_io.h"
 #include "tool_test_support.h"
@@ -113,6 +116,26 @@ TEST(CommandLine, TheManPageNamesTheOptionsThatBfntTakes) {
   const Outcome help = bfnt("--help");
   ASSERT_EQ(help.status, 0);
   EXPECT_EQ(options_named(read_text(BFNT_MAN_PAGE)), options_named(help.output));
+}
+
+// One pixel that outlives its frame, and how check and trails count it: the digit 1 with one
+// pixel of intensity, on a clock that shows a single 1 (20:15).
+TEST(CommandLine, CountsAreSaidInTheSingularForOne) {
+  TempFolder dir;
+  for (const std::string_view name : zav::pattern_file_names)
+    std::filesystem::copy_file(std::filesystem::path(PATTERN_SET_DIR) / std::string(name),
+                               dir.path() / std::string(name));
+  PatternFile small = load_pattern_file(dir.file("zav16.bft"));
+  Pixels& one = small.patterns[1];
+  const auto opaque = std::find_if(one.begin(), one.end(), [&](uint8_t c) { return c != small.transparent; });
+  ASSERT_NE(opaque, one.end());
+  *opaque = 14;
+  write_file_atomically(dir.file("zav16.bft"), write_pattern_file(small));
+  const Outcome check = bfnt("check " + dir.path().string());
+  EXPECT_NE(check.output.find("\n1 fault, 0 warnings\n"), std::string::npos) << check.output;
+  const Outcome trails = bfnt("trails " + dir.path().string() + " --frames 3 --time \"1994-07-09 20:15:00\"");
+  EXPECT_NE(trails.output.find("frame 2: 1 pixel differs, the first at "), std::string::npos) << trails.output;
+  EXPECT_NE(trails.output.find("\n1 of 3 frames differs from"), std::string::npos) << trails.output;
 }
 
 TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {
