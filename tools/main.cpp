@@ -56,10 +56,11 @@ Text source:
   pattern 13 name             first pattern number; then height rows of width digits 0-9,
   ................            A-F, "." for the transparent colour; # starts a comment
 
-PNG sheet: a PNG (indexed, RGB or RGBA, 8 or 16 bits) cut into cells of the pattern size,
-patterns left to right, top to bottom; each pixel is taken by its colour, which must be one of
-the 16 colours (alpha 0: the transparent colour). `bfnt export` writes one with its settings in
-text chunks (bfnt-size, bfnt-transparent, bfnt-first, bfnt-count, bfnt-palette, bfnt-colours).
+PNG sheet: a PNG (indexed, RGB or RGBA; 8 bits, or 16 with 8-bit colours times 257) cut into
+cells of the pattern size, patterns left to right, top to bottom; each pixel is taken by its
+colour, which must be one of the 16 colours (alpha 0: the transparent colour). `bfnt export`
+writes one with its settings in text chunks (bfnt-size, bfnt-transparent, bfnt-first,
+bfnt-count, bfnt-palette, bfnt-colours); a damaged or doubled one stops the build.
 Export and sheet of a file without a palette use --palette, else the palette the saver would
 show with the set in the file's folder, else the standard colours.
 )";
