@@ -235,6 +235,12 @@ TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
     int frame_at_esc = -1;
     program.after_frame = [&](int frame) {
       if (frame_at_esc < 0 && (machine.read8(0, 0x052A) & 1) != 0) frame_at_esc = frame - 1;
+      // On its own thread the screen pumps when it can: the machine waits for the fourth pump
+      // rather than run out its frames first (a guard of many seconds, not a measure).
+      for (int i = 0; mode == PresentMode::own_thread && frame == 2 && screen.pumps < 4 && i < 30'000;
+           ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     };
     RunSettings settings;
     settings.present_mode = mode;
