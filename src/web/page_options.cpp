@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "host/host_options.h"
+
 namespace zav::web {
 
 namespace {
@@ -31,6 +33,34 @@ std::string url_decode(std::string_view text) {
   return out;
 }
 
+// A parameter of the host's: its option, and what the URL should say instead of a bad value.
+struct HostParameter {
+  std::string_view name;
+  std::string_view option;
+  std::string_view form;
+};
+
+constexpr HostParameter host_parameters[] = {
+    {"time", "--time",
+     "a date and time of 1980 to 2099, time=YYYY-MM-DDTHH:MM or time=YYYY-MM-DDTHH:MM:SS, "
+     "e.g. time=1993-04-01T21:30"},
+    {"frames", "--frames", "a whole number of frames, 1 or more, e.g. frames=600"},
+    {"scale", "--scale", "a whole number from 1 to 16, e.g. scale=2"},
+    {"aspect", "--aspect", "aspect=4:3 or aspect=1:1"},
+    {"scaling", "--scaling", "scaling=sharp, scaling=integer or scaling=nearest"},
+};
+
+std::string refused(const PageParameter& p, std::string_view form) {
+  return "The URL's " + p.name + "=" + p.value + " is not one the page takes: write " +
+         std::string(form) + ".";
+}
+
+// The URL's form of a date and time may leave out the seconds; --time wants them.
+std::string host_time(std::string value) {
+  if (value.size() == 16 && value[10] == 'T') value += ":00";
+  return value;
+}
+
 }  // namespace
 
 std::vector<PageParameter> parse_query(std::string_view query) {
@@ -58,14 +88,23 @@ PageArguments host_arguments(const std::vector<PageParameter>& parameters) {
       if (p.value == "1") {
         result.args.emplace_back("--fast");
       } else if (p.value != "0") {
-        result.error = "zav: bad value '" + p.value + "' for fast (1 or 0)";
+        result.error = refused(p, "fast=1 (the machine's own clock, as fast as it goes) or fast=0");
         return result;
       }
-    } else if (p.name == "time" || p.name == "frames" || p.name == "aspect" || p.name == "scale") {
-      result.args.insert(result.args.end(), {"--" + p.name, p.value});
     } else if (p.name == "args") {
       std::istringstream words(p.value);
       for (std::string word; words >> word;) program_args.push_back(word);
+    } else {
+      for (const HostParameter& h : host_parameters) {
+        if (p.name != h.name) continue;
+        const std::vector<std::string> option{std::string(h.option),
+                                              p.name == "time" ? host_time(p.value) : p.value};
+        if (!host::parse_host_options(option).ok()) {
+          result.error = refused(p, h.form);
+          return result;
+        }
+        result.args.insert(result.args.end(), option.begin(), option.end());
+      }
     }
   }
   // The program's options after "--", so that none of them is taken for the host's.

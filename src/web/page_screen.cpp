@@ -4,13 +4,15 @@
 
 #include <chrono>
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
 #include "web/page_keys.h"
 
 // The page's side of these calls is the object Module.page of the page's script.
 
-EM_JS(int, zav_page_open, (int fixed_scale, int crt), {
-  return Module.page.open(fixed_scale, crt !== 0) ? 1 : 0;
-});
+EM_JS(int, zav_page_open, (), { return Module.page.open() ? 1 : 0; });
 
 EM_JS(void, zav_page_present, (const uint32_t* rgba), { Module.page.present(rgba); });
 
@@ -55,20 +57,31 @@ int64_t steady_now_ns() {
 
 void to_canvas_pixels(std::span<const uint32_t> picture, std::vector<uint32_t>& rgba) {
   rgba.resize(picture.size());
-  for (std::size_t i = 0; i < picture.size(); ++i) {
+  std::size_t i = 0;
+#ifdef __wasm_simd128__
+  // Four pixels at a time: B, G, R, 0 to R, G, B, FF.
+  const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(0xFF000000u));
+  for (; i + 4 <= picture.size(); i += 4) {
+    const v128_t p = wasm_v128_load(picture.data() + i);
+    const v128_t q = wasm_i8x16_shuffle(p, p, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    wasm_v128_store(rgba.data() + i, wasm_v128_or(q, alpha));
+  }
+#endif
+  for (; i < picture.size(); ++i) {
     const uint32_t p = picture[i];  // 0x00RRGGBB; wasm is little endian: R is the first byte
     rgba[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
   }
 }
 
 bool PageScreen::open(std::string& error) {
-  if (zav_page_open(fixed_scale_, aspect_ == host::Aspect::crt ? 1 : 0) != 0) return true;
+  if (zav_page_open() != 0) return true;
   error = "the page has no canvas to draw on";
   return false;
 }
 
 void PageScreen::present(std::span<const uint32_t> picture) {
   if (stopped_ || picture.size() < picture_pixels) return;
+  // The same buffer every time, so that the page keeps one view of it.
   to_canvas_pixels(picture.first(picture_pixels), rgba_);
   zav_page_present(rgba_.data());
 }

@@ -1,6 +1,6 @@
 // The picture and the keys through the web page: the page on show goes to the page's canvas
-// (640 x 400 RGBA, scaled by the page's CSS), and the keys the page has queued since the last
-// picture come back as the program's keys. Every picture also yields to the browser, so that
+// (640 x 400 RGBA, in a buffer that the page reads in place from the module's memory), and the
+// keys the page has queued since the last picture come back as the program's keys. Every picture also yields to the browser, so that
 // the tab stays responsive whatever the pace of the run; while the tab is hidden the run waits.
 #pragma once
 
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "host/host_options.h"
 #include "host/run_loop.h"
 
 namespace zav::web {
@@ -19,17 +18,12 @@ void to_canvas_pixels(std::span<const uint32_t> picture, std::vector<uint32_t>& 
 
 class PageScreen final : public host::Screen {
  public:
-  // fixed_scale: the picture at that many times its size; 0 fits it into the page.
-  PageScreen(int fixed_scale, host::Aspect aspect) : fixed_scale_(fixed_scale), aspect_(aspect) {}
-
   bool open(std::string& error) override;
   void present(std::span<const uint32_t> picture) override;
   void pump_events(host::InputSink& input) override;
   void stop_drawing() override { stopped_ = true; }
 
  private:
-  int fixed_scale_;
-  host::Aspect aspect_;
   bool stopped_ = false;
   std::vector<uint32_t> rgba_;
 };

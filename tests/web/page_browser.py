@@ -16,21 +16,40 @@ import zlib
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    stalled = ()  # names of files whose body never comes
+
     def log_message(self, *args):
         pass
 
+    def do_GET(self):
+        if os.path.basename(self.path.split("?")[0]) in self.stalled:
+            # The headers, then nothing until the client gives up (or the server closes).
+            self.send_response(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.flush()
+            for _ in range(600):
+                time.sleep(0.1)
+                if getattr(self.server, "closing", False):
+                    break
+            return
+        super().do_GET()
+
 
 class PageServer:
-    """A static server of a folder, on a free port of 127.0.0.1."""
+    """A static server of a folder, on a free port of 127.0.0.1; the files named in `stalled`
+    send their headers and then stall."""
 
-    def __init__(self, folder):
-        handler = functools.partial(QuietHandler, directory=folder)
+    def __init__(self, folder, stalled=()):
+        handler_class = type("Handler", (QuietHandler,), {"stalled": tuple(stalled)})
+        handler = functools.partial(handler_class, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
 
     def close(self):
+        self.server.closing = True
         self.server.shutdown()
         self.server.server_close()
 
@@ -110,9 +129,37 @@ class Browser:
             time.sleep(0.05)
         raise AssertionError("timed out after %d s waiting for %s" % (timeout, what))
 
-    def key(self, kind, code, key, key_code):
+    def key(self, kind, code, key, key_code, modifiers=0):
         self.send("Input.dispatchKeyEvent", {"type": kind, "code": code, "key": key,
-                                             "windowsVirtualKeyCode": key_code})
+                                             "windowsVirtualKeyCode": key_code,
+                                             "modifiers": modifiers})
+
+    def viewport(self, width, height, mobile=False):
+        """The page's window size in CSS pixels; mobile: a phone's, touch events on."""
+        self.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
+
+    def centre(self, element_id):
+        return self.evaluate("(({x, y, width, height}) => [x + width / 2, y + height / 2])("
+                             "document.getElementById(%r).getBoundingClientRect())" % element_id)
+
+    def touch(self, x, y, hold=0.0):
+        """A finger on (x, y), held for `hold` seconds."""
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart",
+                                               "touchPoints": [{"x": x, "y": y}]})
+        time.sleep(hold)
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y,
+                                                   "button": "left", "clickCount": 1})
+
+    def screenshot(self, path):
+        data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
 
     def renderer_pids(self):
         """The browser's renderer processes: its descendants started with --type=renderer."""

@@ -28,13 +28,17 @@ TEST(PageOptions, ParametersBecomeTheHostsCommandLine) {
   };
   const Case cases[] = {
       {"time=1993-04-01T21:30:00", {"--time", "1993-04-01T21:30:00"}},
+      {"time=1993-04-01T21:30", {"--time", "1993-04-01T21:30:00"}},  // seconds left out
       {"fast=1&frames=600", {"--fast", "--frames", "600"}},
       {"fast=0", {}},
       {"aspect=4:3&scale=3", {"--aspect", "4:3", "--scale", "3"}},
-      // The program's options go after "--", even those that look like the host's.
+      // The program's options go after "--", even those that look like the host's; every
+      // args= adds its words.
       {"args=%2FB%20%2FS", {"--", "/B", "/S"}},
+      {"args=%2FB&frames=9&args=%2FS", {"--frames", "9", "--", "/B", "/S"}},
       {"args=--headless", {"--", "--headless"}},
       {"args=+", {}},
+      {"scaling=integer&scaling=nearest", {"--scaling", "integer", "--scaling", "nearest"}},
       {"screenshot=x.png&data=%2Fetc&headless=1", {}},  // not the page's to give
   };
   for (const Case& k : cases) {
@@ -42,22 +46,47 @@ TEST(PageOptions, ParametersBecomeTheHostsCommandLine) {
     EXPECT_TRUE(got.error.empty()) << k.query << ": " << got.error;
     EXPECT_EQ(got.args, k.expected) << k.query;
   }
-  EXPECT_FALSE(host_arguments(parse_query("fast=yes")).error.empty());
 }
 
-TEST(PageOptions, TheHostChecksWhatThePageGives) {
+// A bad value is refused in the URL's terms: its parameter as the URL writes it, and the form
+// it takes; never the command line's option.
+TEST(PageOptions, BadValuesAreRefusedInTheUrlsTerms) {
+  struct Case {
+    const char* query;
+    const char* named;  // what the message quotes
+    const char* form;   // and part of the form it asks for
+  };
+  const Case cases[] = {
+      {"time=yesterday", "time=yesterday", "time=YYYY-MM-DDTHH:MM"},
+      {"time=1993-04-01X21:30:00", "time=1993-04-01X21:30:00", "time=YYYY-MM-DDTHH:MM:SS"},
+      {"time=1993-02-30T00:00", "time=1993-02-30T00:00", "1980 to 2099"},
+      {"frames=0", "frames=0", "1 or more"},
+      {"frames=", "frames=", "frames=600"},
+      {"scale=17", "scale=17", "1 to 16"},
+      {"aspect=16:9", "aspect=16:9", "aspect=4:3"},
+      {"fast=yes", "fast=yes", "fast=1"},
+      {"scaling=smooth", "scaling=smooth", "scaling=integer"},
+      {"frames=5&frames=x", "frames=x", "whole number"},
+  };
+  for (const Case& k : cases) {
+    const std::string error = host_arguments(parse_query(k.query)).error;
+    EXPECT_NE(error.find(k.named), std::string::npos) << k.query << ": " << error;
+    EXPECT_NE(error.find(k.form), std::string::npos) << k.query << ": " << error;
+    EXPECT_EQ(error.find("--"), std::string::npos) << k.query << ": " << error;
+  }
+}
+
+TEST(PageOptions, TheHostTakesWhatThePageGives) {
   const auto parse = [](const char* query) {
     return host::parse_host_options(host_arguments(parse_query(query)).args);
   };
-  const host::ParseResult good = parse("time=1993-04-01T21:30:00&fast=1&args=%2FB+%2FS");
+  const host::ParseResult good =
+      parse("time=1990-01-01T00:00&time=1993-04-01T21:30&fast=1&args=%2FB&args=%2FS");
   ASSERT_TRUE(good.ok()) << good.error;
   EXPECT_TRUE(good.options.fast);
-  EXPECT_EQ(good.options.time, (machine::CalendarTime{1993, 4, 1, 21, 30, 0}));
+  EXPECT_EQ(good.options.time, (machine::CalendarTime{1993, 4, 1, 21, 30, 0}));  // the last
   EXPECT_EQ(good.options.program_args, (Args{"/B", "/S"}));
-  for (const char* bad : {"time=1993-04-01X21:30:00", "time=1993-02-30T00:00:00", "frames=0",
-                          "frames=", "scale=17", "aspect=16:9"}) {
-    EXPECT_FALSE(parse(bad).ok()) << bad;
-  }
+  EXPECT_EQ(parse("scaling=integer&scaling=nearest").options.scaling, host::Scaling::nearest);
 }
 
 }  // namespace

@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
 """End-to-end test of the web page in headless Chromium:
   - the picture after 600 frames at a fixed start time (fast=1) equals the native screenshot,
-    pixel for pixel, and the same for "/B /S" after 300 frames;
+    pixel for pixel, served and opened from disk (index.html and the single-file zav.html), and
+    the same for "/B /S" after 300 frames, given as one args= or as two;
   - ESC held ends the run, the page shows its restart control, and Enter starts a new run;
-  - keys on the page's own controls do not reach the program;
+  - keys on the page's own controls do not reach the program; Tab reaches the controls during
+    a run, with the focus shown;
+  - on a phone (390 x 844, touch): a held touch ends the run, a tap on "Start again" starts a
+    new one, End ends it; the bar fits at 320 px;
+  - with reduced motion the page keeps a still picture until Play;
+  - a query over the page's limit, a file that never comes and a bad value each end in a
+    message in the page's terms;
   - a hidden tab draws nothing and does not catch up when it is shown again.
-Usage: page_test.py WEB_DIR ZAV_EXECUTABLE"""
+Usage: page_test.py WEB_DIR ZAV_EXECUTABLE [SCREENSHOT_DIR]"""
 
 import os
+import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -37,10 +46,11 @@ def first_difference(a, b):
     return "sizes %dx%d and %dx%d" % (a[0], a[1], b[0], b[1])
 
 
-def check_picture(browser, base, zav, frames, program_args, folder):
+def check_picture(browser, base, zav, frames, program_args, folder, separate=False):
     query = "time=%s&fast=1&frames=%d" % (START, frames)
     if program_args:
-        query += "&args=" + "%20".join(a.replace("/", "%2F") for a in program_args)
+        words = [a.replace("/", "%2F") for a in program_args]
+        query += "".join("&args=" + w for w in words) if separate else "&args=" + "%20".join(words)
     browser.navigate(base + "?" + query)
     url = browser.wait_for("location.search === %r && "
                            "document.getElementById('zav-picture')?.textContent" % ("?" + query),
@@ -48,8 +58,9 @@ def check_picture(browser, base, zav, frames, program_args, folder):
     page = decode_data_url(url)
     native = native_picture(zav, frames, program_args, folder)
     same = page[:2] == native[:2] and page[2] == native[2]
-    print("%s: %s" % (query, "same as native" if same else "DIFFERS: " +
-                      first_difference(page, native)))
+    where = base.split(":")[0]
+    print("%s %s: %s" % (where, query, "same as native" if same else "DIFFERS: " +
+                         first_difference(page, native)))
     return same
 
 
@@ -83,11 +94,7 @@ def check_controls(browser, base):
     still_running = browser.evaluate("document.body.dataset.state") == "running"
     browser.key("keyUp", "Escape", "Escape", 27)
     browser.evaluate("document.getElementById('zav-aspect').blur()")
-    box = browser.evaluate("(({x, y, width, height}) => [x + width / 2, y + height / 2])("
-                           "document.getElementById('zav-benchmark').getBoundingClientRect())")
-    for kind in ("mousePressed", "mouseReleased"):
-        browser.send("Input.dispatchMouseEvent", {"type": kind, "x": box[0], "y": box[1],
-                                                  "button": "left", "clickCount": 1})
+    browser.click(*browser.centre("zav-benchmark"))
     restarted = browser.wait_for(
         "new URLSearchParams(location.search).get('args') === '/B' && "
         "document.body.dataset.state === 'running' && document.activeElement === document.body",
@@ -122,19 +129,232 @@ def check_hidden_tab(browser, base):
     return ok
 
 
+ENDED = "document.body?.dataset.state === 'ended'"
+
+
+def ended_text(browser):
+    return browser.evaluate("document.getElementById('zav-ended').innerText")
+
+
+def wait_running(browser, marker, what="the first frame"):
+    browser.wait_for("location.search.includes(%r) && document.body?.dataset.state === 'running'"
+                     " && document.body.dataset.firstFrameMs !== undefined" % marker, 60, what)
+
+
+def check_options_shown(browser):
+    """The controls show what runs: two args= are both pressed."""
+    pressed = browser.evaluate("['zav-benchmark', 'zav-speed'].map((id) => "
+                               "document.getElementById(id).getAttribute('aria-pressed'))")
+    ok = pressed == ["true", "true"]
+    print("args=%%2FB&args=%%2FS: /B and /S %s" % ("both shown pressed" if ok else
+                                                 "shown as %r: FAILED" % pressed))
+    return ok
+
+
+def check_from_disk(browser, web_dir, zav, folder):
+    """Opened as a file:// URL: index.html (its files from zav-files.js) and zav.html alone
+    both run the saver; without zav-files.js the page says how to serve the folder."""
+    ok = True
+    for name in ("index.html", "zav.html"):
+        ok &= check_picture(browser, "file://" + os.path.abspath(os.path.join(web_dir, name)),
+                            zav, 600, [], folder)
+    bare = os.path.join(folder, "bare")
+    os.mkdir(bare)
+    for name in ("index.html", "zav-page.js", "zav-page.css", "zav.js"):
+        shutil.copy(os.path.join(web_dir, name), bare)
+    browser.navigate("file://" + os.path.join(bare, "index.html") + "?bare=1")
+    browser.wait_for("location.search === '?bare=1' && " + ENDED, 30, "the ended state")
+    text = ended_text(browser)
+    told = "zav-files.js" in text and "python3 -m http.server" in text
+    print("from disk without zav-files.js: %s" % ("tells how to serve the folder" if told else
+                                                  "FAILED, says %r" % text))
+    return ok and told
+
+
+def check_keyboard(browser, base):
+    """During a run, Tab moves the focus to the page's controls (the program never reads it),
+    the focus is drawn, and Shift+Tab moves it back; the run goes on."""
+    browser.navigate(base + "?time=" + START + "&tab=1")
+    wait_running(browser, "tab=1")
+    focused = []
+    for modifiers in (0, 0, 8):  # Tab, Tab, Shift+Tab
+        browser.key("rawKeyDown", "Tab", "Tab", 9, modifiers)
+        browser.key("keyUp", "Tab", "Tab", 9, modifiers)
+        focused.append(browser.evaluate("document.activeElement.id"))
+    outline = browser.evaluate("getComputedStyle(document.activeElement).outlineStyle")
+    running = browser.evaluate("document.body.dataset.state") == "running"
+    ok = (focused[0].startswith("zav-") and focused[1] != focused[0] and focused[2] == focused[0]
+          and outline not in ("none", "") and running)
+    print("Tab during a run: focus on %s, outline %s, run %s%s" % (
+        " -> ".join(focused), outline, "going on" if running else "ENDED", "" if ok else ": FAILED"))
+    browser.evaluate("document.activeElement.blur()")
+    return ok
+
+
+def bar_fits(browser):
+    """Every control of the bar on one line and inside the window."""
+    return browser.evaluate("""(() => {
+        const bar = document.getElementById('zav-controls');
+        const buttons = [...bar.querySelectorAll('button')];
+        const top = buttons[0].getBoundingClientRect().top;
+        return buttons.every((b) => { const r = b.getBoundingClientRect();
+                                      return Math.abs(r.top - top) < 1 && r.right <= innerWidth; })
+               && bar.scrollHeight <= bar.clientHeight + 1;
+    })()""")
+
+
+def check_touch(browser, base, shots):
+    """A phone: a touch held on the picture ends the run as ESC held does, "Start again" takes
+    a tap, End ends the run; the bar fits at 390 and at 320 px."""
+    browser.viewport(390, 844, mobile=True)
+    ok = True
+    try:
+        browser.navigate(base + "?time=" + START + "&touch=1")
+        wait_running(browser, "touch=1")
+        fits = bar_fits(browser)
+        shot(browser, shots, "phone-running.png")
+        x, y = browser.centre("zav-screen")
+        browser.touch(x, y, hold=1.0)
+        browser.wait_for(ENDED, 20, "the end after a held touch")
+        title = browser.evaluate("document.getElementById('zav-ended-title').textContent")
+        words = re.fullmatch(r"Ended after [\d,]+ frames, \d+\.\d s\.", title) is not None
+        shot(browser, shots, "phone-ended.png")
+        fits &= bar_fits(browser)
+        browser.touch(*browser.centre("zav-restart"))
+        browser.wait_for("document.body.dataset.state === 'running' && "
+                         "document.body.dataset.firstFrameMs !== undefined", 20, "a new run")
+        time.sleep(0.5)
+        browser.touch(*browser.centre("zav-end"))
+        browser.wait_for(ENDED, 20, "the end after End")
+        announced = browser.evaluate("document.getElementById('zav-announce').textContent")
+        browser.viewport(320, 640, mobile=True)
+        fits_320 = bar_fits(browser)
+        shot(browser, shots, "phone-320.png")
+        ok = fits and fits_320 and words and announced.startswith("Ended after")
+        print("touch at 390 x 844: held touch ended the run (%r), a tap started it again, End "
+              "ended it; announced %r; bar fits at 390: %s, at 320: %s%s"
+              % (title, announced, fits, fits_320, "" if ok else ": FAILED"))
+    finally:
+        browser.viewport(1920, 1080)
+    return ok
+
+
+def check_reduced_motion(browser, base):
+    """With reduced motion the page shows one still picture and a Play control; Play goes on."""
+    browser.send("Emulation.setEmulatedMedia",
+                 {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+    try:
+        browser.navigate(base + "?time=" + START + "&still=1")
+        browser.wait_for("location.search === '?still=1'.replace('?', '?time=%s&') && "
+                         "document.body?.dataset.paused === 'true'" % START, 30, "the still")
+        first = browser.evaluate("zavShown.pictures")
+        time.sleep(1.0)
+        still = browser.evaluate("zavShown.pictures") == first
+        label = browser.evaluate("document.getElementById('zav-play').textContent")
+        browser.click(*browser.centre("zav-play"))
+        time.sleep(1.0)
+        moving = browser.evaluate("zavShown.pictures") - first
+    finally:
+        browser.send("Emulation.setEmulatedMedia", {"features": []})
+    ok = still and label == "Play" and moving > 20
+    print("reduced motion: still picture %s, control %r, %d pictures in 1 s after Play%s"
+          % (still, label, moving, "" if ok else ": FAILED"))
+    return ok
+
+
+def check_refusals(browser, base, web_dir):
+    """Each ends in a message in the page's own terms, and the page still starts a good run."""
+    ok = True
+    long_query = "x=" + "a" * 1310718
+    cases = [
+        (long_query, "too long", "1,310,720 characters"),
+        ("time=yesterday", "time=yesterday", "time=YYYY-MM-DDTHH:MM"),
+        ("frames=many", "frames=many", "whole number"),
+    ]
+    # Python's server refuses request lines over 64 KB: the long query goes to the page on disk.
+    on_disk = "file://" + os.path.abspath(os.path.join(web_dir, "index.html"))
+    for query, named, form in cases:
+        browser.navigate((on_disk if query is long_query else base) + "?" + query)
+        browser.wait_for("location.search.length === %d && %s" % (len(query) + 1, ENDED), 30,
+                         "the message for " + query[:30])
+        text = ended_text(browser)
+        good = named in text and form in text and "--" not in text
+        print("%s: %s" % (query[:40], "refused: " + " ".join(text.split())[:140] if good else
+                          "FAILED, says %r" % text[:300]))
+        ok &= good
+    browser.navigate(base + "?time=1993-04-01T21:30&again=1")
+    wait_running(browser, "again=1", "a run after the refusals")
+    print("time=1993-04-01T21:30 (no seconds): runs")
+    stalled = PageServer(web_dir, stalled=["zav64.bft"])
+    try:
+        started = time.monotonic()
+        browser.navigate(stalled.url + "?stalled=1")
+        browser.wait_for("location.search === '?stalled=1' && " + ENDED, 40, "the stalled file")
+        text = ended_text(browser)
+        named = "zav64.bft" in text
+        print("zav64.bft stalled: after %.0f s: %s" % (time.monotonic() - started,
+              " ".join(text.split())[:140] if named else "FAILED, says %r" % text))
+        ok &= named
+    finally:
+        stalled.close()
+    return ok
+
+
+def shot(browser, folder, name):
+    if folder:
+        browser.screenshot(os.path.join(folder, name))
+
+
+def check_big_screen(browser, base, shots):
+    """At 1920 x 1080 (the picture 2.6 times its size above the bar): sharp scaling draws a whole
+    multiple of the picture, 3 x, that the browser smooths to the picture's place; integer
+    scaling shows it at 2 x; nearest draws 1 x, scaled to the same place as sharp."""
+    ok = True
+    for mode in ("sharp", "integer", "nearest"):
+        browser.navigate(base + "?time=%s&scaling=%s" % (START, mode))
+        wait_running(browser, "scaling=" + mode)
+        canvas_width, shown, stage_width, stage_height = browser.evaluate(
+            "[document.getElementById('zav-screen').width, "
+            "document.getElementById('zav-screen').getBoundingClientRect().width, "
+            "document.getElementById('zav-stage').clientWidth, "
+            "document.getElementById('zav-stage').clientHeight]")
+        fitted = min(stage_width, stage_height * 640 // 400)
+        want = {"sharp": (640 * -(-fitted // 640), fitted), "integer": (640, 1280),
+                "nearest": (640, fitted)}[mode]
+        good = canvas_width == want[0] and abs(shown - want[1]) <= 3
+        shot(browser, shots, "desktop-%s.png" % mode)
+        print("1920 x 1080, scaling=%s: canvas %d wide, shown %d wide%s"
+              % (mode, canvas_width, shown, "" if good else ": FAILED (want %r)" % (want,)))
+        ok &= good
+    return ok
+
+
 def main():
     web_dir, zav = sys.argv[1], sys.argv[2]
+    shots = sys.argv[3] if len(sys.argv) > 3 else None
+    if shots:
+        os.makedirs(shots, exist_ok=True)
     signal.alarm(600)  # a browser that stops answering fails the test instead of hanging it
     server = PageServer(web_dir)
     browser = Browser()
     ok = True
     try:
         browser.open("about:blank")
+        browser.viewport(1920, 1080)
         with tempfile.TemporaryDirectory() as folder:
             ok &= check_picture(browser, server.url, zav, 600, [], folder)
             ok &= check_picture(browser, server.url, zav, 300, ["/B", "/S"], folder)
+            ok &= check_picture(browser, server.url, zav, 300, ["/B", "/S"], folder,
+                                separate=True)
+            ok &= check_options_shown(browser)
+            ok &= check_from_disk(browser, web_dir, zav, folder)
+        ok &= check_big_screen(browser, server.url, shots)
         ok &= check_escape(browser, server.url)
         ok &= check_controls(browser, server.url)
+        ok &= check_keyboard(browser, server.url)
+        ok &= check_touch(browser, server.url, shots)
+        ok &= check_reduced_motion(browser, server.url)
+        ok &= check_refusals(browser, server.url, web_dir)
         ok &= check_hidden_tab(browser, server.url)
     finally:
         browser.close()

@@ -1,23 +1,40 @@
 // The page around the saver: loads the program and its pattern files, draws what the program
-// shows on the canvas, hands it the keys, and offers the page's own controls (full screen,
-// the program options /B and /S, the CRT's 4:3 pixel shape), which never reach the program.
+// shows on the canvas, hands it the keys it reads, and offers the page's own controls (full
+// screen, End, Pause, the program options /B and /S, the CRT's 4:3 pixel shape), which never
+// reach the program. Opened from disk it takes its files from zav-files.js beside it, or from
+// itself (the single-file form), since a browser fetches nothing from file:// URLs.
 'use strict';
 
 (() => {
   const patternFiles = ['zav16.bft', 'zav24.bft', 'zav32.bft', 'zav48.bft', 'zav64.bft'];
   const width = 640, height = 400;
+  const maxQuery = 4096;         // the longest query handed to a run (as the host's own limit)
+  const stallMs = 10000;         // a file that sends nothing for this long has failed
+  const holdMs = 600;            // a touch held this long on the picture holds ESC
+  const stillAfter = 120;        // with reduced motion: the picture kept as the still frame
+  const idleMs = 2500;           // full screen: controls and pointer hidden after this long
   const el = (id) => document.getElementById(id);
+  const body = document.body;
+  const pageBox = el('zav-page');
   const stage = el('zav-stage');
   const canvas = el('zav-screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const image = context.createImageData(width, height);
+  // The picture itself, for sharp scaling: drawn by nearest into the whole multiple on show.
+  const source = document.createElement('canvas');
+  source.width = width;
+  source.height = height;
+  const sourceContext = source.getContext('2d', { alpha: false });
   const ended = el('zav-ended');
+  const endedTitle = el('zav-ended-title');
   const output = el('zav-output');
-  const status = el('zav-status');
+  const announce = el('zav-announce');
+  const toast = el('zav-toast');
   const buttons = {
-    fullscreen: el('zav-fullscreen'), benchmark: el('zav-benchmark'),
-    speed: el('zav-speed'), aspect: el('zav-aspect'),
+    fullscreen: el('zav-fullscreen'), end: el('zav-end'), play: el('zav-play'),
+    benchmark: el('zav-benchmark'), speed: el('zav-speed'), aspect: el('zav-aspect'),
+    restart: el('zav-restart'),
   };
+  const reduceMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
   let module = null;
   let layoutRect = 0;       // four ints in the module's memory, for zav_layout
@@ -26,51 +43,88 @@
   let restartAfterStop = false;
   let fixedScale = 0;       // the URL's scale=N; 0: fit the window
   let crt = false;          // 640 x 400 shown as 640 x 480
+  let scaling = 0;          // 0 sharp, 1 integer, 2 nearest (the module's numbers)
+  let multiple = 1;         // the canvas's size in pictures (sharp scaling)
+  let programArgs = [];     // what the run runs with, as the module parsed it
+  let image = null;         // an ImageData over the module's picture buffer, read in place
   let lastYield = 0;
   let firstFrameShown = false;
+  let paused = false;
+  let pauseAt = 0;          // reduced motion: pause once this many pictures came (0: never)
+  let ending = false;       // End or a held touch holds ESC until the run has ended
+  let wake = null;          // resolves the wait of a paused or hidden run
   // What tests and measurements read: the pictures put on the canvas since the page loaded.
   const shown = { pictures: 0 };
   window.zavShown = shown;
   const keys = [];          // key events for the program, oldest first
   const held = new Set();   // codes of keys down, released when the page loses the focus
 
-  const setState = (state) => { document.body.dataset.state = state; };
+  const setState = (state) => { body.dataset.state = state; };
+  const say = (text) => { announce.textContent = text; };
+
+  let toastTimer = 0;
+  function showToast(text, ms) {
+    toast.textContent = text;
+    toast.hidden = false;
+    clearTimeout(toastTimer);
+    toastTimer = setTimeout(() => { toast.hidden = true; }, ms);
+  }
 
   // ---- yielding to the browser
 
   // A task of its own for the rest of the run: the browser handles input and draws between.
-  const yieldNow = () => {
-    return new Promise((resolve) => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve();
-      channel.port2.postMessage(0);
-    });
+  const yieldNow = () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(0);
+  });
+  // A hidden tab runs nothing, and neither does a paused run: it waits here until it may go
+  // on (and then goes on from the present).
+  const heldBack = () => document.hidden || (paused && !stopWanted && !ending);
+  const whileHeldBack = async () => {
+    while (heldBack()) await new Promise((resolve) => { wake = resolve; });
   };
-  // A hidden tab runs nothing: the run waits here until the tab is shown again.
-  const whileHidden = async () => {
-    while (document.hidden) {
-      await new Promise((resolve) =>
-        document.addEventListener('visibilitychange', resolve, { once: true }));
-    }
-  };
+  const wakeRun = () => { if (wake) { const w = wake; wake = null; w(); } };
+  document.addEventListener('visibilitychange', wakeRun);
 
   // ---- what the program's host calls (Module.page)
 
   const page = {
-    open(scale, isCrt) {
-      fixedScale = scale;
+    runs(args, isCrt, scale, scalingMode) {
+      programArgs = args.split(' ').filter(Boolean);
       crt = isCrt;
-      buttons.aspect.setAttribute('aria-pressed', String(crt));
+      fixedScale = scale;
+      scaling = scalingMode;
+      showOptions();
+    },
+    open() {
       layout();
       return true;
     },
     present(pointer) {
-      image.data.set(module.HEAPU8.subarray(pointer, pointer + width * height * 4));
-      context.putImageData(image, 0, 0);
+      if (pauseAt > 0 && shown.pictures + 1 < pauseAt) {
+        shown.pictures += 1;
+        return;
+      }
+      if (!image || image.data.buffer !== module.HEAPU8.buffer || image.pointer !== pointer) {
+        image = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pointer,
+                                                    width * height * 4), width, height);
+        image.pointer = pointer;
+      }
+      if (multiple > 1) {
+        sourceContext.putImageData(image, 0, 0);
+        context.drawImage(source, 0, 0, canvas.width, canvas.height);
+      } else {
+        context.putImageData(image, 0, 0);
+      }
       shown.pictures += 1;
       if (!firstFrameShown) {
         firstFrameShown = true;
-        document.body.dataset.firstFrameMs = performance.now().toFixed(1);
+        body.dataset.firstFrameMs = performance.now().toFixed(1);
+      }
+      if (pauseAt > 0 && shown.pictures >= pauseAt) {
+        pauseAt = 0;
+        setPaused(true, 'Motion is reduced: the saver shows a still picture. Play starts it.');
       }
     },
     picture(pointer) {
@@ -93,19 +147,27 @@
         await yieldNow();
       }
       lastYield = performance.now();
-      await whileHidden();
+      await whileHeldBack();
     },
     async yieldToBrowser() {
       if (performance.now() - lastYield >= 8) {
         await yieldNow();
         lastYield = performance.now();
       }
-      await whileHidden();
+      await whileHeldBack();
     },
-    ended(exitStatus, stats, errors) {
+    ended(exitStatus, frames, seconds, stats, errors) {
       if (errors) output.textContent += errors;
-      status.textContent = stats;
-      document.body.dataset.exitStatus = String(exitStatus);
+      body.dataset.stats = stats;
+      body.dataset.exitStatus = String(exitStatus);
+      if (seconds > 0) {
+        endedTitle.textContent = 'Ended after ' + frames.toLocaleString('en') + ' frames, ' +
+                                 seconds.toFixed(1) + ' s.';
+      } else if (exitStatus === 0 && !output.textContent) {
+        endedTitle.textContent = 'The saver has ended.';
+      } else {
+        endedTitle.textContent = 'The saver did not run.';
+      }
     },
   };
 
@@ -113,31 +175,67 @@
 
   function start() {
     if (running || !module) return;
+    const query = location.search.startsWith('?') ? location.search.slice(1) : location.search;
+    output.textContent = '';
+    el('zav-picture').textContent = '';
+    if (query.length > maxQuery) {
+      showEnded('The URL is too long for the page.',
+                'Its query has ' + query.length.toLocaleString('en') + ' characters; the page ' +
+                'takes at most ' + maxQuery.toLocaleString('en') + '. Open the page without ' +
+                'it, or with only the parameters it takes: time, fast, frames, args, aspect, ' +
+                'scale and scaling.\n');
+      return;
+    }
     running = true;
     stopWanted = false;
+    ending = false;
     keys.length = 0;
     held.clear();
-    output.textContent = '';
-    status.textContent = '';
+    image = null;
+    firstFrameShown = false;
+    delete body.dataset.firstFrameMs;
     ended.hidden = true;
-    el('zav-picture').textContent = '';
+    setPaused(false);
+    pauseAt = reduceMotion.matches ? shown.pictures + stillAfter : 0;
     setState('running');
-    const query = location.search.startsWith('?') ? location.search.slice(1) : location.search;
-    module.ccall('zav_run', 'number', ['string'], [query], { async: true })
+    say('The saver is running. Hold ESC, or use End, to end it.');
+    const bytes = new TextEncoder().encode(query);
+    const text = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, text);
+    module.ccall('zav_run', 'number', ['number', 'number'], [text, bytes.length], { async: true })
       .catch((error) => { output.textContent += String(error) + '\n'; })
-      .then(finished);
+      .then(() => {
+        module._free(text);
+        finished();
+      });
+  }
+
+  function showEnded(title, text) {
+    endedTitle.textContent = title;
+    if (text) output.textContent = text;
+    setState('ended');
+    ended.hidden = false;
+    toast.hidden = true;
+    endedAt = performance.now();
+    say(title + (buttons.restart.hidden ? '' : ' Start again with the button, Space or Enter.'));
   }
 
   // The run has returned: start the next one that was asked for, or show the ended state.
   function finished() {
     running = false;
+    ending = false;
+    buttons.end.disabled = false;
     if (restartAfterStop) {
       restartAfterStop = false;
       start();
       return;
     }
-    setState('ended');
-    ended.hidden = false;
+    setPaused(false);
+    showEnded(endedTitle.textContent);
+    if (!document.activeElement || document.activeElement === body ||
+        document.activeElement === buttons.end) {
+      buttons.restart.focus({ preventScroll: true });
+    }
   }
 
   // The URL as the page writes it back: its slashes and colons left readable.
@@ -149,61 +247,111 @@
     if (running) {
       stopWanted = true;
       restartAfterStop = true;
+      wakeRun();
     } else {
       start();
     }
   }
 
-  function programArgs() {
-    return (new URLSearchParams(location.search).get('args') || '').split(/\s+/).filter(Boolean);
-  }
-
+  // "/B" on or off: every args= of the URL becomes one, with the program's options as they run.
   function toggleProgramOption(option) {
     const params = new URLSearchParams(location.search);
-    const args = programArgs();
-    const at = args.findIndex((a) => a.toUpperCase() === option);
-    if (at >= 0) args.splice(at, 1); else args.push(option);
-    if (args.length > 0) params.set('args', args.join(' ')); else params.delete('args');
+    const has = programArgs.some((a) => a.toUpperCase() === option);
+    const args = has ? programArgs.filter((a) => a.toUpperCase() !== option)
+                     : programArgs.concat([option]);
+    params.delete('args');
+    if (args.length > 0) params.set('args', args.join(' '));
     restartWith(params);
   }
 
-  function showProgramOptions() {
-    const args = programArgs().map((a) => a.toUpperCase());
-    buttons.benchmark.setAttribute('aria-pressed', String(args.includes('/B')));
-    buttons.speed.setAttribute('aria-pressed', String(args.includes('/S')));
+  function showOptions() {
+    const upper = programArgs.map((a) => a.toUpperCase());
+    buttons.benchmark.setAttribute('aria-pressed', String(upper.includes('/B')));
+    buttons.speed.setAttribute('aria-pressed', String(upper.includes('/S')));
+    buttons.aspect.setAttribute('aria-pressed', String(crt));
   }
 
-  // ---- the picture's place: as the native window places it (the host's own scaling)
+  function setPaused(on, message) {
+    paused = on;
+    buttons.play.textContent = on ? 'Play' : 'Pause';
+    buttons.play.title = on ? 'Go on from where the picture stopped' : 'Stop the picture where it is';
+    body.dataset.paused = String(on);
+    if (message) {
+      say(message);
+      showToast(message, 4000);
+    }
+    if (!on) wakeRun();
+  }
+
+  // Ends the run as ESC held does: ESC goes down and stays down until the run has ended.
+  function endRun() {
+    if (!running || ending) return;
+    ending = true;
+    buttons.end.disabled = true;
+    keys.push({ code: 'Escape', down: true, repeat: false, ctrl: false, character: 27 });
+    wakeRun();
+  }
+
+  // ---- the picture's place: as the native window places it (the host's own scaling), and
+  // the canvas's size for the scaling asked for
 
   function layout() {
     if (!module) return;
-    const fullscreen = document.fullscreenElement === stage;
+    const fullscreen = document.fullscreenElement === pageBox;
     const area = stage.getBoundingClientRect();
     module._zav_layout(Math.floor(area.width), Math.floor(area.height),
-                       fullscreen ? 0 : fixedScale, crt ? 1 : 0, layoutRect);
+                       fullscreen ? 0 : fixedScale, crt ? 1 : 0, scaling === 1 ? 1 : 0,
+                       layoutRect);
     const r = module.HEAP32.subarray(layoutRect >> 2, (layoutRect >> 2) + 4);
     Object.assign(canvas.style, {
       left: r[0] + 'px', top: r[1] + 'px', width: r[2] + 'px', height: r[3] + 'px',
     });
+    // Sharp: the smallest whole multiple of the picture at least as large as its place in
+    // screen pixels, which the browser then smooths down (at a whole factor: exactly nearest).
+    const dpr = window.devicePixelRatio || 1;
+    const wanted = scaling === 0 ? Math.max(1, Math.ceil(Math.max(
+      r[2] * dpr / width, r[3] * dpr / (crt ? 480 : height)) - 1e-6)) : 1;
+    canvas.classList.toggle('zav-smooth', scaling === 0);
+    if (wanted !== multiple) {
+      multiple = wanted;
+      canvas.width = width * multiple;
+      canvas.height = height * multiple;
+      context.imageSmoothingEnabled = false;
+      if (image && multiple > 1) {
+        context.drawImage(source, 0, 0, canvas.width, canvas.height);
+      } else if (image) {
+        context.putImageData(image, 0, 0);
+      }
+    }
   }
 
   // ---- keys
 
-  // Keys the browser would otherwise act on in the page (scrolling, moving the focus).
-  const pageKeys = new Set(['Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'PageUp',
-    'PageDown', 'Home', 'End', 'Tab', 'Backspace', 'Enter', 'NumpadEnter', 'AltLeft', 'AltRight',
-    'F1', 'F3', 'F6', 'F7', 'F10']);
+  // The keys the program reads (ESC, its keyboard stick's keys, STOP), and only these, go to
+  // it; every other key is the browser's and the page's (Tab moves the focus, F11, ...).
+  const programKeys = new Set(['Escape', 'KeyQ', 'Enter', 'NumpadEnter', 'KeyH', 'KeyJ', 'KeyK',
+    'KeyL', 'KeyZ', 'KeyX', 'Space', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+    'Numpad1', 'Numpad2', 'Numpad3', 'Numpad4', 'Numpad6', 'Numpad7', 'Numpad8', 'Numpad9',
+    'ShiftLeft', 'ShiftRight', 'Pause']);
 
   function onKey(event, down) {
-    // A key on one of the page's own controls is the control's, never the program's.
-    if (event.target instanceof Element && event.target.closest('button')) return;
+    const onControl = event.target instanceof Element && event.target.closest('button');
     if (!running) {
       const startKey = event.code === 'Space' || event.code === 'Enter' ||
                        event.code === 'NumpadEnter';
-      if (down && startKey && !event.repeat && document.body.dataset.state === 'ended') {
+      const onOtherControl = onControl && event.target !== buttons.restart;
+      if (down && startKey && !event.repeat && !onOtherControl && body.dataset.state === 'ended' &&
+          !buttons.restart.hidden) {
         event.preventDefault();
         start();
       }
+      return;
+    }
+    // A key on one of the page's own controls is the control's, never the program's.
+    if (onControl || event.altKey || event.metaKey) return;
+    const isBreak = event.ctrlKey && event.code === 'KeyC';
+    if (!programKeys.has(event.code) && !isBreak) {
+      if (!down && held.has(event.code)) held.delete(event.code);
       return;
     }
     if (down) held.add(event.code); else held.delete(event.code);
@@ -211,9 +359,7 @@
       code: event.code, down, repeat: event.repeat, ctrl: event.ctrlKey,
       character: [...event.key].length === 1 ? event.key.codePointAt(0) : 0,
     });
-    if (pageKeys.has(event.code) || (event.ctrlKey && event.code === 'KeyC')) {
-      event.preventDefault();
-    }
+    event.preventDefault();
   }
   document.addEventListener('keydown', (event) => onKey(event, true));
   document.addEventListener('keyup', (event) => onKey(event, false));
@@ -222,57 +368,194 @@
     held.clear();
   });
 
-  // ---- the page's controls: a click, then the focus leaves the button so keys go on to the
-  // program
+  // ---- touch and pointer: a tap shows the controls (in full screen they hide); a touch held
+  // on the picture ends the run as End does
+
+  let holdTimer = 0;
+  let idleTimer = 0;
+  function active() {
+    delete pageBox.dataset.idle;
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => { pageBox.dataset.idle = ''; }, idleMs);
+  }
+  let touchedAt = 0;
+  stage.addEventListener('pointerdown', (event) => {
+    active();
+    if (event.pointerType === 'mouse' || !running) return;
+    touchedAt = performance.now();
+    clearTimeout(holdTimer);
+    holdTimer = setTimeout(() => {
+      touchedAt = 0;
+      showToast('Ending\u2026', 2000);
+      endRun();
+    }, holdMs);
+  });
+  stage.addEventListener('pointerup', () => {
+    clearTimeout(holdTimer);
+    if (running && !ending && touchedAt > 0) {
+      showToast('Hold a finger on the picture, or use End, to end the saver.', 3000);
+    }
+    touchedAt = 0;
+  });
+  stage.addEventListener('pointercancel', () => { clearTimeout(holdTimer); touchedAt = 0; });
+  stage.addEventListener('contextmenu', (event) => event.preventDefault());
+  pageBox.addEventListener('pointermove', active);
+  pageBox.addEventListener('focusin', active);
+
+  // ---- the page's controls: a click by pointer leaves the focus where it was, so that keys go
+  // on to the program; by keyboard the focus stays on the control
 
   function control(button, action) {
-    button.addEventListener('click', () => {
+    button.addEventListener('click', (event) => {
       action();
-      button.blur();
+      if (event.detail > 0) button.blur();
+      else pressedAt = performance.now();  // by keyboard
     });
   }
   control(buttons.fullscreen, () => {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (pageBox.requestFullscreen) {
+      pageBox.requestFullscreen().catch(() => {});
+    }
   });
-  control(buttons.benchmark, () => { toggleProgramOption('/B'); showProgramOptions(); });
-  control(buttons.speed, () => { toggleProgramOption('/S'); showProgramOptions(); });
+  control(buttons.end, endRun);
+  control(buttons.play, () => setPaused(!paused, paused ? '' : 'Paused. Play goes on.'));
+  control(buttons.benchmark, () => toggleProgramOption('/B'));
+  control(buttons.speed, () => toggleProgramOption('/S'));
   control(buttons.aspect, () => {
     crt = !crt;
-    buttons.aspect.setAttribute('aria-pressed', String(crt));
+    showOptions();
     const params = new URLSearchParams(location.search);
-    if (crt) params.set('aspect', '4:3'); else params.delete('aspect');
+    params.delete('aspect');
+    if (crt) params.set('aspect', '4:3');
     history.replaceState(null, '', '?' + queryText(params));
     layout();
   });
-  control(el('zav-restart'), start);
+  // A click whose press began before the run ended (the finger held to end it, lifted over
+  // the button that has appeared under it) is not a wish to start again.
+  let pressedAt = 0;
+  let endedAt = 0;
+  document.addEventListener('pointerdown', () => { pressedAt = performance.now(); }, true);
+  control(buttons.restart, () => { if (pressedAt >= endedAt) start(); });
   window.addEventListener('resize', layout);
-  document.addEventListener('fullscreenchange', layout);
+  document.addEventListener('fullscreenchange', () => {
+    const on = document.fullscreenElement === pageBox;
+    buttons.fullscreen.textContent = on ? 'Leave full screen' : 'Full screen';
+    if (on) {
+      active();
+      showToast('Full screen: ESC leaves it (then hold ESC, or End, to end the saver).', 4000);
+    }
+    layout();
+  });
 
   // ---- loading: the module and the pattern files at once
 
+  const fromDisk = location.protocol === 'file:';
+  const serveHint = 'Serve the folder with a web server, for example ' +
+    '"python3 -m http.server -d FOLDER 8000" in a terminal, and open http://127.0.0.1:8000/.';
+  const diskHint = 'Opened from disk, the page takes its files from zav-files.js beside it, ' +
+    'or open zav.html, which holds them all. Or: ' + serveHint;
+
+  // A file, with a time-out for a server that stops sending: no bytes for stallMs fails it.
   async function fetchFile(name) {
-    const response = await fetch(name);
-    if (!response.ok) throw new Error('cannot load ' + name + ': ' + response.status);
-    return new Uint8Array(await response.arrayBuffer());
+    const abort = new AbortController();
+    let timer = setTimeout(() => abort.abort(), stallMs);
+    const stalled = () => new Error('cannot load ' + name + ': the server sent nothing for ' +
+                                    stallMs / 1000 + ' s.');
+    try {
+      let response;
+      try {
+        response = await fetch(name, { signal: abort.signal });
+      } catch (error) {
+        if (abort.signal.aborted) throw stalled();
+        throw new Error('cannot load ' + name + ': ' + error.message + '.');
+      }
+      if (!response.ok) {
+        throw new Error('cannot load ' + name + ': the server answered ' + response.status +
+                        (response.statusText ? ' ' + response.statusText : '') + '.');
+      }
+      const reader = response.body.getReader();
+      const chunks = [];
+      let size = 0;
+      for (;;) {
+        let part;
+        try {
+          part = await reader.read();
+        } catch (error) {
+          if (abort.signal.aborted) throw stalled();
+          throw new Error('cannot load ' + name + ': ' + error.message + '.');
+        }
+        if (part.done) break;
+        clearTimeout(timer);
+        timer = setTimeout(() => abort.abort(), stallMs);
+        chunks.push(part.value);
+        size += part.value.length;
+      }
+      const bytes = new Uint8Array(size);
+      let at = 0;
+      for (const chunk of chunks) {
+        bytes.set(chunk, at);
+        at += chunk.length;
+      }
+      return bytes;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  // A script of the page's folder, with the same time-out.
+  function loadScript(name) {
+    return new Promise((resolve, reject) => {
+      const script = document.createElement('script');
+      const timer = setTimeout(() => reject(new Error('cannot load ' + name + ': nothing came ' +
+                                                      'for ' + stallMs / 1000 + ' s.')), stallMs);
+      script.onload = () => { clearTimeout(timer); resolve(); };
+      script.onerror = () => {
+        clearTimeout(timer);
+        reject(new Error('cannot load ' + name + '.'));
+      };
+      script.src = name;
+      document.head.appendChild(script);
+    });
+  }
+
+  const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+
+  // The files as the single-file form or zav-files.js holds them (base64), or fetched.
+  async function files() {
+    if (fromDisk && !window.zavFiles) await loadScript('zav-files.js');
+    if (window.zavFiles) {
+      const all = {};
+      for (const name of Object.keys(window.zavFiles)) all[name] = fromBase64(window.zavFiles[name]);
+      return all;
+    }
+    const names = ['zav.wasm'].concat(patternFiles);
+    const contents = await Promise.all(names.map(fetchFile));
+    const all = {};
+    names.forEach((name, i) => { all[name] = contents[i]; });
+    return all;
   }
 
   async function load() {
-    const files = Promise.all(patternFiles.map(fetchFile));
-    module = await createZav({ page, print: (t) => console.log(t), printErr: (t) => console.warn(t) });
-    const contents = await files;
+    const [all] = await Promise.all([
+      files(), typeof createZav === 'function' ? null : loadScript('zav.js'),
+    ]);
+    module = await createZav({
+      page, wasmBinary: all['zav.wasm'],
+      print: (t) => console.log(t), printErr: (t) => console.warn(t),
+    });
     module.FS.mkdir('/zav');
-    patternFiles.forEach((name, i) => module.FS.writeFile('/zav/' + name, contents[i]));
+    for (const name of patternFiles) module.FS.writeFile('/zav/' + name, all[name]);
     layoutRect = module._malloc(16);
-    crt = new URLSearchParams(location.search).get('aspect') === '4:3';
-    showProgramOptions();
     start();
   }
 
   load().catch((error) => {
-    output.textContent = 'The saver could not be loaded: ' + error.message + '\n';
-    setState('ended');
-    ended.hidden = false;
-    el('zav-restart').hidden = true;
+    buttons.restart.hidden = true;
+    el('zav-restart-hint').hidden = true;
+    showEnded('The saver could not be loaded.',
+              error.message.charAt(0).toUpperCase() + error.message.slice(1) + '\n' +
+              (fromDisk ? diskHint : 'Reload the page to try again.') + '\n');
   });
 })();
