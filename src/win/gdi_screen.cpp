@@ -1,0 +1,349 @@
+#include "win/gdi_screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "host/typed_keys.h"
+#include "win/win_keys.h"
+
+namespace zav::win {
+
+namespace {
+
+constexpr const wchar_t* window_class = L"zav";
+
+std::optional<uint16_t> typed_control_key(WPARAM character) {
+  switch (character) {
+    case 0x1B: return host::typed_escape;
+    case 0x0D: return host::typed_return;
+    case 0x08: return host::typed_backspace;
+    case 0x09: return host::typed_tab;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+struct GdiScreen::Surface {
+  GdiScreen* screen = nullptr;
+  HWND window = nullptr;
+  HDC memory = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old_bitmap = nullptr;
+  uint32_t* bits = nullptr;
+  int width = 0, height = 0;  // of the bitmap
+  host::PictureRect rect;
+  host::PictureScaler scaler;
+
+  void drop_bitmap() {
+    if (memory != nullptr) {
+      SelectObject(memory, old_bitmap);
+      DeleteDC(memory);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    memory = nullptr;
+    bitmap = nullptr;
+    bits = nullptr;
+    width = height = 0;
+  }
+};
+
+GdiScreen::GdiScreen(const GdiScreenOptions& options) : options_(options) {}
+
+GdiScreen::~GdiScreen() { close(); }
+
+LRESULT CALLBACK GdiScreen::window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Surface*>(create->lpCreateParams)->window = window;
+  }
+  auto* surface = reinterpret_cast<Surface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (surface == nullptr) return DefWindowProcW(window, message, w, l);
+  return surface->screen->handle(*surface, message, w, l);
+}
+
+void GdiScreen::pointer_moved(POINT at) {
+  if (!have_pointer_origin_) {
+    pointer_origin_ = at;
+    have_pointer_origin_ = true;
+    return;
+  }
+  if (std::abs(at.x - pointer_origin_.x) > pointer_slack ||
+      std::abs(at.y - pointer_origin_.y) > pointer_slack) {
+    events_.push_back({Event::Kind::close, 0});
+  }
+}
+
+LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
+  const bool saver = options_.end_on_input;
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      const HDC dc = BeginPaint(surface.window, &paint);
+      if (surface.memory != nullptr) {
+        BitBlt(dc, 0, 0, surface.width, surface.height, surface.memory, 0, 0, SRCCOPY);
+      } else {
+        FillRect(dc, &paint.rcPaint, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      }
+      EndPaint(surface.window, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND: return 1;  // the bitmap covers all of it
+    case WM_SIZE:
+      if (!last_picture_.empty() && !stopped_) draw(surface, last_picture_);
+      return 0;
+    case WM_CLOSE: events_.push_back({Event::Kind::close, 0}); return 0;
+    case WM_DESTROY:
+      // A child goes with its parent: the preview was closed.
+      surface.window = nullptr;
+      events_.push_back({Event::Kind::close, 0});
+      return 0;
+    case WM_SETCURSOR:
+      if (saver && LOWORD(l) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      // A saver that runs keeps another from starting; the display may still turn off.
+      if (saver && (w & 0xFFF0) == SC_SCREENSAVE) return 0;
+      break;
+    case WM_MOUSEMOVE:
+      if (saver) {
+        POINT at;
+        GetCursorPos(&at);
+        pointer_moved(at);
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      if (saver) events_.push_back({Event::Kind::close, 0});
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      if (saver) {
+        if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+          events_.push_back({Event::Kind::close, 0});
+        }
+        return 0;
+      }
+      const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+      const bool repeat = down && (l & (1 << 30)) != 0;
+      const std::optional<uint8_t> code = pc98_key_code(static_cast<unsigned>(w));
+      if (!down) {
+        if (code) events_.push_back({Event::Kind::key_up, *code});
+      } else {
+        if (!repeat && code) events_.push_back({Event::Kind::key_down, *code});
+        if (w == VK_PAUSE && !repeat) events_.push_back({Event::Kind::press_break, 0});
+      }
+      if (w == VK_F10 || w == VK_MENU) return 0;  // no system menu from GRPH
+      break;
+    }
+    case WM_CHAR:
+      if (saver) return 0;
+      if (w == 0x03) {  // Ctrl+C: STOP
+        if ((l & (1 << 30)) == 0) events_.push_back({Event::Kind::press_break, 0});
+      } else if (const auto control = typed_control_key(w)) {
+        events_.push_back({Event::Kind::type_key, *control});
+      } else if (const auto typed = host::typed_key(static_cast<char32_t>(w))) {
+        events_.push_back({Event::Kind::type_key, *typed});
+      }
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(surface.window, message, w, l);
+}
+
+bool GdiScreen::make_window(const RECT& area, DWORD style, DWORD ex_style, HWND parent,
+                            std::string& error) {
+  auto surface = std::make_unique<Surface>();
+  surface->screen = this;
+  const HWND window = CreateWindowExW(ex_style, window_class, L"zav", style, area.left, area.top,
+                                      area.right - area.left, area.bottom - area.top, parent,
+                                      nullptr, GetModuleHandleW(nullptr), surface.get());
+  if (window == nullptr) {
+    error = "zav: cannot open a window (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  surfaces_.push_back(std::move(surface));
+  return true;
+}
+
+bool GdiScreen::open(std::string& error) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+  wc.lpszClassName = window_class;
+  if (RegisterClassExW(&wc) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    error = "zav: cannot register the window class";
+    return false;
+  }
+
+  switch (options_.plan) {
+    case WindowPlan::own_window: {
+      const host::PictureRect size = host::window_rect(options_.scale, options_.aspect);
+      RECT area{0, 0, size.width, size.height};
+      const DWORD style = WS_OVERLAPPEDWINDOW;
+      AdjustWindowRectEx(&area, style, FALSE, 0);
+      OffsetRect(&area, 64 - area.left, 64 - area.top);
+      if (!make_window(area, style, 0, nullptr, error)) return false;
+      break;
+    }
+    case WindowPlan::full_screen: {
+      MONITORINFO info{};
+      info.cbSize = sizeof info;
+      GetMonitorInfoW(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY), &info);
+      if (!make_window(info.rcMonitor, WS_POPUP, WS_EX_APPWINDOW, nullptr, error)) return false;
+      break;
+    }
+    case WindowPlan::every_monitor: {
+      std::vector<RECT> monitors;
+      EnumDisplayMonitors(
+          nullptr, nullptr,
+          [](HMONITOR, HDC, LPRECT area, LPARAM list) -> BOOL {
+            reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&monitors));
+      if (monitors.empty()) {
+        monitors.push_back({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+      }
+      for (const RECT& area : monitors) {
+        if (!make_window(area, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, error)) {
+          return false;
+        }
+      }
+      ShowCursor(FALSE);
+      cursor_hidden_ = true;
+      break;
+    }
+    case WindowPlan::child: {
+      RECT area{};
+      if (!IsWindow(options_.parent) || !GetClientRect(options_.parent, &area)) {
+        error = "zav: the window to draw in does not exist";
+        return false;
+      }
+      if (!make_window(area, WS_CHILD | WS_CLIPSIBLINGS, 0, options_.parent, error)) return false;
+      break;
+    }
+  }
+  for (const auto& surface : surfaces_) {
+    ShowWindow(surface->window, SW_SHOW);
+    if (options_.plan != WindowPlan::child) SetForegroundWindow(surface->window);
+    UpdateWindow(surface->window);
+  }
+  return true;
+}
+
+void GdiScreen::draw(Surface& surface, std::span<const uint32_t> picture) {
+  if (surface.window == nullptr) return;
+  RECT client{};
+  GetClientRect(surface.window, &client);
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  if (width <= 0 || height <= 0) return;
+  bool whole = false;
+  if (width != surface.width || height != surface.height) {
+    surface.drop_bitmap();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    surface.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (surface.bitmap == nullptr) return;
+    surface.memory = CreateCompatibleDC(nullptr);
+    surface.old_bitmap = SelectObject(surface.memory, surface.bitmap);
+    surface.bits = static_cast<uint32_t*>(bits);
+    surface.width = width;
+    surface.height = height;
+    surface.rect = host::fit_picture(width, height, options_.aspect);
+    std::fill_n(surface.bits, std::size_t(width) * height, 0u);
+    surface.scaler.forget();
+    whole = true;
+  }
+  GdiFlush();  // GDI is done with the bitmap before it is written
+  const std::vector<host::RowSpan>& rows =
+      surface.scaler.draw(picture, surface.bits, std::size_t(width), surface.rect);
+  const HDC dc = GetDC(surface.window);
+  if (whole) {
+    BitBlt(dc, 0, 0, width, height, surface.memory, 0, 0, SRCCOPY);
+  } else {
+    for (const host::RowSpan& span : rows) {
+      BitBlt(dc, surface.rect.x, span.y, surface.rect.width, span.height, surface.memory,
+             surface.rect.x, span.y, SRCCOPY);
+    }
+  }
+  ReleaseDC(surface.window, dc);
+}
+
+void GdiScreen::present(std::span<const uint32_t> picture) {
+  if (stopped_) return;
+  last_picture_.assign(picture.begin(), picture.end());
+  for (const auto& surface : surfaces_) draw(*surface, picture);
+}
+
+void GdiScreen::pump_events(host::InputSink& input) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  if (options_.plan == WindowPlan::child) {
+    // The preview follows its window's size and ends when that window goes.
+    RECT area{};
+    if (!IsWindow(options_.parent) || !GetClientRect(options_.parent, &area)) {
+      events_.push_back({Event::Kind::close, 0});
+    } else if (!surfaces_.empty() && surfaces_.front()->window != nullptr) {
+      RECT own{};
+      GetClientRect(surfaces_.front()->window, &own);
+      if (own.right != area.right || own.bottom != area.bottom) {
+        SetWindowPos(surfaces_.front()->window, nullptr, 0, 0, area.right, area.bottom,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+    }
+  }
+  std::vector<Event> events;
+  events.swap(events_);
+  for (const Event& e : events) {
+    switch (e.kind) {
+      case Event::Kind::key_down: input.key_down(static_cast<uint8_t>(e.value)); break;
+      case Event::Kind::key_up: input.key_up(static_cast<uint8_t>(e.value)); break;
+      case Event::Kind::type_key: input.type_key(e.value); break;
+      case Event::Kind::press_break: input.press_break(); break;
+      case Event::Kind::close: input.close_requested(); break;
+    }
+  }
+}
+
+void GdiScreen::stop_drawing() { stopped_ = true; }
+
+void GdiScreen::close() {
+  for (const auto& surface : surfaces_) {
+    surface->drop_bitmap();
+    if (surface->window != nullptr) {
+      SetWindowLongPtrW(surface->window, GWLP_USERDATA, 0);
+      DestroyWindow(surface->window);
+      surface->window = nullptr;
+    }
+  }
+  surfaces_.clear();
+  if (cursor_hidden_) {
+    ShowCursor(TRUE);
+    cursor_hidden_ = false;
+  }
+}
+
+}  // namespace zav::win

@@ -1,0 +1,80 @@
+// The picture in Windows windows through GDI: one window of its own (at --scale, or full screen
+// on the main monitor), one window on every monitor (the screen saver's /s), or a child of
+// another program's window at that window's size (the settings' preview, /p, or --window-id).
+//
+// Each window has a device-independent bitmap of its client area's size. The host's scaler
+// draws the picture into it (only the lines that changed) and GDI copies those rows to the
+// window; the bitmap also answers WM_PAINT. Why GDI and not Direct3D: it works the same on
+// every Windows and under Wine, in a preview's child window and over remote desktops, needs no
+// device that can be lost, and a bitmap copy of the rows that changed costs about a memcpy of
+// them; the picture changes only in part from frame to frame.
+//
+// The windows are made, drawn and pumped on one thread (the presenter's): Windows delivers a
+// window's messages on the thread that made it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/host_options.h"
+#include "host/picture_scaling.h"
+#include "host/screen.h"
+
+namespace zav::win {
+
+enum class WindowPlan : uint8_t { own_window, full_screen, every_monitor, child };
+
+struct GdiScreenOptions {
+  WindowPlan plan = WindowPlan::own_window;
+  int scale = 2;
+  host::Aspect aspect = host::Aspect::square;
+  HWND parent = nullptr;        // child: the window to draw in
+  bool end_on_input = false;    // a key, a click or a move of the mouse ends the run
+};
+
+class GdiScreen final : public host::Screen {
+ public:
+  explicit GdiScreen(const GdiScreenOptions& options);
+  ~GdiScreen() override;
+  GdiScreen(const GdiScreen&) = delete;
+  GdiScreen& operator=(const GdiScreen&) = delete;
+
+  bool open(std::string& error) override;
+  void present(std::span<const uint32_t> picture) override;
+  void pump_events(host::InputSink& input) override;
+  void stop_drawing() override;
+  void close() override;
+
+ private:
+  struct Surface;
+  struct Event {
+    enum class Kind : uint8_t { key_down, key_up, type_key, press_break, close };
+    Kind kind;
+    uint16_t value;
+  };
+
+  static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l);
+  LRESULT handle(Surface& surface, UINT message, WPARAM w, LPARAM l);
+  bool make_window(const RECT& area, DWORD style, DWORD ex_style, HWND parent, std::string& error);
+  void draw(Surface& surface, std::span<const uint32_t> picture);
+  void pointer_moved(POINT at);
+
+  GdiScreenOptions options_;
+  std::vector<std::unique_ptr<Surface>> surfaces_;
+  std::vector<Event> events_;   // from the window procedure, until the next pump hands them on
+  std::vector<uint32_t> last_picture_;
+  bool stopped_ = false;
+  bool cursor_hidden_ = false;
+  bool have_pointer_origin_ = false;
+  POINT pointer_origin_{};
+};
+
+// How far the mouse may move before a screen saver's run ends (pixels, either way).
+inline constexpr int pointer_slack = 4;
+
+}  // namespace zav::win

@@ -1,0 +1,68 @@
+#include "win/timer_sleeper.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <thread>
+
+namespace zav::win {
+
+namespace {
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+int64_t steady_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+class WaitableTimer {
+ public:
+  WaitableTimer() {
+    timer_ = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                    TIMER_ALL_ACCESS);
+    if (timer_ == nullptr) {
+      timer_ = CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+      fine_period_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+    }
+  }
+  ~WaitableTimer() {
+    if (timer_ != nullptr) CloseHandle(timer_);
+    if (fine_period_) timeEndPeriod(1);
+  }
+  WaitableTimer(const WaitableTimer&) = delete;
+  WaitableTimer& operator=(const WaitableTimer&) = delete;
+
+  void sleep_until(int64_t deadline_ns) {
+    // A wait can end a little early: wait again for what is left.
+    for (int64_t left = deadline_ns - steady_now_ns(); left > 0;
+         left = deadline_ns - steady_now_ns()) {
+      if (timer_ == nullptr) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+        continue;
+      }
+      LARGE_INTEGER due;
+      due.QuadPart = -std::max<int64_t>(1, left / 100);  // relative, in 100 ns
+      if (!SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) ||
+          WaitForSingleObject(timer_, INFINITE) != WAIT_OBJECT_0) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+      }
+    }
+  }
+
+ private:
+  HANDLE timer_ = nullptr;
+  bool fine_period_ = false;
+};
+
+}  // namespace
+
+std::function<void(int64_t)> make_timer_sleeper() {
+  auto timer = std::make_shared<WaitableTimer>();
+  return [timer](int64_t deadline_ns) { timer->sleep_until(deadline_ns); };
+}
+
+}  // namespace zav::win
