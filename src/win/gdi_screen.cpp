@@ -36,6 +36,8 @@ struct GdiScreen::Surface {
   host::PictureRect rect;
   host::PictureScaler scaler;
 
+  explicit Surface(host::Scaling scaling) : scaler(scaling) {}
+
   void drop_bitmap() {
     if (memory != nullptr) {
       SelectObject(memory, old_bitmap);
@@ -162,7 +164,7 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
 
 bool GdiScreen::make_window(const RECT& area, DWORD style, DWORD ex_style, HWND parent,
                             std::string& error) {
-  auto surface = std::make_unique<Surface>();
+  auto surface = std::make_unique<Surface>(options_.scaling);
   surface->screen = this;
   const HWND window = CreateWindowExW(ex_style, window_class, L"zav", style, area.left, area.top,
                                       area.right - area.left, area.bottom - area.top, parent,
@@ -269,7 +271,7 @@ void GdiScreen::draw(Surface& surface, std::span<const uint32_t> picture) {
     surface.bits = static_cast<uint32_t*>(bits);
     surface.width = width;
     surface.height = height;
-    surface.rect = host::fit_picture(width, height, options_.aspect);
+    surface.rect = host::place_picture(width, height, options_.aspect, options_.scaling);
     std::fill_n(surface.bits, std::size_t(width) * height, 0u);
     surface.scaler.forget();
     whole = true;

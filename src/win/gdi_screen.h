@@ -33,6 +33,7 @@ struct GdiScreenOptions {
   WindowPlan plan = WindowPlan::own_window;
   int scale = 2;
   host::Aspect aspect = host::Aspect::square;
+  host::Scaling scaling = host::Scaling::sharp;
   HWND parent = nullptr;        // child: the window to draw in
   bool end_on_input = false;    // a key, a click or a move of the mouse ends the run
 };

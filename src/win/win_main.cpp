@@ -70,6 +70,7 @@ win::GdiScreenOptions screen_options(const win::SaverCommand& command,
   win::GdiScreenOptions s;
   s.scale = options.scale;
   s.aspect = options.aspect;
+  s.scaling = options.scaling;
   if (command.verb == win::SaverVerb::saver) {
     s.plan = win::WindowPlan::every_monitor;
     s.end_on_input = true;

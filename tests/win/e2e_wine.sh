@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# zav.scr end to end under Wine on a virtual X server, in a Wine prefix of its own:
+#   - the same pixels as the Linux build: headless, fast, at a fixed time, three cases;
+#   - /s: the saver full screen, drawing, ending with status 0 when the mouse moves;
+#   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
+#   - /c: the settings dialog, OK writing the settings and Escape leaving them;
+#   - the installer, silent (/S), and its uninstaller.
+#
+#   tests/win/e2e_wine.sh [build-win] [build/zav]
+#
+# Needs Wine (64-bit), Xvfb, xdotool, xwininfo, ImageMagick and Python's PIL.
+set -euo pipefail
+
+win=$(realpath "${1:-build-win}")
+linux_zav=$(realpath "${2:-build/zav}")
+for f in "$win/zav.scr" "$win/zav-setup.exe" "$win/tests/win/preview_host.exe" "$linux_zav"; do
+  [[ -e $f ]] || { echo "e2e: $f is missing" >&2; exit 1; }
+done
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
+note() { echo "e2e: $*"; }
+
+# ---- a virtual X server on a display picked at random from a wide range
+display=""
+for _ in $(seq 50); do
+  n=$((RANDOM % 30000 + 2000))
+  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
+done
+[[ -n "$display" ]] || fail "no free X display number"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display: $(cat "$work/xvfb.log")"
+
+# ---- a fresh Wine prefix
+export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+start=$(date +%s.%N)
+wineboot -i >/dev/null 2>&1 || fail "wineboot -i failed"
+note "Xvfb on $display, a fresh Wine prefix in $(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {printf "%.1f", e - s}') s"
+scr=$win/zav.scr
+# Windows paths of files in the work folder (drive Z: is the root of the file system).
+winpath() { echo "Z:${1//\//\\}"; }
+
+# Waits up to $2 seconds for process $1 to end; its status in $status.
+wait_for() {  # pid seconds
+  local end=$((SECONDS + $2))
+  while kill -0 "$1" 2>/dev/null; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+  status=0
+  wait "$1" || status=$?
+}
+window_named() {  # title seconds: the X window of a Wine window with that title
+  local end=$((SECONDS + $2)) id=""
+  while ((SECONDS < end)); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# ---- the same pixels as the Linux build
+same_pixels() {  # time frames program-options...
+  local t=$1 frames=$2
+  shift 2
+  wine "$scr" --headless --fast --time "$t" --frames "$frames" \
+    --screenshot "$(winpath "$work/win.png")" "$@" 2>"$work/win.err" ||
+    fail "zav.scr $*: status $? $(cat "$work/win.err")"
+  "$linux_zav" --headless --fast --time "$t" --frames "$frames" --screenshot "$work/linux.png" "$@"
+  local differ
+  differ=$(python3 - "$work/win.png" "$work/linux.png" <<'PY'
+import sys
+from PIL import Image
+a, b = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+assert a.size == b.size == (640, 400), (a.size, b.size)
+print(sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q))
+PY
+)
+  [[ $differ == 0 ]] || fail "$t, $frames frames $*: $differ pixels differ"
+  note "same pixels: $t, $frames frames ${*:-(no options)}: 0 pixels differ"
+}
+same_pixels "1993-04-01 21:30:00" 600
+same_pixels "1994-07-09 18:40:00" 900 /B /S
+same_pixels "1994-07-09 21:14:03" 1200 /S
+
+# ---- /s: full screen, drawing, ends on a mouse move
+xdotool mousemove 500 400
+wine "$scr" /s 2>"$work/saver.err" &
+saver=$!
+id=$(window_named zav 20) || fail "/s: no window"
+sleep 2
+geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[[ $geometry == 1024x768 ]] || fail "/s: the window is $geometry, not the screen's 1024x768"
+xwd -root -silent | convert xwd:- "$work/saver.png"
+colours=$(identify -format '%k' "$work/saver.png")
+((colours >= 4)) || fail "/s: only $colours colours on the screen"
+kill -0 $saver 2>/dev/null || fail "/s ended by itself"
+xdotool mousemove 502 401  # within the slack: goes on
+sleep 1
+kill -0 $saver 2>/dev/null || fail "/s ended on a move of 2 pixels"
+xdotool mousemove 600 450
+wait_for $saver 15 || fail "/s did not end on a mouse move"
+[[ $status == 0 ]] || fail "/s ended with status $status: $(cat "$work/saver.err")"
+note "/s: full screen $geometry, $colours colours, ended on a mouse move with status 0"
+
+# ---- /p: a child of the preview window, ending when it closes
+wine "$win/tests/win/preview_host.exe" "$(winpath "$scr")" 3 >"$work/preview.out" ||
+  fail "/p: $(cat "$work/preview.out")"
+sed 's/^/e2e: \/p: /' "$work/preview.out" | tr -d '\r'
+
+# ---- /c: the settings dialog
+settings_dialog() {  # keys...: answers the dialog with these keys
+  wine "$scr" /c 2>"$work/dialog.err" &
+  local dialog=$!
+  local id
+  id=$(window_named "zav settings" 20) || fail "/c: no dialog titled zav settings"
+  xdotool windowfocus "$id" 2>/dev/null || true
+  for key in "$@"; do xdotool key "$key"; sleep 0.3; done
+  wait_for $dialog 10 || fail "/c: the dialog did not close on $*"
+  [[ $status == 0 ]] || fail "/c ended with status $status"
+}
+setting() { wine reg query 'HKCU\Software\zav' /v "$1" 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n {print $3}'; }
+settings_dialog space Return  # BenchMark mode on, OK
+[[ $(setting BenchMark) == 0x1 && $(setting SpeedUp) == 0x0 ]] ||
+  fail "/c: OK did not save BenchMark mode on: $(setting BenchMark)"
+settings_dialog space Escape  # BenchMark mode off, but cancelled
+[[ $(setting BenchMark) == 0x1 ]] || fail "/c: Escape saved the settings"
+note "/c: OK saved BenchMark=$(setting BenchMark) Scaling=$(setting Scaling), Escape left them"
+
+# ---- the installer, silent, then its uninstaller
+wine "$win/zav-setup.exe" /S || fail "zav-setup.exe /S: status $?"
+wineserver -w
+system_scr=$WINEPREFIX/drive_c/windows/system32/zav.scr
+cmp -s "$system_scr" "$scr" || fail "the installer did not put zav.scr in the system folder"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\zav'
+wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
+  fail "the installer registered no uninstaller"
+current=$(wine reg query 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE 2>/dev/null | tr -d '\r' |
+          awk '$1 == "SCRNSAVE.EXE" {print $3}')
+[[ ${current,,} == 'c:\windows\system32\zav.scr' ]] || fail "zav is not the current saver: $current"
+note "installer: zav.scr in the system folder, an uninstaller registered, zav the current saver"
+wine 'C:\Program Files\zav\uninstall.exe' /S '_?=C:\Program Files\zav' || fail "uninstall: status $?"
+wineserver -w
+[[ ! -e $system_scr ]] || fail "the uninstaller left zav.scr"
+! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its registration"
+note "uninstaller: zav.scr and its registration gone"
+note "all passed"
