@@ -1,6 +1,7 @@
 #include "harness/saver_harness.h"
 
 #include "app/program.h"
+#include "host/screen.h"
 #include "machine/keyboard_bios.h"
 
 namespace zav::harness {
@@ -49,8 +50,7 @@ SaverResult run_saver(const SaverRun& run) {
 }
 
 void screen(machine::Machine& machine, Picture& into) {
-  into.resize(static_cast<std::size_t>(machine::Machine::screen_width) *
-              machine::Machine::screen_height);
+  into.resize(host::picture_pixels);
   machine.scan_out(into);
 }
 

@@ -3,12 +3,11 @@
 #include <array>
 #include <cstdio>
 
+#include "host/screen.h"
+
 namespace zav::host {
 
 namespace {
-
-constexpr int picture_width = 640;
-constexpr int picture_height = 400;
 
 // Glyphs of 5 x 7 dots, a row to a byte, bit 4 the leftmost dot; each dot is drawn as a
 // square of `dot` picture pixels so that the text stays legible in a small preview window.

@@ -259,7 +259,6 @@ const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> pictur
                                                 uint32_t* area, std::size_t pitch,
                                                 PictureRect rect) {
   written_.clear();
-  constexpr std::size_t picture_pixels = std::size_t{picture_width} * picture_height;
   if (rect.width <= 0 || rect.height <= 0 || picture.size() < picture_pixels) return written_;
   if (rect.width != width_ || columns_.first.empty()) update_columns(rect.width);
   if (rect.height != height_ || rows_.first.empty()) update_rows(rect.height);

@@ -20,6 +20,7 @@
 
 #include "host/host_options.h"
 #include "host/picture_scaling_lines.h"
+#include "host/screen.h"
 
 namespace zav::host {
 
@@ -28,8 +29,6 @@ struct PictureRect {
   bool operator==(const PictureRect&) const = default;
 };
 
-constexpr int picture_width = 640;
-constexpr int picture_height = 400;
 
 // The picture's shape on screen: 640 x 400 or 640 x 480.
 int shape_height(Aspect aspect);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/output_file.h"
+#include "host/screen.h"
 
 namespace zav::host {
 
@@ -51,8 +52,7 @@ bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixe
 std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
     std::filesystem::path path) {
   return [path = std::move(path)](std::span<const uint32_t> picture, std::string& error) {
-    constexpr int width = 640, height = 400;
-    if (write_png(path, picture, width, height, error)) return true;
+    if (write_png(path, picture, picture_width, picture_height, error)) return true;
     error = path.string() + ": " + error;
     return false;
   };

@@ -12,8 +12,9 @@
 namespace zav::host {
 
 // The machine's picture: 640 x 400 pixels of 0x00RRGGBB.
-inline constexpr std::size_t picture_pixels =
-    std::size_t{machine::scan_out_width} * machine::scan_out_height;
+inline constexpr int picture_width = machine::scan_out_width;
+inline constexpr int picture_height = machine::scan_out_height;
+inline constexpr std::size_t picture_pixels = std::size_t{picture_width} * picture_height;
 
 // What the screen's events do to the run.
 class InputSink {

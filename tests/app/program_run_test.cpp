@@ -30,7 +30,7 @@ struct ProgramRun {
 };
 
 struct RunSetup {
-  std::vector<const char*> argv{"A:\\ZAV.EXE"};
+  std::vector<const char*> argv{host::program_path};
   int frames = 0;  // ESC is pressed when this many frames are on show (0: held from the start)
   machine::CalendarTime start{};
   std::function<void(machine::Machine&, int frame)> on_show;
@@ -125,7 +125,7 @@ TEST(ProgramRun, OnlyEscEndsTheRunAndNoKeyOfTheRunReachesTheCommandLine) {
 
 TEST(ProgramRun, BenchmarkShowsTheFramesCountedInTheLastTenSeconds) {
   RunSetup setup;
-  setup.argv = {"A:\\ZAV.EXE", "/B"};
+  setup.argv = {host::program_path, "/B"};
   setup.frames = 152;
   setup.frame_ns = 100'000'000ull;  // ten frames a second
   std::vector<std::vector<int>> digits;
@@ -156,7 +156,7 @@ TEST(ProgramRun, SpeedUpDrawsEveryPatternWithoutItsGreenAndIntensityPlanes) {
   std::set<uint32_t> normal_colours, speed_colours;
   for (bool speed_up : {false, true}) {
     RunSetup setup;
-    setup.argv = {"A:\\ZAV.EXE", "/B"};
+    setup.argv = {host::program_path, "/B"};
     if (speed_up) setup.argv.push_back("/S");
     setup.frames = 1;
     auto& colours = speed_up ? speed_colours : normal_colours;
