@@ -46,9 +46,6 @@ class GraphicCharger {
  public:
   static constexpr uint8_t mode_on = 0x80;
   static constexpr uint8_t mode_rmw = 0x40;
-  // Room for one source of a kept sequence (see graphic_charger.cpp): a box whose source rows
-  // span more than this is written at once.
-  static constexpr std::size_t kept_bytes = 2112;
 
   GraphicCharger();
 
@@ -103,6 +100,9 @@ class GraphicCharger {
   }
 
  private:
+  // Room for one source of a kept sequence: a box whose source rows span more than this is
+  // written at once.
+  static constexpr std::size_t kept_bytes = 2112;
   // A read-modify-write clearing bits in all four planes, and the one-plane writes that followed
   // it over the same box, their data copied: source 0 the clear's, source k + 1 plane k's,
   // kept_bytes apart in kept_data_.
