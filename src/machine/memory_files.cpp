@@ -13,7 +13,8 @@ class MemoryReader final : public DriveFile {
   explicit MemoryReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   std::optional<std::size_t> read(std::span<uint8_t> out) override {
     const std::size_t n = std::min(out.size(), bytes_.size() - position_);
-    std::memcpy(out.data(), bytes_.data() + position_, n);
+    // An empty file or an empty read may come with null pointers, which memcpy must not see.
+    if (n > 0) std::memcpy(out.data(), bytes_.data() + position_, n);
     position_ += n;
     return n;
   }
