@@ -76,9 +76,10 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
     }
     err.write(stats_line(report) + "\n");
   }
-  if (report.display_lost) {
-    // The libraries' exit handlers would talk to the broken display connection (OpenGL's
-    // blocks on it for good): everything is written, so the process ends here.
+  if (report.display_lost || report.screen_abandoned) {
+    // The libraries' exit handlers would talk to the broken or hung display connection
+    // (OpenGL's blocks on it for good), and a screen left behind must not be destroyed:
+    // everything is written, so the process ends here.
     std::fflush(nullptr);
     std::_Exit(status);
   }

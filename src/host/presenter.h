@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,9 +21,9 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
 
-  // Gets the screen ready to open (Screen::prepare) and returns when it is: the connection to
-  // a display and the window's first touch take a tenth of a second and more, as many frames
-  // that could not be shown if the program already ran.
+  // Gets the screen ready to open (Screen::prepare) and returns when it is, or when the end has
+  // been asked for: the connection to a display and the window's first touch take a tenth of a
+  // second and more, as many frames that could not be shown if the program already ran.
   virtual void start() = 0;
   // Opens the screen. False, with the reason in error, when it is known at once that it
   // cannot be opened; where it opens while the machine goes on, open_failed() tells later.
@@ -39,11 +40,19 @@ class Presenter {
   // Shows what was posted and not yet shown (unless drawing was stopped), then gives the
   // screen up; it is touched no more.
   virtual void close() = 0;
+  // True when close() gave up on a screen that did not finish within a grace after the end was
+  // asked for (a frozen X server, a thread parked on a lost connection): its thread is left
+  // where it hangs, still using this presenter and the screen, so that neither may be destroyed
+  // and the process ends without them.
+  virtual bool screen_abandoned() const { return false; }
   // Frames that reached the screen: presents of a picture that showed a frame no present
   // before it showed. Never more than the frames posted. Asked after close().
   virtual uint64_t frames_presented() const = 0;
 };
 
-std::unique_ptr<Presenter> make_presenter(Screen& screen, PresentMode mode);
+// stop_requested says whether the end has been asked for (a termination signal):
+// termination_requested() when empty.
+std::unique_ptr<Presenter> make_presenter(Screen& screen, PresentMode mode,
+                                          std::function<bool()> stop_requested = {});
 
 }  // namespace zav::host

@@ -113,7 +113,7 @@ class HostRun final : public InputSink, public ProgramEvents {
 
 RunReport HostRun::run(const ProgramEntry& program) {
   if (screen_ != nullptr) {
-    presenter_ = make_presenter(*screen_, settings_.present_mode);
+    presenter_ = make_presenter(*screen_, settings_.present_mode, settings_.stop_requested);
     presenter_->start();
     window_ = Window::prepared;
   }
@@ -143,6 +143,15 @@ RunReport HostRun::run(const ProgramEntry& program) {
       report_.errors.push_back("zav: " + lost);
       report_.host_failed = true;
       report_.display_lost = true;
+    } else if (presenter_->screen_abandoned()) {
+      report_.errors.push_back("zav: the display did not answer after the end was asked for: "
+                               "zav ends without closing its window");
+      report_.host_failed = true;
+    }
+    if (presenter_->screen_abandoned()) {
+      // Its thread hangs in it and may yet wake up: it stays, and the process ends without it.
+      report_.screen_abandoned = true;
+      static_cast<void>(presenter_.release());
     }
   }
 
@@ -158,7 +167,6 @@ RunReport HostRun::run(const ProgramEntry& program) {
 
 void HostRun::no_window(const std::string& error) {
   window_ = Window::failed;
-  screenshot_.refuse();
   report_.host_failed = true;
   report_.errors.push_back("zav: cannot open a window: " + error);
   end_run(EndReason::no_window);
@@ -210,7 +218,7 @@ void HostRun::look_at_end(int64_t now_ns) {
 
 void HostRun::end_run(EndReason reason) {
   if (driver_.ending()) return;
-  if (reason != EndReason::no_window) screenshot_.take();
+  screenshot_.take();
   if (reason == EndReason::signal && window_ == Window::open) presenter_->stop_drawing();
   driver_.end();
 }

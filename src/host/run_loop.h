@@ -55,6 +55,9 @@ struct RunReport {
   double seconds = 0;       // wall-clock time of the run
   bool host_failed = false; // no window could be opened, or the screenshot could not be written
   bool display_lost = false; // the display's server went away during the run
+  // The screen hung and was left behind (see Presenter::screen_abandoned): the process must end
+  // without destroying it.
+  bool screen_abandoned = false;
   std::vector<std::string> errors;  // lines for standard error
 };
 

@@ -18,6 +18,5 @@ void RunScreenshot::take() {
   if (!sink_(picture_, error)) error_ = "zav: cannot write the screenshot " + error;
 }
 
-void RunScreenshot::refuse() { settled_ = true; }
 
 }  // namespace zav::host

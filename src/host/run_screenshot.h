@@ -1,6 +1,8 @@
 // The run's screenshot, decided in one place: the picture on show at the moment the run is
-// asked to end (the user's ESC, a limit, a signal, the window closed), or when the program
-// ends by itself; none when no window could be had. Taken once; a failure is told once.
+// asked to end (the user's ESC, a limit, a signal, the window closed or not to be had), or
+// when the program ends by itself. It is the machine's picture, so a window that could not be
+// had, or a display that went away or hung, costs it nothing. Taken once; a failure is told
+// once.
 #pragma once
 
 #include <cstdint>
@@ -26,15 +28,13 @@ class RunScreenshot {
   // The end is asked for, or the program has ended: the picture on show now is the one, if
   // none was taken yet.
   void take();
-  // No window could be had: there is no picture on show to keep.
-  void refuse();
   // Why it could not be written, for standard error; empty when it was, or none was wanted.
   const std::string& error() const { return error_; }
 
  private:
   machine::Machine& machine_;
   ScreenshotSink sink_;
-  bool settled_;  // taken, tried, refused, or not wanted
+  bool settled_;  // taken, tried, or not wanted
   std::vector<uint32_t> picture_;
   std::string error_;
 };

@@ -111,7 +111,7 @@ bool SdlScreen::open(std::string& error) {
     return true;
   }
   if (state_ != State::prepared) return state_ == State::open;
-  if (window_ == nullptr) {
+  if (drawer_ == nullptr) {  // no window, or one that could not be drawn into
     error = prepare_error_;
     return false;
   }
@@ -150,6 +150,8 @@ bool SdlScreen::start_video(std::string& error) {
     }
     if (!have_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // Before SDL makes its connection: its own handler hands X errors on to the one it finds.
+  x11_install_handlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -285,18 +287,18 @@ bool SdlScreen::open_foreign_window(std::string& error) {
   return start_drawer(error, gpu);
 }
 
+std::string SdlScreen::lost_reason() const {
+  // Asked on the machine's thread, also while the present thread may hang in Xlib: only the
+  // handler's flag is read.
+  if (!x11_connection_lost()) return {};
+  const char* display = std::getenv("DISPLAY");
+  return std::string("the X server of display ") +
+         (display != nullptr && *display != '\0' ? display : "(default)") + " went away";
+}
+
 bool SdlScreen::window_gone() {
   if (!x11_) return false;
-  if (x11_connection_lost()) {
-    if (lost_reason_.empty()) {
-      const char* display = std::getenv("DISPLAY");
-      lost_reason_ = std::string("the X server of display ") +
-                     (display != nullptr && *display != '\0' ? display : "(default)") +
-                     " went away";
-    }
-  } else if (!x11_error_seen()) {
-    return false;
-  }
+  if (!x11_connection_lost() && !x11_error_seen()) return false;
   // Not one more request on the window or the connection.
   if (state_ != State::lost) state_ = State::abandoned;
   return true;

@@ -33,7 +33,7 @@ class SdlScreen final : public Screen {
   void pump_events(InputSink& input) override;
   void stop_drawing() override;
   void close() override;
-  std::string lost_reason() const override { return lost_reason_; }
+  std::string lost_reason() const override;
 
   // For tests: the window's surface as last presented (null on the GPU's path), and where the
   // picture lies in the window.
@@ -78,7 +78,6 @@ class SdlScreen final : public Screen {
   bool video_started_ = false;      // SDL's video subsystem is ours to quit
   bool x11_ = false;                // X errors are trapped: a failed request means the window is gone
   std::string prepare_error_;       // why prepare() could not make the window
-  std::string lost_reason_;         // the X server went away
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlSurfaceDrawer> surface_;
   std::unique_ptr<SdlTextureDrawer> gpu_;

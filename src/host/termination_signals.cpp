@@ -31,6 +31,8 @@ void install_termination_signals() {
 
 bool termination_requested() { return termination_flag.load(std::memory_order_relaxed); }
 
+void request_termination() { termination_flag.store(true, std::memory_order_relaxed); }
+
 void clear_termination_request() { termination_flag.store(false, std::memory_order_relaxed); }
 
 }  // namespace zav::host

@@ -10,8 +10,11 @@ namespace zav::host {
 // is ignored as well: a write to a closed pipe fails with EPIPE and is told as such (see
 // output_stream.h) instead of ending the process before its screenshot and its last words.
 void install_termination_signals();
-// True once one of them has arrived.
+// True once one of them has arrived, or the end was asked for as they ask for it.
 bool termination_requested();
+// Asks for the end as the signals do, from any thread and from a signal handler (the display's
+// connection lost, say, where no event will come to say so).
+void request_termination();
 // Forgets an earlier signal (each test run starts afresh).
 void clear_termination_request();
 

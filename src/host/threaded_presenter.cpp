@@ -1,7 +1,10 @@
 #include "host/threaded_presenter.h"
 
 #include <chrono>
+#include <optional>
 #include <utility>
+
+#include "host/termination_signals.h"
 
 namespace zav::host {
 
@@ -9,6 +12,10 @@ namespace {
 
 // With no picture to show, the window's events are still looked at this often.
 constexpr auto idle_pump = std::chrono::milliseconds(20);
+// While the machine's thread waits for the present thread, it looks at the end this often;
+// once the end is asked for, it waits this much longer at most.
+constexpr auto stop_poll = std::chrono::milliseconds(10);
+constexpr auto stop_grace = std::chrono::milliseconds(300);
 
 }  // namespace
 
@@ -26,20 +33,30 @@ class ThreadedPresenter::Queue final : public InputSink {
   ThreadedPresenter& presenter_;
 };
 
-ThreadedPresenter::ThreadedPresenter(Screen& screen) : screen_(screen) {
+ThreadedPresenter::ThreadedPresenter(Screen& screen, std::function<bool()> stop_requested)
+    : screen_(screen), stop_requested_(std::move(stop_requested)) {
   for (auto& buffer : storage_) buffer.assign(picture_pixels, 0);
   back_.pixels = storage_[0];
   mailbox_.pixels = storage_[1];
   on_show_.pixels = storage_[2];
 }
 
-ThreadedPresenter::~ThreadedPresenter() { close(); }
+ThreadedPresenter::~ThreadedPresenter() {
+  close();
+  if (thread_.joinable()) thread_.join();
+}
+
+bool ThreadedPresenter::stop_requested() const {
+  return stop_requested_ ? stop_requested_() : termination_requested();
+}
 
 void ThreadedPresenter::start() {
   if (thread_.joinable() || closed_) return;
   thread_ = std::thread([this] { thread_main(); });
   std::unique_lock lock(mutex_);
-  wake_.wait(lock, [this] { return prepared_; });
+  while (!wake_.wait_for(lock, stop_poll, [this] { return prepared_; })) {
+    if (stop_requested()) return;  // the run ends at once; close() sees to the thread
+  }
 }
 
 bool ThreadedPresenter::open(std::string&) {
@@ -104,11 +121,19 @@ void ThreadedPresenter::close() {
   if (closed_) return;
   closed_ = true;
   if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    closing_ = true;
-  }
+  std::unique_lock lock(mutex_);
+  closing_ = true;
   wake_.notify_all();
+  std::optional<std::chrono::steady_clock::time_point> give_up;
+  while (!wake_.wait_for(lock, stop_poll, [this] { return finished_; })) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!give_up && stop_requested()) give_up = now + stop_grace;
+    if (give_up && now >= *give_up) {
+      abandoned_ = true;
+      return;
+    }
+  }
+  lock.unlock();
   thread_.join();
 }
 
@@ -123,6 +148,13 @@ void ThreadedPresenter::pump() {
 }
 
 void ThreadedPresenter::thread_main() {
+  run_screen();
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  wake_.notify_all();
+}
+
+void ThreadedPresenter::run_screen() {
   screen_.prepare();
   {
     std::unique_lock lock(mutex_);

@@ -12,9 +12,14 @@
 //
 // Everything the two threads share lies under one mutex; the screen's events wait in a queue
 // there until the machine's thread delivers them.
+//
+// Once the end has been asked for, the machine's thread waits for the present thread no longer
+// than a grace: a screen that hangs (a frozen X server, a connection lost under it) is left
+// behind, so that the run still ends within a second of its termination signal.
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,8 +30,9 @@ namespace zav::host {
 
 class ThreadedPresenter final : public Presenter {
  public:
-  explicit ThreadedPresenter(Screen& screen);
-  ~ThreadedPresenter() override;  // closes
+  // stop_requested: whether the end has been asked for; termination_requested() when empty.
+  ThreadedPresenter(Screen& screen, std::function<bool()> stop_requested);
+  ~ThreadedPresenter() override;  // closes, and waits for the thread even when abandoned
   ThreadedPresenter(const ThreadedPresenter&) = delete;
   ThreadedPresenter& operator=(const ThreadedPresenter&) = delete;
 
@@ -40,6 +46,7 @@ class ThreadedPresenter final : public Presenter {
   void stop_drawing() override;
   void close() override;
   uint64_t frames_presented() const override;
+  bool screen_abandoned() const override { return abandoned_; }
 
  private:
   struct Buffer {
@@ -56,11 +63,14 @@ class ThreadedPresenter final : public Presenter {
   enum class Opening : uint8_t { not_asked, asked, open, failed };
 
   void thread_main();
+  void run_screen();
   void present_loop();
   void pump();
   void push(Event event);
+  bool stop_requested() const;
 
   Screen& screen_;
+  std::function<bool()> stop_requested_;
   std::vector<uint32_t> storage_[3];
   Buffer back_;      // the machine's thread's
   Buffer on_show_;   // the present thread's
@@ -78,8 +88,10 @@ class ThreadedPresenter final : public Presenter {
   std::vector<Event> events_;
   uint64_t last_frame_ = 0;
   uint64_t frames_presented_ = 0;
+  bool finished_ = false;  // the present thread is done with the screen
 
-  bool closed_ = false;  // the machine's thread's
+  bool closed_ = false;     // the machine's thread's
+  bool abandoned_ = false;  // the machine's thread's
   std::thread thread_;
 };
 

@@ -4,7 +4,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <atomic>
+
+#include "host/termination_signals.h"
 
 namespace zav::host {
 
@@ -19,9 +23,15 @@ extern "C" int note_x11_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-// Xlib's own handler prints a message of its own; the host says what happened in its words.
+// Xlib's own handler prints a message of its own and exits; the host says what happened in its
+// words, once the run has ended in order.
 extern "C" int note_x11_connection_loss(Display*) {
   x11_lost_flag.store(true, std::memory_order_release);
+  request_termination();
+  if (::gettid() != ::getpid()) {
+    // The present thread: the main thread ends the run and the process without it.
+    for (;;) ::pause();
+  }
   return 0;
 }
 
@@ -33,7 +43,13 @@ extern "C" void keep_running_after_connection_loss(Display*, void*) {
 
 }  // namespace
 
+void x11_install_handlers() {
+  XSetErrorHandler(note_x11_error);
+  XSetIOErrorHandler(note_x11_connection_loss);
+}
+
 std::optional<uint64_t> x11_target_window(std::optional<uint64_t> id, std::string& error) {
+  x11_install_handlers();
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     error = "cannot open the X display";
@@ -41,12 +57,10 @@ std::optional<uint64_t> x11_target_window(std::optional<uint64_t> id, std::strin
   }
   std::optional<uint64_t> window = static_cast<uint64_t>(DefaultRootWindow(display));
   if (id) {
-    auto previous = XSetErrorHandler(note_x11_error);
     x11_error_flag.store(false, std::memory_order_relaxed);
     XWindowAttributes attributes;
     const bool found = XGetWindowAttributes(display, static_cast<Window>(*id), &attributes) != 0;
     XSync(display, False);
-    XSetErrorHandler(previous);
     if (found && !x11_error_seen() && attributes.c_class == InputOnly) {
       // A window for input alone has no pixels: SDL would take it and show nothing.
       char text[96];

@@ -1,6 +1,7 @@
 // The little of X11 that SDL 2 does not do for a window it did not create: finding the root
 // window, hearing of the window's size changes, and surviving the window being destroyed
-// under us (a screen-saver daemon does that when it is done with its saver).
+// under us (a screen-saver daemon does that when it is done with its saver) or the X server
+// going away.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,14 @@
 struct SDL_Window;
 
 namespace zav::host {
+
+// Replaces Xlib's handlers, which end the process, by zav's own, for every connection made
+// from now on: called before the first Xlib call, before SDL opens anything. An X error is only
+// noted (see x11_error_seen). A broken connection is noted (x11_connection_lost), the run is
+// asked to end, and the thread that found it, when it is not the main thread, stays in the
+// handler for good: returning would take it back into the libraries that called Xlib, some of
+// which crash on a dead connection, and Xlib would then exit. The run ends without it.
+void x11_install_handlers();
 
 // The window to draw into on the display in $DISPLAY: the given one, once it is known to
 // exist (SDL would end the process over a bad id), or the root window.
@@ -28,9 +37,9 @@ void x11_trap_errors();
 // gone or unusable.
 bool x11_error_seen();
 
-// Xlib ends the process when the connection to the X server breaks (the server killed, the
-// connection lost). From here on a broken connection is only noted instead: Xlib's calls on it
-// return at once, and the run can end in order, its screenshot written.
+// Where a broken connection is found on the main thread (a screen called inline), the
+// handler returns: on the window's connection Xlib then leaves the process running, its calls
+// on the connection return at once, and the run can end in order, its screenshot written.
 void x11_survive_connection_loss(SDL_Window* window);
 
 // True once the connection to the X server has broken.

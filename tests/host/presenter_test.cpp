@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +116,62 @@ TEST(Presenter, EventsComeBackInOrderAndNothingIsDrawnAfterStop) {
     EXPECT_TRUE(screen.stopped);
     EXPECT_NE(screen.shown.back(), 9u) << "the window is left alone after the stop";
   }
+}
+
+
+// A screen whose prepare() or close() hangs until it is let go, as one on a frozen X server does.
+struct HangingScreen final : Screen {
+  bool hang_in_prepare = false;
+  std::binary_semaphore let_go{0};
+  std::atomic<bool> closed{false};
+
+  void prepare() override {
+    if (hang_in_prepare) let_go.acquire();
+  }
+  bool open(std::string&) override { return true; }
+  void present(std::span<const uint32_t>) override {}
+  void pump_events(InputSink&) override {}
+  void stop_drawing() override {}
+  void close() override {
+    if (!hang_in_prepare) let_go.acquire();
+    closed = true;
+  }
+};
+
+TEST(Presenter, OnItsThreadAScreenThatHangsIsLeftBehindOnceTheEndIsAsked) {
+  for (const bool in_prepare : {true, false}) {
+    HangingScreen screen;
+    screen.hang_in_prepare = in_prepare;
+    std::atomic<bool> stop{false};
+    auto presenter = make_presenter(screen, PresentMode::own_thread, [&] { return stop.load(); });
+    if (in_prepare) stop = true;  // the signal comes while the display is being reached
+    presenter->start();
+    std::string error;
+    presenter->open(error);
+    stop = true;
+    presenter->close();
+    EXPECT_TRUE(presenter->screen_abandoned()) << in_prepare;
+    EXPECT_FALSE(screen.closed) << in_prepare;
+    screen.let_go.release();
+    presenter.reset();  // waits for its thread, which now ends
+    EXPECT_TRUE(screen.closed) << in_prepare;
+  }
+}
+
+TEST(Presenter, OnItsThreadASlowCloseIsWaitedForWhileNoEndIsAsked) {
+  HangingScreen screen;
+  int looks = 0;
+  auto presenter = make_presenter(screen, PresentMode::own_thread, [&] {
+    if (++looks == 3) screen.let_go.release();  // the screen closes after a while
+    return false;
+  });
+  presenter->start();
+  std::string error;
+  presenter->open(error);
+  presenter->close();
+  EXPECT_FALSE(presenter->screen_abandoned());
+  EXPECT_TRUE(screen.closed);
+  EXPECT_GE(looks, 3);
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(RunLoop, WindowOpensWithTheFirstFrameOnShow) {
   }
 }
 
-TEST(RunLoop, NoWindowSaysSoAndStillShutsTheMachineDown) {
+TEST(RunLoop, NoWindowSaysSoAndStillShutsTheMachineDownAndKeepsItsPicture) {
   testing::FakeTime time;
   machine::Machine machine(time.machine(machine::Pacing::real));
   StandInProgram program;
@@ -198,7 +198,7 @@ TEST(RunLoop, NoWindowSaysSoAndStillShutsTheMachineDown) {
   ASSERT_EQ(report.errors.size(), 1u);
   EXPECT_EQ(report.errors[0], "zav: cannot open a window: no display here");
   EXPECT_EQ(exit_status(report), 1);
-  EXPECT_EQ(folder.count(), 0u) << "no screenshot without a window";
+  EXPECT_EQ(folder.count(), 1u) << "the machine's picture, window or none";
 }
 
 TEST(RunLoop, ClosingTheWindowEndsTheRunAsEscDoes) {
