@@ -33,6 +33,8 @@ class SdlDrawer {
   virtual void present(std::span<const uint32_t> picture) = 0;
   // Shows again what was shown last (the window was uncovered).
   virtual void redraw() = 0;
+  // Makes the whole window black.
+  virtual void clear() = 0;
   // Where the picture lies in the window, as last drawn.
   virtual PictureRect picture_rect() const = 0;
 };
@@ -48,6 +50,7 @@ class SdlSurfaceDrawer final : public SdlDrawer {
   void touch();
   void present(std::span<const uint32_t> picture) override;
   void redraw() override;
+  void clear() override;
   PictureRect picture_rect() const override { return rect_; }
   // For tests: the window's surface as last presented.
   SDL_Surface* surface() const { return surface_; }
@@ -77,6 +80,7 @@ class SdlTextureDrawer final : public SdlDrawer {
 
   void present(std::span<const uint32_t> picture) override;
   void redraw() override;
+  void clear() override;
   PictureRect picture_rect() const override { return rect_; }
 
  private:

@@ -73,7 +73,13 @@ SdlScreen::~SdlScreen() { close(); }
 void SdlScreen::close() {
   // After a termination signal a daemon's window may already be destroyed: any further
   // request on it could end in an X error inside SDL's teardown. The process ends right after.
-  if (state_ == State::abandoned || state_ == State::lost || state_ == State::closed) return;
+  if (state_ == State::closed) return;
+  // The root window keeps what was drawn last: it is left black, as a screen saver leaves it.
+  if (on_root_ && drawer_ != nullptr && (state_ == State::open || state_ == State::stopped) &&
+      !window_gone()) {
+    drawer_->clear();
+  }
+  if (state_ == State::abandoned || state_ == State::lost) return;
   state_ = State::closed;
   drawer_ = nullptr;
   gpu_.reset();
@@ -267,6 +273,7 @@ bool SdlScreen::open_foreign_window(std::string& error) {
   }
   const std::optional<uint64_t> xid = x11_target_window(wanted, error);
   if (!xid) return false;
+  on_root_ = !wanted;
 
   if (!start_video(error)) return false;
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
@@ -342,7 +349,8 @@ void SdlScreen::pump_events(InputSink& input) {
 
 void SdlScreen::stop_drawing() {
   if (state_ == State::abandoned || state_ == State::lost || state_ == State::closed) return;
-  state_ = foreign_ ? State::abandoned : State::stopped;
+  // A daemon may destroy its window once it has sent the signal; the root window stays.
+  state_ = foreign_ && !on_root_ ? State::abandoned : State::stopped;
 }
 
 SDL_Surface* SdlScreen::surface() const { return surface_ ? surface_->surface() : nullptr; }

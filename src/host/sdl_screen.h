@@ -47,7 +47,7 @@ class SdlScreen final : public Screen {
     idle,       // nothing started
     prepared,   // the window made ahead of open() (hidden, when our own), or failed to be
     open,       // shown and drawn into
-    stopped,    // after a termination signal: drawn into no more, still ours to destroy
+    stopped,    // after a termination signal: drawn into no more, still ours to give up
     abandoned,  // the window may be gone (a daemon's after its signal, an X error, the
                 // server lost): SDL is left as it is at the end
     lost,       // abandoned, and the run told so
@@ -71,6 +71,7 @@ class SdlScreen final : public Screen {
   std::optional<uint64_t> window_id_;
   bool root_;
   bool foreign_;                    // a daemon's window, or the root window
+  bool on_root_ = false;            // the root window itself, which nobody destroys under us
   Renderer renderer_choice_;
   std::optional<bool> gpu_found_;   // automatic: whether OpenGL runs on a GPU here
 

@@ -74,6 +74,13 @@ void SdlSurfaceDrawer::present(std::span<const uint32_t> picture) {
   SDL_UpdateWindowSurfaceRects(window_, update_rects_.data(), static_cast<int>(update_rects_.size()));
 }
 
+void SdlSurfaceDrawer::clear() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window_);
+}
+
 void SdlSurfaceDrawer::redraw() {
   if (surface_ != nullptr) SDL_UpdateWindowSurface(window_);
 }

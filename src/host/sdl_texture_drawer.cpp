@@ -36,6 +36,12 @@ void SdlTextureDrawer::present(std::span<const uint32_t> picture) {
   if (SDL_UpdateTexture(texture_, nullptr, picture.data(), picture_width * 4) == 0) redraw();
 }
 
+void SdlTextureDrawer::clear() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
 void SdlTextureDrawer::redraw() {
   int width = 0;
   int height = 0;

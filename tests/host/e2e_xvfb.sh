@@ -139,6 +139,21 @@ import -window root "$work/root.png"
 check_picture "$work/root.png" root
 check_sky "$work/root.png" 1270 116 "$age" root
 expect_exit "$zav_pid" 4 "root"
+# Outside a daemon nobody clears the root window after zav: zav leaves it black, also when a
+# signal from the terminal ended it.
+root_black() {  # what
+  import -window root "$work/root_after.png"
+  [[ $(identify -format '%k' "$work/root_after.png") -eq 1 &&
+     $(pixel "$work/root_after.png" 640 512) == 000000 ]] || fail "$1: the root window is not black at the end"
+  note "$1: the root window black at the end"
+}
+root_black root
+"$zav" --root --time "$start_time" 2>"$work/zav.err" &
+zav_pid=$!
+sleep 1
+kill -INT "$zav_pid"
+expect_exit "$zav_pid" 2 "root, SIGINT"
+root_black "root, SIGINT"
 
 # ---- 3. a window made for the test: zav --window-id, then the window shrinks to a preview
 xlogo -geometry 800x500+0+0 >/dev/null 2>&1 &

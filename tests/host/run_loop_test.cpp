@@ -277,6 +277,7 @@ TEST(RunLoop, RealPacingPresentsEveryRetraceAtTheDisplaysRate) {
       EXPECT_LE(screen.presents, 29);
     }
     EXPECT_EQ(report.presented, static_cast<uint64_t>(screen.presents.load()));
+    EXPECT_LE(report.presented, report.frames);
     EXPECT_EQ(screen.last_line, 29) << "the newest picture posted reaches the screen";
     // 30 refreshes of the machine's clock, on the test's own time.
     EXPECT_NEAR(report.seconds, 30 * testing::display_period_s, 1.5 * testing::display_period_s);
