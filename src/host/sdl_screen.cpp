@@ -1,9 +1,13 @@
 #include "host/sdl_screen.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +42,50 @@ std::string default_gl_renderer() {
   return name;
 }
 
+// The same, asked in a child process: OpenGL once loaded stays loaded (Mesa's software
+// rasteriser alone is 60 MB), also where the answer is to take the window surface. Called
+// before this process starts SDL's video, so that the child makes a display connection of its
+// own. Empty when the child gives no answer within a few seconds.
+std::string probe_gl_renderer() {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {};
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string name;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) name = default_gl_renderer();
+    const ssize_t written = write(fds[1], name.data(), name.size());
+    _exit(written == static_cast<ssize_t>(name.size()) ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string name;
+  char buffer[256];
+  constexpr int give_up_ms = 5000;
+  pollfd readable{fds[0], POLLIN, 0};
+  for (;;) {
+    if (poll(&readable, 1, give_up_ms) <= 0) {  // no answer: no GPU to count on
+      kill(pid, SIGKILL);
+      name.clear();
+      break;
+    }
+    const ssize_t n = read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    name.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return name;
+}
+
 bool hardware_gl() {
-  const std::string name = default_gl_renderer();
+  const std::string name = probe_gl_renderer();
   return !name.empty() && !software_rasteriser(name);
 }
 
@@ -100,7 +146,6 @@ void SdlScreen::prepare() {
   if (state_ != State::idle) return;
   std::string error;
   if (!start_video(error)) return;  // open() says what went wrong
-  if (renderer_choice_ == Renderer::automatic) gpu_found_ = hardware_gl();
   state_ = State::prepared;
   if (!make_window(prepare_error_, true)) return;
   if (surface_) surface_->touch();
@@ -158,6 +203,7 @@ bool SdlScreen::start_video(std::string& error) {
   }
   // Before SDL makes its connection: its own handler hands X errors on to the one it finds.
   x11_install_handlers();
+  if (renderer_choice_ == Renderer::automatic && !gpu_found_) gpu_found_ = hardware_gl();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -235,8 +281,7 @@ bool SdlScreen::wants_gpu() {
     case Renderer::gpu: return true;
     case Renderer::automatic: break;
   }
-  if (!gpu_found_) gpu_found_ = hardware_gl();
-  return *gpu_found_;
+  return gpu_found_.value_or(false);
 }
 
 // The GPU's texture when it is wanted and to be had; the window surface otherwise, unless the

@@ -116,6 +116,11 @@ import -window "$win" "$work/window.png"
 [[ $(size "$work/window.png") == 1280x800 ]] || fail "window: capture is $(size "$work/window.png")"
 check_picture "$work/window.png" window
 check_sky "$work/window.png" 1270 4 "$age" window
+# The renderer chosen by itself took the window surface (no GPU here): asking whether there is
+# a GPU left no OpenGL behind in zav.
+if grep -q -E 'libGL|_dri\.so|libgallium' "/proc/$zav_pid/maps"; then
+  fail "window: OpenGL is loaded though the window surface draws"
+fi
 expect_exit "$zav_pid" 4 "window"
 
 # ---- 1b. its own window destroyed by another client: it notices and ends with its shut-down
