@@ -4,9 +4,16 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "host/termination_signals.h"
 
@@ -23,16 +30,78 @@ extern "C" int note_x11_error(Display*, XErrorEvent*) {
   return 0;
 }
 
-// Xlib's own handler prints a message of its own and exits; the host says what happened in its
-// words, once the run has ended in order.
-extern "C" int note_x11_connection_loss(Display*) {
+// The connection is lost: the run is asked to end. The present thread (any but the main one)
+// goes no further: the main thread ends the run and the process without it.
+void connection_lost() {
   x11_lost_flag.store(true, std::memory_order_release);
   request_termination();
   if (::gettid() != ::getpid()) {
-    // The present thread: the main thread ends the run and the process without it.
     for (;;) ::pause();
   }
+}
+
+// Xlib's own handler prints a message of its own and exits; the host says what happened in its
+// words, once the run has ended in order.
+extern "C" int note_x11_connection_loss(Display*) {
+  connection_lost();
   return 0;
+}
+
+// Not every library hears of a lost connection through Xlib: Mesa's GLX asks the server
+// through XCB as well, and goes on with the empty reply that a dead connection gives, into a
+// SIGSEGV (the server lost while OpenGL is set up). Such a crash on the present thread, while
+// the local X server of $DISPLAY no longer takes connections, is that loss; any other crash
+// stays a crash. The server's sockets, abstract and in /tmp/.X11-unix, are worked out before,
+// as a signal handler may do no more than try them.
+struct ServerSockets {
+  bool known = false;
+  sockaddr_un abstract{};
+  sockaddr_un path{};
+  socklen_t abstract_length = 0;
+};
+ServerSockets server_sockets;
+struct sigaction crash_action_before {};
+
+ServerSockets local_server_sockets() {
+  ServerSockets sockets;
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr) return sockets;
+  std::string_view name = display;
+  if (name.starts_with("unix:")) name.remove_prefix(4);
+  if (!name.starts_with(":")) return sockets;  // a server over the network: no telling
+  name.remove_prefix(1);
+  const std::size_t digits = name.find_first_not_of("0123456789");
+  const std::string_view number = name.substr(0, digits);
+  if (number.empty() || number.size() > 9) return sockets;
+  const std::string socket_path = "/tmp/.X11-unix/X" + std::string(number);
+  sockets.path.sun_family = AF_UNIX;
+  std::memcpy(sockets.path.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  sockets.abstract.sun_family = AF_UNIX;
+  std::memcpy(sockets.abstract.sun_path + 1, socket_path.data(), socket_path.size());
+  sockets.abstract_length =
+      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_path.size());
+  sockets.known = true;
+  return sockets;
+}
+
+bool takes_connections(const sockaddr_un& address, socklen_t length) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;  // no telling
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return connected;
+}
+
+extern "C" void on_crash(int, siginfo_t*, void*) {
+  const int saved_errno = errno;
+  if (server_sockets.known && ::gettid() != ::getpid() &&
+      !takes_connections(server_sockets.abstract, server_sockets.abstract_length) &&
+      !takes_connections(server_sockets.path, sizeof server_sockets.path)) {
+    connection_lost();
+  }
+  // A crash of its own: the fault comes again on return, to the handler there was before.
+  ::sigaction(SIGSEGV, &crash_action_before, nullptr);
+  errno = saved_errno;
 }
 
 // Called after the handler above; Xlib's default exits. Returning leaves the connection
@@ -46,6 +115,15 @@ extern "C" void keep_running_after_connection_loss(Display*, void*) {
 void x11_install_handlers() {
   XSetErrorHandler(note_x11_error);
   XSetIOErrorHandler(note_x11_connection_loss);
+  static const bool crash_guard = [] {
+    server_sockets = local_server_sockets();
+    struct sigaction action {};
+    action.sa_sigaction = on_crash;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGSEGV, &action, &crash_action_before) == 0;
+  }();
+  static_cast<void>(crash_guard);
 }
 
 std::optional<uint64_t> x11_target_window(std::optional<uint64_t> id, std::string& error) {

@@ -21,7 +21,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 4 5 6 7}")
+faults=("${@:-1 2 4 5 6 7 8}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -302,6 +302,35 @@ fault_7() {
   done
   zav_out=""
   exec {pipe_closed}>&-
+}
+
+# ---- 8. the lookup and drive A: agree: a folder of links (which the drive refuses) is passed
+#         over for a good set further on; upper-case names are taken as the drive takes them
+fault_8() {
+  mkdir -p "$work/bin" "$work/home/zav" "$work/sys1/zav" "$work/sys2/zav"
+  cp "$zav" "$work/bin/zav"  # a folder of its own that holds no set
+  local f
+  for f in "$data_dir"/zav*.bft; do
+    ln -sf "$f" "$work/home/zav/"
+    cp "$f" "$work/sys2/zav/"
+  done
+  local real_zav=$zav
+  zav=$work/bin/zav
+  XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$work/sys1:$work/sys2 \
+    start_zav "8-links-at-home" --headless --fast --frames 30
+  ended_within 5000 || terminate
+  finish 0
+  rm -f "$work/home/zav/"*
+  for f in "$data_dir"/zav*.bft; do
+    local name
+    name=$(basename "$f")
+    cp "$f" "$work/home/zav/${name^^}"
+  done
+  XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$work/sys1 \
+    start_zav "8-upper-case-at-home" --headless --fast --frames 30
+  ended_within 5000 || terminate
+  finish 0
+  zav=$real_zav
 }
 
 for fault in "${faults[@]}"; do
