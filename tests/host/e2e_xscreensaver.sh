@@ -102,9 +102,17 @@ xss -version || fail "the daemon did not start"
 note "xscreensaver $("${as_user[@]}" env HOME="$home" DISPLAY="$display" xscreensaver-command -version 2>&1 | grep -o '[0-9][0-9.]*' | head -1) on $display as $user"
 
 now() { date +%s.%N; }
+# The zav processes running, without the child that a zav forks for a moment to ask whether
+# there is a GPU.
 zav_pids() {
-  local pid
-  for pid in $(pgrep -u "$user" -f "^$zav( |$)"); do running "$pid" && echo "$pid"; done
+  local pid all
+  all=" $(pgrep -u "$user" -f "^$zav( |$)" | xargs) "
+  for pid in $all; do
+    running "$pid" || continue
+    [[ "$all" == *" $(ps -o ppid= -p "$pid" | tr -d ' ') "* ]] && continue
+    echo "$pid"
+  done
+  return 0
 }
 
 pixel() {  # file x y -> RRGGBB
