@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # zav.scr end to end under Wine on a virtual X server, in a Wine prefix of its own:
 #   - the same pixels as the Linux build: headless, fast, at a fixed time, three cases;
-#   - /s: the saver full screen, drawing, ending with status 0 when the mouse moves;
+#   - /s: the saver full screen, drawing, ending with status 0 when the mouse moves, and
+#     again with the 4:3 setting, which fills the 4:3 screen;
 #   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
 #   - /c: the settings dialog, OK writing the settings and Escape leaving them;
 #   - the installer, silent (/S), and its uninstaller.
@@ -16,37 +17,12 @@ linux_zav=$(realpath "${2:-build/zav}")
 for f in "$win/zav.scr" "$win/zav-setup.exe" "$win/tests/win/preview_host.exe" "$linux_zav"; do
   [[ -e $f ]] || { echo "e2e: $f is missing" >&2; exit 1; }
 done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  [[ -n ${WINEPREFIX:-} ]] && wineserver -k 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 note() { echo "e2e: $*"; }
 
-# ---- a virtual X server on a display picked at random from a wide range
-display=""
-for _ in $(seq 50); do
-  n=$((RANDOM % 30000 + 2000))
-  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
-done
-[[ -n "$display" ]] || fail "no free X display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display: $(cat "$work/xvfb.log")"
-
-# ---- a fresh Wine prefix
-export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-start=$(date +%s.%N)
-wineboot -i >/dev/null 2>&1 || fail "wineboot -i failed"
-note "Xvfb on $display, a fresh Wine prefix in $(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN {printf "%.1f", e - s}') s"
+screen=1024x768
+source "$(dirname "$0")/wine_session.sh"
+note "Xvfb on $display, a fresh Wine prefix in $prefix_seconds s"
 scr=$win/zav.scr
 # Windows paths of files in the work folder (drive Z: is the root of the file system).
 winpath() { echo "Z:${1//\//\\}"; }
@@ -96,23 +72,36 @@ same_pixels "1994-07-09 18:40:00" 900 /B /S
 same_pixels "1994-07-09 21:14:03" 1200 /S
 
 # ---- /s: full screen, drawing, ends on a mouse move
-xdotool mousemove 500 400
-wine "$scr" /s 2>"$work/saver.err" &
-saver=$!
-id=$(window_named zav 20) || fail "/s: no window"
-sleep 2
-geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-[[ $geometry == 1024x768 ]] || fail "/s: the window is $geometry, not the screen's 1024x768"
-xwd -root -silent | convert xwd:- "$work/saver.png"
-colours=$(identify -format '%k' "$work/saver.png")
-((colours >= 4)) || fail "/s: only $colours colours on the screen"
-kill -0 $saver 2>/dev/null || fail "/s ended by itself"
-xdotool mousemove 502 401  # within the slack: goes on
-sleep 1
-kill -0 $saver 2>/dev/null || fail "/s ended on a move of 2 pixels"
-xdotool mousemove 600 450
-wait_for $saver 15 || fail "/s did not end on a mouse move"
-[[ $status == 0 ]] || fail "/s ended with status $status: $(cat "$work/saver.err")"
+# The top row of the screen: the bar above the picture (black) with square pixels, the sky
+# (never black after the first second) when the 4:3 setting fills this 4:3 screen.
+top_row() { convert "$1" -crop 1x1+512+8 -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1; }
+saver() {  # the top row expected: black or sky
+  xdotool mousemove 500 400
+  wine "$scr" /s 2>"$work/saver.err" &
+  local saver=$!
+  local id
+  id=$(window_named zav 20) || fail "/s: no window"
+  sleep 2
+  geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+  [[ $geometry == 1024x768 ]] || fail "/s: the window is $geometry, not the screen's 1024x768"
+  xwd -root -silent | convert xwd:- "$work/saver.png"
+  colours=$(identify -format '%k' "$work/saver.png")
+  ((colours >= 4)) || fail "/s: only $colours colours on the screen"
+  top=$(top_row "$work/saver.png")
+  if [[ $1 == black ]]; then
+    [[ $top == "#000000" ]] || fail "/s: the top row is $top, not the black bar of square pixels"
+  else
+    [[ $top != "#000000" ]] || fail "/s: the top row is black, though 4:3 fills the screen"
+  fi
+  kill -0 $saver 2>/dev/null || fail "/s ended by itself"
+  xdotool mousemove 502 401  # within the slack: goes on
+  sleep 1
+  kill -0 $saver 2>/dev/null || fail "/s ended on a move of 2 pixels"
+  xdotool mousemove 600 450
+  wait_for $saver 15 || fail "/s did not end on a mouse move"
+  [[ $status == 0 ]] || fail "/s ended with status $status: $(cat "$work/saver.err")"
+}
+saver black
 note "/s: full screen $geometry, $colours colours, ended on a mouse move with status 0"
 
 # ---- /p: a child of the preview window, ending when it closes
@@ -138,6 +127,12 @@ settings_dialog space Return  # BenchMark mode on, OK
 settings_dialog space Escape  # BenchMark mode off, but cancelled
 [[ $(setting BenchMark) == 0x1 ]] || fail "/c: Escape saved the settings"
 note "/c: OK saved BenchMark=$(setting BenchMark) Scaling=$(setting Scaling), Escape left them"
+
+# ---- /s reads the settings
+wine reg add 'HKCU\Software\zav' /v Aspect43 /t REG_DWORD /d 1 /f >/dev/null
+wine reg add 'HKCU\Software\zav' /v BenchMark /t REG_DWORD /d 0 /f >/dev/null
+saver sky
+note "/s with 4:3 set: the picture fills the 4:3 screen (top row $top), ended with status 0"
 
 # ---- the installer, silent, then its uninstaller
 wine "$win/zav-setup.exe" /S || fail "zav-setup.exe /S: status $?"
