@@ -19,20 +19,6 @@ constexpr auto stop_grace = std::chrono::milliseconds(300);
 
 }  // namespace
 
-// What the screen's pump hands on: recorded, for the machine's thread to deliver.
-class ThreadedPresenter::Queue final : public InputSink {
- public:
-  explicit Queue(ThreadedPresenter& presenter) : presenter_(presenter) {}
-  void key_down(uint8_t code) override { presenter_.push({Event::Kind::key_down, code}); }
-  void key_up(uint8_t code) override { presenter_.push({Event::Kind::key_up, code}); }
-  void type_key(uint16_t key) override { presenter_.push({Event::Kind::type_key, key}); }
-  void press_break() override { presenter_.push({Event::Kind::press_break, 0}); }
-  void close_requested() override { presenter_.push({Event::Kind::close, 0}); }
-
- private:
-  ThreadedPresenter& presenter_;
-};
-
 ThreadedPresenter::ThreadedPresenter(Screen& screen, std::function<bool()> stop_requested)
     : screen_(screen), stop_requested_(std::move(stop_requested)) {
   for (auto& buffer : storage_) buffer.assign(picture_pixels, 0);
@@ -86,27 +72,14 @@ void ThreadedPresenter::post(uint64_t frame) {
   wake_.notify_all();
 }
 
-void ThreadedPresenter::push(Event event) {
-  std::lock_guard lock(mutex_);
-  events_.push_back(event);
-}
-
 void ThreadedPresenter::deliver(InputSink& input) {
-  std::vector<Event> events;
+  InputEvents events;
   {
     std::lock_guard lock(mutex_);
     if (events_.empty()) return;
-    events.swap(events_);
+    events.append(events_);
   }
-  for (const Event& e : events) {
-    switch (e.kind) {
-      case Event::Kind::key_down: input.key_down(static_cast<uint8_t>(e.value)); break;
-      case Event::Kind::key_up: input.key_up(static_cast<uint8_t>(e.value)); break;
-      case Event::Kind::type_key: input.type_key(e.value); break;
-      case Event::Kind::press_break: input.press_break(); break;
-      case Event::Kind::close: input.close_requested(); break;
-    }
-  }
+  events.deliver(input);
 }
 
 void ThreadedPresenter::stop_drawing() {
@@ -143,8 +116,11 @@ uint64_t ThreadedPresenter::frames_presented() const {
 }
 
 void ThreadedPresenter::pump() {
-  Queue queue(*this);
-  screen_.pump_events(queue);
+  InputEvents pumped;
+  screen_.pump_events(pumped);
+  if (pumped.empty()) return;
+  std::lock_guard lock(mutex_);
+  events_.append(pumped);
 }
 
 void ThreadedPresenter::thread_main() {

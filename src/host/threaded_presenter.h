@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/input_events.h"
 #include "host/presenter.h"
 
 namespace zav::host {
@@ -53,20 +54,12 @@ class ThreadedPresenter final : public Presenter {
     std::span<uint32_t> pixels;
     uint64_t frame = 0;
   };
-  // What the screen's events asked for, in order.
-  struct Event {
-    enum class Kind : uint8_t { key_down, key_up, type_key, press_break, close };
-    Kind kind;
-    uint16_t value;
-  };
-  class Queue;
   enum class Opening : uint8_t { not_asked, asked, open, failed };
 
   void thread_main();
   void run_screen();
   void present_loop();
   void pump();
-  void push(Event event);
   bool stop_requested() const;
 
   Screen& screen_;
@@ -85,7 +78,7 @@ class ThreadedPresenter final : public Presenter {
   std::string open_error_;
   bool closing_ = false;
   bool stop_asked_ = false;
-  std::vector<Event> events_;
+  InputEvents events_;  // pumped, not yet delivered
   uint64_t last_frame_ = 0;
   uint64_t frames_presented_ = 0;
   bool finished_ = false;  // the present thread is done with the screen
