@@ -9,9 +9,10 @@
 #   6  standard output a full pipe that nobody reads, then SIGTERM
 #   7  standard output a closed pipe, or a full disk (--help, --version too)
 #   8  the data lookup against drive A: (links in ~/.local/share/zav, a good set further on)
-# Every run must end with zav's own words: status 0 or 1 (255 for the usage text that did get
-# out), never a death by signal, no Xlib message of its own, a line of zav's on standard error
-# when the status is 1, the end within 1 s of SIGTERM, and the screenshot written.
+# Every run must end with zav's own words: status 0 or 1, never a death by signal, no Xlib
+# message of its own, a line of zav's on standard error when the status is 1, the end within
+# 1 s of SIGTERM, and the screenshot written. The moments count from zav's main(), where it
+# starts to catch SIGTERM.
 #
 #   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, all)
 #
@@ -21,7 +22,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 4 5 6 7 8}")
+faults=("${@:-1 2 3 4 5 6 7 8}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -99,6 +100,15 @@ start_zav() {
   fi
   zav_pid=$!
   runs=$((runs + 1))
+  # The moments count from zav's main(), which catches SIGTERM first of all: before it, a
+  # signal ends any process (a sanitizer build takes a while to get there).
+  local i mask
+  for i in $(seq 400); do
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$zav_pid/status" 2>/dev/null)
+    [[ -n "$mask" ]] && (( (16#$mask >> 14) & 1 )) && break
+    kill -0 "$zav_pid" 2>/dev/null || break
+    sleep 0.005
+  done
 }
 
 # Waits up to LIMIT ms for zav to end; true when it did.
@@ -182,26 +192,44 @@ fault_1() {
   stop_x
 }
 
-# ---- 2. and 3. the X server killed while zav starts; when zav has not ended 300 ms later,
-#         SIGTERM
+# ---- 2. the X server killed while zav starts: zav ends by itself
 fault_2() {
   for renderer in "${renderers[@]}"; do
     for delay in 30 50 70 90 130; do
       start_x
-      start_zav "2-server-killed-${delay}ms-$renderer" --renderer "$renderer" --seconds 3
+      start_zav "2-server-killed-${delay}ms-$renderer" --renderer "$renderer" --seconds 5
       sleep_ms "$delay"
       stop_x
-      ended_within 300 || terminate
+      ended_within 1500 || { fail "$run_name: still running 1.5 s after the server went"; terminate; }
       finish
     done
   done
   start_x
-  start_zav "2-server-killed-70ms-root" --root --seconds 3
+  start_zav "2-server-killed-70ms-root" --root --seconds 5
   sleep_ms 70
   stop_x
-  ended_within 300 || terminate
+  ended_within 1500 || { fail "$run_name: still running 1.5 s after the server went"; terminate; }
   finish
 }
+
+# ---- 3. the same, and SIGTERM 100 ms later, while zav may still be busy with the dead server
+# server_gone_then_sigterm FAULT DELAYS...
+server_gone_then_sigterm() {
+  local fault=$1
+  shift
+  for renderer in "${renderers[@]}"; do
+    for delay in "$@"; do
+      start_x
+      start_zav "$fault-server-gone-${delay}ms-$renderer-sigterm" --renderer "$renderer" --seconds 10
+      sleep_ms "$delay"
+      stop_x
+      sleep 0.1
+      terminate
+      finish
+    done
+  done
+}
+fault_3() { server_gone_then_sigterm 3 60 70 80; }
 
 # ---- 4. the X server frozen, then SIGTERM 300 ms later
 fault_4() {
@@ -228,19 +256,7 @@ fault_4() {
 }
 
 # ---- 5. the X server gone 20 to 50 ms after the start, SIGTERM 100 ms later
-fault_5() {
-  for renderer in "${renderers[@]}"; do
-    for delay in 20 50; do
-      start_x
-      start_zav "5-server-gone-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
-      sleep_ms "$delay"
-      stop_x
-      sleep 0.1
-      terminate
-      finish
-    done
-  done
-}
+fault_5() { server_gone_then_sigterm 5 20 50; }
 
 # ---- 6. standard output a full pipe that nobody reads: the usage text cannot get out
 fault_6() {
