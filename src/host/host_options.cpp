@@ -247,7 +247,7 @@ std::vector<HostOption> make_option_table() {
            text(machine::max_dos_kb) + " (default " + text(defaults.dos_kb) + ")."},
       {"--stats", "", "", set_flag<&HostOptions::stats>,
        "End standard error with one line: N frames in S s, F frames/s, P presented (the "
-       "pictures handed to the display)."},
+       "frames of them that reached the display)."},
       {"--help", "", "", set_flag<&HostOptions::help>, "Print the options and end."},
       {"--version", "", "", set_flag<&HostOptions::version>, "Print the version and end."},
   };
