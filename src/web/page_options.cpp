@@ -1,7 +1,5 @@
 #include "web/page_options.h"
 
-#include <sstream>
-
 #include "host/host_options.h"
 
 namespace zav::web {
@@ -61,6 +59,16 @@ std::string host_time(std::string value) {
   return value;
 }
 
+// The words of text, split at white space.
+void add_words(std::string_view text, std::vector<std::string>& words) {
+  constexpr std::string_view space = " \t\n\v\f\r";
+  for (std::size_t at = text.find_first_not_of(space); at != std::string_view::npos;) {
+    const std::size_t end = text.find_first_of(space, at);
+    words.emplace_back(text.substr(at, end - at));
+    at = end == std::string_view::npos ? end : text.find_first_not_of(space, end);
+  }
+}
+
 }  // namespace
 
 std::vector<PageParameter> parse_query(std::string_view query) {
@@ -92,8 +100,7 @@ PageArguments host_arguments(const std::vector<PageParameter>& parameters) {
         return result;
       }
     } else if (p.name == "args") {
-      std::istringstream words(p.value);
-      for (std::string word; words >> word;) program_args.push_back(word);
+      add_words(p.value, program_args);
     } else {
       for (const HostParameter& h : host_parameters) {
         if (p.name != h.name) continue;

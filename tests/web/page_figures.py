@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
-"""Figures of the web page beside the native build, measured in one run on this machine:
-  - the page's transferred size, plain and gzip-compressed;
+"""Figures of the web page beside the native build, measured in one run on this machine, page
+and native alternated round by round (the machine is shared: each ratio is of two runs made
+one after the other), with the load average at each round:
+  - the page's transferred size, plain and gzip-compressed (the served form; the forms for
+    opening from disk are listed apart, since nothing served loads them);
   - the time from navigation to the first frame on the canvas (headless Chromium, local server);
-  - benchmark mode (/B) frames per second: the page against native zav, headless and windowed;
-  - CPU of the browser's renderer process over 30 s of normal mode, against native zav in a
-    window under Xvfb for the same 30 s.
-Usage: page_figures.py WEB_DIR ZAV_EXECUTABLE [XVFB_DISPLAY]   (display default :160)"""
+  - benchmark mode (/B) frames per second: the page against native zav in a window on Xvfb;
+  - CPU of the browser's renderer processes in normal mode, the picture 1280 x 800 (sharp
+    scaling: a 2 x canvas), against native zav in its 1280 x 800 window on Xvfb.
+Usage: page_figures.py WEB_DIR ZAV_EXECUTABLE [ROUNDS]   (default 3 rounds)"""
 
 import gzip
 import os
+import random
 import re
 import resource
 import statistics
@@ -20,14 +24,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_browser import Browser, PageServer, cpu_seconds  # noqa: E402
 
 BENCH_FRAMES = 20000
-CPU_SECONDS = 30
+CPU_SECONDS = 15
+SERVED = {"wasm": ["zav.wasm"], "script": ["zav.js", "zav-page.js"],
+          "page": ["index.html", "zav-page.css"]}
+
+
+def load():
+    return "load %.1f" % os.getloadavg()[0]
 
 
 def sizes(web_dir):
     print("transferred size (bytes, plain / gzip -9):")
-    groups = {"wasm": ["zav.wasm"], "script": ["zav.js", "zav-page.js"],
-              "page": ["index.html", "zav-page.css"],
-              "data": sorted(f for f in os.listdir(web_dir) if f.endswith(".bft"))}
+    groups = dict(SERVED, data=sorted(f for f in os.listdir(web_dir) if f.endswith(".bft")))
     total_plain = total_gz = 0
     for group, names in groups.items():
         plain = gz = 0
@@ -39,7 +47,11 @@ def sizes(web_dir):
         total_plain += plain
         total_gz += gz
         print("  %-7s %8d / %7d  (%s)" % (group, plain, gz, " ".join(names)))
-    print("  %-7s %8d / %7d" % ("total", total_plain, total_gz))
+    print("  %-7s %8d / %7d  (%.1f KB gzip)" % ("total", total_plain, total_gz, total_gz / 1024))
+    for name in ("zav-files.js", "zav.html"):
+        with open(os.path.join(web_dir, name), "rb") as f:
+            data = f.read()
+        print("  from disk only: %s %d / %d" % (name, len(data), len(gzip.compress(data, 9))))
 
 
 def first_frame(base, runs=3):
@@ -59,11 +71,10 @@ def first_frame(base, runs=3):
 def page_stats(browser, base, query, timeout):
     browser.navigate(base + "?" + query)
     return browser.wait_for("location.search === %r && document.body?.dataset.state === 'ended'"
-                            " && document.getElementById('zav-status').textContent"
-                            % ("?" + query), timeout, query)
+                            " && document.body.dataset.stats" % ("?" + query), timeout, query)
 
 
-def native_stats(zav, args, env=None):
+def native_stats(zav, args, env):
     result = subprocess.run([zav] + args + ["--stats"], capture_output=True, text=True, env=env,
                             check=True)
     return result.stderr.strip().splitlines()[-1]
@@ -73,81 +84,103 @@ def rate(stats):
     return float(re.search(r"([\d.]+) frames/s", stats).group(1))
 
 
-def start_xvfb(display):
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1.0)
-    return xvfb, dict(os.environ, DISPLAY=display)
+def start_xvfb():
+    # A display number of a wide range, so that runs of other people on this machine are safe.
+    for _ in range(20):
+        display = ":%d" % random.randint(2000, 60000)
+        if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
+            continue
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1920x1080x24", "-nolisten",
+                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        if xvfb.poll() is None:
+            return xvfb, dict(os.environ, DISPLAY=display)
+    raise RuntimeError("no free X display")
 
 
-def benchmark(browser, base, zav, x_env):
-    frames = ["--frames", str(BENCH_FRAMES), "/B"]
-    page = page_stats(browser, base, "args=%%2FB&frames=%d" % BENCH_FRAMES, 300)
-    headless = native_stats(zav, ["--headless"] + frames)
-    windowed = native_stats(zav, frames, x_env)
-    print("benchmark mode (/B), %d frames, real clock:" % BENCH_FRAMES)
-    print("  page (headless Chromium): %s" % page)
-    print("  native, headless:         %s" % headless)
-    print("  native, window on Xvfb:   %s" % windowed)
-    print("  page / native headless = %.2f, page / native windowed = %.2f"
-          % (rate(page) / rate(headless), rate(page) / rate(windowed)))
+def benchmark(browser, base, zav, x_env, rounds):
+    print("benchmark mode (/B), %d frames, real clock, alternated (native in a window, page):"
+          % BENCH_FRAMES)
+    ratios = []
+    for r in range(rounds):
+        native = native_stats(zav, ["--frames", str(BENCH_FRAMES), "/B"], x_env)
+        page = page_stats(browser, base, "args=%%2FB&frames=%d&round=%d" % (BENCH_FRAMES, r), 300)
+        ratios.append(rate(page) / rate(native))
+        print("  round %d: native %.0f frames/s, page %.0f frames/s: page / native = %.2f  (%s)"
+              % (r + 1, rate(native), rate(page), ratios[-1], load()))
+    print("  page / native: median %.2f, range %.2f-%.2f"
+          % (statistics.median(ratios), min(ratios), max(ratios)))
 
 
-def cpu(browser, base, zav, x_env):
-    # A run of 1800 frames (32 s at 56.42 a second, real clock) in each, measured from the
-    # first frame on for 30 s in the page, and whole (start-up and shut-down too) natively.
-    frames = 1800
-    query = "frames=%d" % frames
+def page_cpu(browser, base, r):
+    query = "round=%d" % r
     browser.navigate(base + "?" + query)
     browser.wait_for("location.search === %r && document.body?.dataset.firstFrameMs" % ("?" + query),
                      60, "the first frame")
+    time.sleep(1.0)  # past the start
     pids = browser.renderer_pids()
-    everything = browser.process_ids()
     before = sum(cpu_seconds(p) for p in pids)
-    before_all = sum(cpu_seconds(p) for p in everything)
+    pictures = browser.evaluate("zavShown.pictures")
     start = time.monotonic()
     time.sleep(CPU_SECONDS)
-    page_cpu = sum(cpu_seconds(p) for p in pids) - before
-    browser_cpu = sum(cpu_seconds(p) for p in everything) - before_all
+    used = sum(cpu_seconds(p) for p in pids) - before
     wall = time.monotonic() - start
-    page = page_stats(browser, base, query, 60)
+    pictures = browser.evaluate("zavShown.pictures") - pictures
+    browser.evaluate("document.getElementById('zav-end').click()")
+    return used / wall, pictures / wall
 
+
+def native_cpu(zav, x_env):
     usage_before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
-    native = native_stats(zav, ["--frames", str(frames)], x_env)
-    native_wall = time.monotonic() - start
+    stats = native_stats(zav, ["--seconds", str(CPU_SECONDS)], x_env)
+    wall = time.monotonic() - start
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    native_cpu = (usage.ru_utime - usage_before.ru_utime) + (usage.ru_stime - usage_before.ru_stime)
-    print("normal mode, real clock, %d frames, CPU time:" % frames)
-    print("  page, renderer processes %s: %.2f s in %.1f s (%.1f%% of a core); %s"
-          % (pids, page_cpu, wall, 100 * page_cpu / wall, page))
-    print("  page, the whole browser (%d processes, the compositing GPU process too): %.2f s "
-          "(%.1f%% of a core)" % (len(everything), browser_cpu, 100 * browser_cpu / wall))
-    print("  native zav, 1280 x 800 window on Xvfb: %.2f s in %.1f s (%.1f%% of a core); %s"
-          % (native_cpu, native_wall, 100 * native_cpu / native_wall, native))
-    print("  page / native (per second) = %.2f"
-          % ((page_cpu / wall) / (native_cpu / native_wall) if native_cpu > 0 else float("inf")))
+    used = (usage.ru_utime - usage_before.ru_utime) + (usage.ru_stime - usage_before.ru_stime)
+    return used / wall, stats
+
+
+def cpu(browser, base, zav, x_env, rounds):
+    # The page's picture 1280 x 800 as the native window's: the window that high plus the bar
+    # (2.6 lines of 14 px).
+    browser.viewport(1280, 837)
+    print("normal mode, real clock, %d s each, alternated (native 1280 x 800 window, page with "
+          "its picture 1280 x 800):" % CPU_SECONDS)
+    ratios = []
+    try:
+        for r in range(rounds):
+            native, stats = native_cpu(zav, x_env)
+            page, pictures = page_cpu(browser, base, r)
+            ratios.append(page / native)
+            print("  round %d: native %.1f%% of a core (%s), page renderer %.1f%% (%.1f pictures/s):"
+                  " page / native = %.2f  (%s)" % (r + 1, 100 * native, stats, 100 * page,
+                                                   pictures, ratios[-1], load()))
+    finally:
+        browser.viewport(1920, 1080)
+    print("  page / native: median %.2f, range %.2f-%.2f"
+          % (statistics.median(ratios), min(ratios), max(ratios)))
 
 
 def main():
     web_dir, zav = sys.argv[1], sys.argv[2]
-    display = sys.argv[3] if len(sys.argv) > 3 else ":160"
-    print("machine: %d cores, load average %.1f at the start" % (os.cpu_count(), os.getloadavg()[0]))
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    print("machine: %d cores, %s at the start" % (os.cpu_count(), load()))
     sizes(web_dir)
     server = PageServer(web_dir)
-    xvfb, x_env = start_xvfb(display)
+    xvfb, x_env = start_xvfb()
     browser = Browser()
     try:
         first_frame(server.url)
         browser.open("about:blank")
-        benchmark(browser, server.url, zav, x_env)
-        cpu(browser, server.url, zav, x_env)
+        browser.viewport(1920, 1080)
+        benchmark(browser, server.url, zav, x_env, rounds)
+        cpu(browser, server.url, zav, x_env, rounds)
     finally:
         browser.close()
         server.close()
         xvfb.terminate()
         xvfb.wait()
-    print("load average %.1f at the end" % os.getloadavg()[0])
+    print("%s at the end" % load())
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
   - a hidden tab draws nothing and does not catch up when it is shown again.
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE [SCREENSHOT_DIR]"""
 
+import base64
 import os
 import re
 import shutil
@@ -321,10 +322,17 @@ def check_big_screen(browser, base, shots):
         fitted = min(stage_width, stage_height * 640 // 400)
         want = {"sharp": (640 * -(-fitted // 640), fitted), "integer": (640, 1280),
                 "nearest": (640, fitted)}[mode]
-        good = canvas_width == want[0] and abs(shown - want[1]) <= 3
+        # What is on the screen: the picture's place is not black (every 8th pixel of every
+        # 8th row looked at).
+        time.sleep(0.5)
+        _, _, rows = decode_png(base64.b64decode(
+            browser.send("Page.captureScreenshot", {"format": "png"})["data"]))
+        lit = sum(1 for row in rows[:stage_height:8] for i in range(0, len(row), 24)
+                  if row[i] or row[i + 1] or row[i + 2])
+        good = canvas_width == want[0] and abs(shown - want[1]) <= 3 and lit > 5000
         shot(browser, shots, "desktop-%s.png" % mode)
-        print("1920 x 1080, scaling=%s: canvas %d wide, shown %d wide%s"
-              % (mode, canvas_width, shown, "" if good else ": FAILED (want %r)" % (want,)))
+        print("1920 x 1080, scaling=%s: canvas %d wide, shown %d wide, %d samples lit%s"
+              % (mode, canvas_width, shown, lit, "" if good else ": FAILED (want %r)" % (want,)))
         ok &= good
     return ok
 

@@ -18,7 +18,8 @@
   const pageBox = el('zav-page');
   const stage = el('zav-stage');
   const canvas = el('zav-screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the canvas goes to the screen without waiting for the page's own frames.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   // The picture itself, for sharp scaling: drawn by nearest into the whole multiple on show.
   const source = document.createElement('canvas');
   source.width = width;
@@ -307,11 +308,14 @@
       left: r[0] + 'px', top: r[1] + 'px', width: r[2] + 'px', height: r[3] + 'px',
     });
     // Sharp: the smallest whole multiple of the picture at least as large as its place in
-    // screen pixels, which the browser then smooths down (at a whole factor: exactly nearest).
+    // screen pixels, which the browser then smooths down. At a whole factor that is exactly
+    // nearest, which the 1 x canvas gives at less cost.
     const dpr = window.devicePixelRatio || 1;
-    const wanted = scaling === 0 ? Math.max(1, Math.ceil(Math.max(
-      r[2] * dpr / width, r[3] * dpr / (crt ? 480 : height)) - 1e-6)) : 1;
-    canvas.classList.toggle('zav-smooth', scaling === 0);
+    const across = r[2] * dpr / width, down = r[3] * dpr / height;
+    const whole = across === down && Number.isInteger(across);
+    const sharp = scaling === 0 && !whole;
+    const wanted = sharp ? Math.max(1, Math.ceil(Math.max(across, down) - 1e-6)) : 1;
+    canvas.classList.toggle('zav-smooth', sharp);
     if (wanted !== multiple) {
       multiple = wanted;
       canvas.width = width * multiple;
