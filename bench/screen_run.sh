@@ -1,35 +1,50 @@
 #!/usr/bin/env bash
-# A measured run of zav on a virtual X server, beside XScreenSaver's popsquares and metaballs
+# A measured run of zav on a virtual X server, beside XScreenSaver's popsquares (and metaballs)
 # on the same screen: each draws into the root window (full screen, as a screen-saver daemon
-# runs them) for the same time, one after the other. Prints, per screen size, zav's machine
-# frames and pictures presented, and the CPU time of each client and of the X server as a
-# share of one core.
+# runs them) for the same time, in turns: zav, popsquares, zav, popsquares ... (--rounds), so
+# that a change of the machine's load falls on both alike. Prints, per run, zav's machine frames
+# and pictures presented, the CPU time of the client and of the X server as a share of one core,
+# and the load average (over one minute) as the run ended; per round, zav and its X server's
+# CPU over popsquares and its X server's.
 #
-#   bench/screen_run.sh [--zav build/zav] [--seconds 20] [--sizes 3840x2160,1920x1080]
-#                       [--displays 140-149] [--renderer auto] [--no-peers]
-#                       [--check [--min 99] [--min-presented 99]]
+#   bench/screen_run.sh [--zav build/zav] [--args "--scaling sharp"] [--compare OTHER_ZAV
+#                       [--compare-args ARGS]] [--seconds 20] [--rounds 3]
+#                       [--sizes 3840x2160,1920x1080] [--displays 400-999] [--renderer auto]
+#                       [--no-peers] [--metaballs] [--check [--min 99] [--min-presented 99]]
 #
-# --check fails the run unless zav drew at least 99% (--min) of the display's 56.42 frames a
-# second and presented at least 99% (--min-presented) of that many. Needs Xvfb; the peers need xscreensaver-data.
+# --compare runs a second zav (another build, or the same with other --compare-args) in each
+# round right after the first. --check fails the run unless zav drew at least 99% (--min) of the
+# display's 56.42 frames a second and presented at least 99% (--min-presented) of that many.
+# Needs Xvfb; the peers need xscreensaver-data.
 set -euo pipefail
 
 zav=build/zav
+zav_args=""
+compare=""
+compare_args=""
 seconds=20
+rounds=3
 sizes=3840x2160,1920x1080
-displays=140-149
+displays=400-999
 renderer=auto
 peers=1
+metaballs=0
 check=0
 min=99
 min_presented=99
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --zav) zav=$2; shift 2 ;;
+    --args) zav_args=$2; shift 2 ;;
+    --compare) compare=$2; shift 2 ;;
+    --compare-args) compare_args=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
     --displays) displays=$2; shift 2 ;;
     --renderer) renderer=$2; shift 2 ;;
     --no-peers) peers=0; shift ;;
+    --metaballs) metaballs=1; shift ;;
     --check) check=1; shift ;;
     --min) min=$2; shift 2 ;;
     --min-presented) min_presented=$2; shift 2 ;;
@@ -37,6 +52,7 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 zav=$(realpath "$zav")
+[[ -n "$compare" ]] && compare=$(realpath "$compare")
 hacks=/usr/libexec/xscreensaver
 work=$(mktemp -d)
 xvfb_pid=""
@@ -53,10 +69,13 @@ hz=$(getconf CLK_TCK)
 share() {  # ticks seconds -> percent of one core
   awk -v t="$1" -v s="$2" -v hz="$hz" 'BEGIN { printf "%.1f%%", 100 * t / hz / s }'
 }
+load() { cut -d' ' -f1 /proc/loadavg; }
 
 start_xvfb() {  # WxH
-  local first=${displays%-*} last=${displays#*-} n
-  for n in $(seq "$first" "$last"); do
+  local first=${displays%-*} last=${displays#*-} n _
+  # Displays picked at random from the range: others test on this machine too.
+  for _ in $(seq 50); do
+    n=$((first + RANDOM % (last - first + 1)))
     if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then
       Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
       xvfb_pid=$!
@@ -76,28 +95,28 @@ stop_xvfb() {
   xvfb_pid=""
 }
 
-# One hack on the root window for the run's time: prints "client server" CPU shares.
+row() { printf '%-10s %-5s %-14s %7s %9s %8s %8s %6s\n' "$@"; }
+
+# One hack on the root window for the run's time: prints "client server" CPU ticks.
 run_hack() {  # name
-  local x0 pid c
+  local x0 pid c x1
   x0=$(ticks "$xvfb_pid")
   "$hacks/$1" -root >/dev/null 2>&1 &
   pid=$!
   sleep "$seconds"
   c=$(ticks "$pid")
-  local x1
   x1=$(ticks "$xvfb_pid")
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  echo "$(share "$c" "$seconds") $(share $((x1 - x0)) "$seconds")"
+  echo "$c $((x1 - x0))"
 }
 
-status=0
-unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
-printf '%-10s %-12s %9s %10s %8s %8s\n' size client frames presented client "X server"
-for size in ${sizes//,/ }; do
-  start_xvfb "$size"
+# One zav on the root window for the run's time: prints "client server frames presented".
+run_zav() {  # executable args...
+  local x0 pid c x1 stats
   x0=$(ticks "$xvfb_pid")
-  "$zav" --root --renderer "$renderer" --stats --seconds "$seconds" 2>"$work/zav.err" &
+  # shellcheck disable=SC2086
+  "$@" --root --renderer "$renderer" --stats --seconds "$seconds" 2>"$work/zav.err" &
   pid=$!
   # zav's own CPU time is read just before it ends: it stops by itself after the run's time.
   c=0
@@ -108,28 +127,49 @@ for size in ${sizes//,/ }; do
   wait "$pid" || { echo "screen_run: zav failed: $(cat "$work/zav.err")" >&2; exit 1; }
   x1=$(ticks "$xvfb_pid")
   stats=$(grep 'frames in' "$work/zav.err")
-  frames=$(awk '{ print $1 }' <<<"$stats")
-  presented=$(awk '{ print $(NF - 1) }' <<<"$stats")
-  printf '%-10s %-12s %9s %10s %8s %8s\n' "$size" "zav" "$frames" "$presented" \
-    "$(share "$c" "$seconds")" "$(share $((x1 - x0)) "$seconds")"
-  if [[ $check -eq 1 ]]; then
-    want=$(awk -v s="$seconds" -v m="$min" 'BEGIN { printf "%d", m / 100 * 56.42 * s }')
-    want_presented=$(awk -v s="$seconds" -v m="$min_presented" \
-      'BEGIN { printf "%d", m / 100 * 56.42 * s }')
-    if [[ $frames -lt $want || $presented -lt $want_presented ]]; then
-      echo "screen_run: $size: $frames frames, $presented presented;" \
-        "want $want and $want_presented" >&2
-      status=1
+  echo "$c $((x1 - x0)) $(awk '{ print $1 }' <<<"$stats") $(awk '{ print $(NF - 1) }' <<<"$stats")"
+}
+
+checked() {  # size frames presented
+  [[ $check -eq 1 ]] || return 0
+  local want want_presented
+  want=$(awk -v s="$seconds" -v m="$min" 'BEGIN { printf "%d", m / 100 * 56.42 * s }')
+  want_presented=$(awk -v s="$seconds" -v m="$min_presented" 'BEGIN { printf "%d", m / 100 * 56.42 * s }')
+  if [[ $2 -lt $want || $3 -lt $want_presented ]]; then
+    echo "screen_run: $1: $2 frames, $3 presented; want $want and $want_presented" >&2
+    status=1
+  fi
+}
+
+status=0
+unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
+row size round client frames presented client "X server" load
+for size in ${sizes//,/ }; do
+  start_xvfb "$size"
+  for round in $(seq "$rounds"); do
+    # shellcheck disable=SC2086
+    read -r zc zx frames presented <<<"$(run_zav "$zav" $zav_args)"
+    row "$size" "$round" zav "$frames" "$presented" "$(share "$zc" "$seconds")" \
+      "$(share "$zx" "$seconds")" "$(load)"
+    checked "$size" "$frames" "$presented"
+    if [[ -n "$compare" ]]; then
+      # shellcheck disable=SC2086
+      read -r cc cx cframes cpresented <<<"$(run_zav "$compare" $compare_args)"
+      row "$size" "$round" compared "$cframes" "$cpresented" "$(share "$cc" "$seconds")" \
+        "$(share "$cx" "$seconds")" "$(load)"
     fi
-  fi
-  if [[ $peers -eq 1 ]]; then
-    for hack in popsquares metaballs; do
-      if [[ -x "$hacks/$hack" ]]; then
-        read -r cc xx <<<"$(run_hack "$hack")"
-        printf '%-10s %-12s %9s %10s %8s %8s\n' "$size" "$hack" - - "$cc" "$xx"
-      fi
-    done
-  fi
+    [[ $peers -eq 1 && -x "$hacks/popsquares" ]] || continue
+    read -r pc px <<<"$(run_hack popsquares)"
+    row "$size" "$round" popsquares - - "$(share "$pc" "$seconds")" "$(share "$px" "$seconds")" "$(load)"
+    if [[ $metaballs -eq 1 && -x "$hacks/metaballs" ]]; then
+      read -r mc mx <<<"$(run_hack metaballs)"
+      row "$size" "$round" metaballs - - "$(share "$mc" "$seconds")" "$(share "$mx" "$seconds")" "$(load)"
+    fi
+    ratio() { awk -v a="$1" -v b="$2" -v p="$((pc + px))" 'BEGIN { printf "%.2f", (a + b) / (p > 0 ? p : 1) }'; }
+    line="$size round $round: zav + X = $(ratio "$zc" "$zx") x popsquares + X"
+    [[ -n "$compare" ]] && line+=", compared + X = $(ratio "$cc" "$cx") x"
+    echo "$line"
+  done
   stop_xvfb
 done
 exit $status

@@ -71,10 +71,13 @@ ZAV_AVX2 void blend_lines_avx2(const uint32_t* a, const uint32_t* b, uint16_t w,
 ZAV_AVX2 void edges_avx2(const uint32_t* in, const uint16_t* weights, uint32_t* edges,
                          std::size_t n) {
   std::size_t i = 0;
-  // Eight at a time while the next pixel of the eighth is still in the line.
-  for (; i + 9 <= n; i += 8) {
+  // Eight at a time; the last eight, whose next pixels are not all in the line, take them from
+  // the eight themselves.
+  const __m256i next = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+  for (; i + 8 <= n; i += 8) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 1));
+    const __m256i b = i + 9 <= n ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i + 1))
+                                 : _mm256_permutevar8x32_epi32(a, next);
     // Each pixel's weight pair in all four of its channels.
     __m256i w = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + i)));
     w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));

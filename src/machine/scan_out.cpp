@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#include <immintrin.h>
+#endif
+
 namespace zav::machine {
 namespace {
 
@@ -53,16 +57,54 @@ std::array<uint32_t, 16> displayed_colours(const PaletteRegisters& palette) {
 
 namespace {
 
+using Planes = std::array<const uint8_t*, 4>;
+using Colours = std::array<uint32_t, 16>;
+
+// The colour numbers of the eight pixels of byte i, one a byte in pixel order.
+uint64_t colour_numbers(const Planes& planes, std::size_t i) {
+  return spread[planes[0][i]] | spread[planes[1][i]] << 1 | spread[planes[2][i]] << 2 |
+         spread[planes[3][i]] << 3;
+}
+
 // One line of the four planes (bytes from `at`) through the colours.
-void convert_line(const std::array<const uint8_t*, 4>& planes, std::size_t at,
-                  const std::array<uint32_t, 16>& colours, uint32_t* out) {
+void convert_line_plain(const Planes& planes, std::size_t at, const Colours& colours,
+                        uint32_t* out) {
   for (std::size_t i = at; i < at + bytes_per_line; ++i, out += 8) {
-    const uint64_t numbers = spread[planes[0][i]] | spread[planes[1][i]] << 1 |
-                             spread[planes[2][i]] << 2 | spread[planes[3][i]] << 3;
+    const uint64_t numbers = colour_numbers(planes, i);
     uint8_t n[8];
     std::memcpy(n, &numbers, sizeof n);
     for (int p = 0; p < 8; ++p) out[p] = colours[n[p]];
   }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
+#define ZAV_SCAN_OUT_AVX2 1
+// The same with AVX2: the sixteen colours in two registers, eight pixels looked up at once.
+__attribute__((target("avx2"))) void convert_line_avx2(const Planes& planes, std::size_t at,
+                                                        const Colours& colours, uint32_t* out) {
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours.data()));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours.data() + 8));
+  for (std::size_t i = at; i < at + bytes_per_line; ++i, out += 8) {
+    const __m256i n = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(colour_numbers(planes, i))));
+    const __m256 from_low = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, n));
+    const __m256 from_high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, n));
+    const __m256 high_half = _mm256_castsi256_ps(_mm256_slli_epi32(n, 28));  // colours 8 to 15
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_castps_si256(_mm256_blendv_ps(from_low, from_high, high_half)));
+  }
+}
+#endif
+
+// The fastest of the two that this processor runs, chosen once.
+void convert_line(const Planes& planes, std::size_t at, const Colours& colours, uint32_t* out) {
+#if defined(ZAV_SCAN_OUT_AVX2)
+  static const bool has_avx2 = __builtin_cpu_supports("avx2");
+  if (has_avx2) {
+    convert_line_avx2(planes, at, colours, out);
+    return;
+  }
+#endif
+  convert_line_plain(planes, at, colours, out);
 }
 
 // Blue, red, green, intensity of the page on show.
