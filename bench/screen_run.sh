@@ -97,11 +97,18 @@ stop_xvfb() {
 
 row() { printf '%-10s %-5s %-14s %7s %9s %8s %8s %6s\n' "$@"; }
 
+# XScreenSaver's hacks never run as root: as nobody then, in place (setpriv starts no process
+# in between, so $! is the hack's own pid).
+as_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups --)
+fi
+
 # One hack on the root window for the run's time: prints "client server" CPU ticks.
 run_hack() {  # name
   local x0 pid c x1
   x0=$(ticks "$xvfb_pid")
-  "$hacks/$1" -root >/dev/null 2>&1 &
+  HOME=/nonexistent "${as_user[@]}" "$hacks/$1" -root >/dev/null 2>&1 &
   pid=$!
   sleep "$seconds"
   c=$(ticks "$pid")
