@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ std::string default_gl_renderer() {
 std::string probe_gl_renderer() {
   int fds[2];
   if (pipe(fds) != 0) return {};
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid < 0) {
     ::close(fds[0]);
@@ -56,6 +58,9 @@ std::string probe_gl_renderer() {
     return {};
   }
   if (pid == 0) {
+    // Ends with zav, also where zav ends without waiting for it (a frozen X server).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);
     ::close(fds[0]);
     std::string name;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) name = default_gl_renderer();

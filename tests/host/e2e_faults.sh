@@ -121,20 +121,21 @@ ended_within() {  # limit_ms
   return 0
 }
 
-# terminate: SIGTERM, and zav must be gone within 1 s.
+# terminate [SIGNAL]: SIGTERM (or SIGINT, SIGHUP), and zav must be gone within 1 s.
 terminate() {
+  local signal=${1:-TERM}
   kill -0 "$zav_pid" 2>/dev/null || return 0
   local t0
   t0=$(ms)
-  kill -TERM "$zav_pid" 2>/dev/null
+  kill "-$signal" "$zav_pid" 2>/dev/null
   if ! ended_within 3000; then
     kill -KILL "$zav_pid" 2>/dev/null
-    fail "$run_name: still running 3 s after SIGTERM"
+    fail "$run_name: still running 3 s after SIG$signal"
     return
   fi
   local took=$(( $(ms) - t0 ))
-  (( took <= 1000 )) || fail "$run_name: ended $took ms after SIGTERM"
-  term_ms=$took
+  (( took <= 1000 )) || fail "$run_name: ended $took ms after SIG$signal"
+  term_note="$took ms after SIG$signal"
 }
 
 # finish [allowed statuses]: collects the status and checks the run.
@@ -158,13 +159,24 @@ finish() {
   if [[ ! -s "$shot" ]] || [[ $(head -c 8 "$shot" | od -An -tx1 | tr -d ' \n') != 89504e470d0a1a0a ]]; then
     fail "$run_name: no screenshot"
   fi
+  # Nothing of zav's stays behind (such as a child that asks for the GPU).
+  local left=""
+  for _ in $(seq 50); do
+    left=$(pgrep -f -- "--screenshot $work/$run_name.png")
+    [[ -z "$left" ]] && break
+    sleep 0.01
+  done
+  if [[ -n "$left" ]]; then
+    fail "$run_name: left processes behind: $left"
+    kill -KILL $left 2>/dev/null
+  fi
   what=$(grep '^zav: ' "$err" | head -2 | tr '\n' ' ')
-  note "$run_name: status $status${term_ms:+, ${term_ms} ms after SIGTERM}${what:+: $what}"
-  term_ms=""
+  note "$run_name: status $status${term_note:+, $term_note}${what:+: $what}"
+  term_note=""
 }
-term_ms=""
+term_note=""
 
-renderers=(surface gpu)
+renderers=(surface gpu auto)
 
 # ---- 1. the daemon's window destroyed while zav starts
 fault_1() {
@@ -231,16 +243,20 @@ server_gone_then_sigterm() {
 }
 fault_3() { server_gone_then_sigterm 3 60 70 80; }
 
-# ---- 4. the X server frozen, then SIGTERM 300 ms later
+# ---- 4. the X server frozen, then SIGTERM 300 ms later (SIGINT with the automatic renderer,
+#         SIGHUP on the root window)
 fault_4() {
+  local signal
   for renderer in "${renderers[@]}"; do
+    signal=TERM
+    [[ $renderer == auto ]] && signal=INT
     for delay in 20 80 150 1500; do
       start_x
       start_zav "4-server-frozen-${delay}ms-$renderer" --renderer "$renderer" --seconds 10
       sleep_ms "$delay"
       kill -STOP "$x_pid"
       sleep 0.3
-      terminate
+      terminate "$signal"
       finish
       stop_x
     done
@@ -250,7 +266,7 @@ fault_4() {
   sleep 1.5
   kill -STOP "$x_pid"
   sleep 0.3
-  terminate
+  terminate HUP
   finish
   stop_x
 }
