@@ -56,7 +56,7 @@ same_pixels() {  # time frames program-options...
     fail "zav.scr $*: status $? $(cat "$work/win.err")"
   "$linux_zav" --headless --fast --time "$t" --frames "$frames" --screenshot "$work/linux.png" "$@"
   local differ
-  differ=$(python3 - "$work/win.png" "$work/linux.png" <<'PY'
+  differ=$("${PYTHON:-/usr/bin/python3}" - "$work/win.png" "$work/linux.png" <<'PY'
 import sys
 from PIL import Image
 a, b = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
