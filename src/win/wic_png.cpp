@@ -95,6 +95,15 @@ bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pict
   return true;
 }
 
+std::string screenshot_target_problem(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "it is a folder";
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, ec)) return "there is no folder " + folder.string();
+  return {};
+}
+
 host::ScreenshotSink png_screenshot(const std::filesystem::path& path) {
   return [path](std::span<const uint32_t> picture, std::string& error) {
     return write_png(path, picture, error);

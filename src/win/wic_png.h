@@ -16,6 +16,10 @@ namespace zav::win {
 bool write_png(const std::filesystem::path& path, std::span<const uint32_t> picture,
                std::string& error);
 
+// Why a PNG file could never be written there (no such folder, a folder of that name), or
+// empty.
+std::string screenshot_target_problem(const std::filesystem::path& path);
+
 host::ScreenshotSink png_screenshot(const std::filesystem::path& path);
 
 }  // namespace zav::win

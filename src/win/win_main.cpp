@@ -110,6 +110,17 @@ int run(const win::SaverCommand& command, const std::vector<std::string>& args) 
     print(stdout, host::version_text());
     return 0;
   }
+  for (const std::string& note : parsed.notes) print(stderr, note + "\n");
+
+  // A screenshot that could never be written is refused before the run, not after it.
+  if (!options.screenshot.empty()) {
+    if (const std::string problem = win::screenshot_target_problem(options.screenshot);
+        !problem.empty()) {
+      print(stderr, "zav: cannot write the screenshot " + options.screenshot.string() + ": " +
+                        problem + "\n");
+      return 1;
+    }
+  }
 
   machine::MachineOptions machine_options = host::machine_options(options, options.data);
   if (options.data.empty()) machine_options.drive_a_files = win::pattern_resources();
