@@ -115,21 +115,21 @@ bool software_rasteriser(std::string_view gl_renderer) {
 
 SdlScreen::SdlScreen(const HostOptions& options)
     : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect),
-      scaling_(options.scaling), fullscreen_(options.fullscreen), window_id_(options.window_id), root_(options.root),
-      foreign_(options.window_id.has_value() || options.root),
+      scaling_(options.scaling), fullscreen_(options.fullscreen), window_id_(options.window_id),
+      root_(options.root), foreign_(options.window_id.has_value() || options.root),
       renderer_choice_(options.renderer) {}
 
 SdlScreen::~SdlScreen() { close(); }
 
 void SdlScreen::close() {
-  // After a termination signal a daemon's window may already be destroyed: any further
-  // request on it could end in an X error inside SDL's teardown. The process ends right after.
   if (state_ == State::closed) return;
   // The root window keeps what was drawn last: it is left black, as a screen saver leaves it.
   if (on_root_ && drawer_ != nullptr && (state_ == State::open || state_ == State::stopped) &&
       !window_gone()) {
     drawer_->clear();
   }
+  // After a termination signal a daemon's window may already be destroyed: any further
+  // request on it could end in an X error inside SDL's teardown. The process ends right after.
   if (state_ == State::abandoned || state_ == State::lost) return;
   state_ = State::closed;
   drawer_ = nullptr;

@@ -7,7 +7,7 @@
 #
 #   tests/host/e2e_xvfb.sh [path/to/zav]      (default build/zav)
 #
-# Needs Xvfb, xdotool, xwininfo (x11-utils), xlogo (x11-apps) and ImageMagick.
+# Needs Xvfb, xdotool, xwininfo and xev (x11-utils), xlogo (x11-apps) and ImageMagick.
 set -euo pipefail
 
 zav=$(realpath "${1:-build/zav}")
@@ -258,6 +258,20 @@ PY
 else
   note "input-only window: skipped (no python3)"
 fi
+
+# ---- 8b. a run that ends before its first frame (no pattern files): no window is mapped
+mkdir -p "$work/empty"
+xev -root -event substructure >"$work/xev.log" 2>&1 &
+xev_pid=$!
+pids+=("$xev_pid")
+sleep 0.3
+status=0
+"$zav" --data "$work/empty" >/dev/null 2>"$work/zav.err" || status=$?
+sleep 0.3
+kill "$xev_pid" 2>/dev/null || true
+grep -q "zav16.bft" "$work/zav.err" || fail "no data: no word of the missing file: $(cat "$work/zav.err")"
+if grep -q MapNotify "$work/xev.log"; then fail "no data: a window was mapped"; fi
+note "no data: status $status, no window mapped"
 
 # ---- 9. the X server goes away under it: a message naming the display, the screenshot
 #         still written, status 1 (and no death by SIGPIPE). The last run: the server goes.
