@@ -117,8 +117,9 @@ import -window "$win" "$work/window.png"
 check_picture "$work/window.png" window
 check_sky "$work/window.png" 1270 4 "$age" window
 # The renderer chosen by itself took the window surface (no GPU here): asking whether there is
-# a GPU left no OpenGL behind in zav.
-if grep -q -E 'libGL|_dri\.so|libgallium' "/proc/$zav_pid/maps"; then
+# a GPU left no OpenGL behind in zav. (The sanitizer build's wrapper loads Mesa's driver from
+# the start, see sanitized_zav.sh.)
+if [[ -z ${ZAV_SANITIZED:-} ]] && grep -q -E 'libGL|_dri\.so|libgallium' "/proc/$zav_pid/maps"; then
   fail "window: OpenGL is loaded though the window surface draws"
 fi
 expect_exit "$zav_pid" 4 "window"
