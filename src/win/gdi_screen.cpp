@@ -226,6 +226,9 @@ bool GdiScreen::open(std::string& error) {
       }
       ShowCursor(FALSE);
       cursor_hidden_ = true;
+      // Moves count from where the pointer is now: the move that Windows reports when the
+      // windows appear under it is no move at all.
+      have_pointer_origin_ = GetCursorPos(&pointer_origin_) != FALSE;
       break;
     }
     case WindowPlan::child: {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Windows build's pacing and CPU under Wine beside the Linux build, on one Xvfb screen, the
-# two runs alternated: each in a window at --scale 2 (1280 x 800) for the same time, with its
-# frames and presented pictures (--stats), its own CPU (user + system, a share of one core),
-# and the X server's and wineserver's over the same run.
+# The Windows build's pacing and CPU under Wine beside the Linux build, on one 1920 x 1080 Xvfb
+# screen, the two runs alternated: each in a window at --scale 2 (1280 x 800), then full
+# screen, for the same time, with its frames and presented pictures (--stats), its own CPU
+# (user + system, a share of one core), and the X server's and wineserver's over the same run.
 #
 #   tests/win/pacing_wine.sh [build-win] [build/zav] [seconds=20] [rounds=2]
 #
@@ -39,12 +39,16 @@ measure() {  # label command...
   w1=$(ticks "${server:-0}")
   local cpu
   cpu=$(awk '{printf "%.1f%%", 100 * ($1 + $2) / '"$seconds"'}' "$work/time")
-  printf '%-8s %-48s zav %s, X %s, wineserver %s\n' "$label" "$(grep frames "$work/err" | tr -d '\r')" \
+  printf '%-20s %-48s zav %s, X %s, wineserver %s\n' "$label" "$(grep frames "$work/err" | tr -d '\r')" \
     "$cpu" "$(share $((x1 - x0)))" "$(share $((w1 - w0)))"
 }
 
-echo "pacing: ${seconds} s a run, 1280 x 800 windows on a 1920 x 1080 Xvfb, want $(awk -v s="$seconds" 'BEGIN {printf "%.0f", s * 56.42}') frames"
-for round in $(seq "$rounds"); do
-  measure windows wine "$win/zav.scr"
-  measure linux "$linux_zav"
+echo "pacing: ${seconds} s a run on a 1920 x 1080 Xvfb, want $(awk -v s="$seconds" 'BEGIN {printf "%.0f", s * 56.42}') frames"
+for mode in window fullscreen; do
+  options=()
+  [[ $mode == fullscreen ]] && options=(--fullscreen)
+  for round in $(seq "$rounds"); do
+    measure "windows, $mode" wine "$win/zav.scr" "${options[@]}"
+    measure "linux, $mode" "$linux_zav" "${options[@]}"
+  done
 done
