@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -45,6 +46,13 @@ void connection_lost() {
 extern "C" int note_x11_connection_loss(Display*) {
   connection_lost();
   return 0;
+}
+
+// Called after the handler above where that returns (on the main thread); Xlib's default
+// exits. Returning leaves the connection marked broken, and Xlib's calls on it return without
+// touching it.
+extern "C" void keep_running_after_connection_loss(Display*, void*) {
+  x11_lost_flag.store(true, std::memory_order_release);
 }
 
 // Not every library hears of a lost connection through Xlib: Mesa's GLX asks the server
@@ -102,12 +110,6 @@ extern "C" void on_crash(int, siginfo_t*, void*) {
   // A crash of its own: the fault comes again on return, to the handler there was before.
   ::sigaction(SIGSEGV, &crash_action_before, nullptr);
   errno = saved_errno;
-}
-
-// Called after the handler above; Xlib's default exits. Returning leaves the connection
-// marked broken, and Xlib's calls on it return without touching it.
-extern "C" void keep_running_after_connection_loss(Display*, void*) {
-  x11_lost_flag.store(true, std::memory_order_release);
 }
 
 }  // namespace
