@@ -7,7 +7,9 @@ one after the other), with the load average at each round:
   - the time from navigation to the first frame on the canvas (headless Chromium, local server);
   - benchmark mode (/B) frames per second: the page against native zav in a window on Xvfb;
   - CPU of the browser's renderer processes in normal mode, the picture 1280 x 800 (sharp
-    scaling: a 2 x canvas), against native zav in its 1280 x 800 window on Xvfb.
+    scaling at a whole factor: the 1 x canvas), against native zav in its 1280 x 800 window
+    on Xvfb; and the page in a 1920 x 1080 window (a 3 x canvas smoothed to 1668 x 1043)
+    against native zav full screen at 1920 x 1080.
 Usage: page_figures.py WEB_DIR ZAV_EXECUTABLE [ROUNDS]   (default 3 rounds)"""
 
 import gzip
@@ -113,7 +115,7 @@ def benchmark(browser, base, zav, x_env, rounds):
 
 
 def page_cpu(browser, base, r):
-    query = "round=%d" % r
+    query = "round=%d" % r + ("&fullscreen=1" if browser.full else "")
     browser.navigate(base + "?" + query)
     browser.wait_for("location.search === %r && document.body?.dataset.firstFrameMs" % ("?" + query),
                      60, "the first frame")
@@ -130,26 +132,34 @@ def page_cpu(browser, base, r):
     return used / wall, pictures / wall
 
 
-def native_cpu(zav, x_env):
+def native_cpu(zav, x_env, full):
     usage_before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
-    stats = native_stats(zav, ["--seconds", str(CPU_SECONDS)], x_env)
+    stats = native_stats(zav, ["--seconds", str(CPU_SECONDS)] + (["--fullscreen"] if full else []),
+                         x_env)
     wall = time.monotonic() - start
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
     used = (usage.ru_utime - usage_before.ru_utime) + (usage.ru_stime - usage_before.ru_stime)
     return used / wall, stats
 
 
-def cpu(browser, base, zav, x_env, rounds):
-    # The page's picture 1280 x 800 as the native window's: the window that high plus the bar
-    # (2.6 lines of 14 px).
-    browser.viewport(1280, 837)
-    print("normal mode, real clock, %d s each, alternated (native 1280 x 800 window, page with "
-          "its picture 1280 x 800):" % CPU_SECONDS)
+def cpu(browser, base, zav, x_env, rounds, full):
+    # At 1280 x 800 the page's picture is as large as the native window's: the page's window
+    # that high plus the bar (2.6 lines of 14 px). At 1920 x 1080 the page fills the window
+    # (its picture 1668 x 1043 above the bar, drawn as a 3 x canvas) and native zav the screen.
+    browser.full = full
+    if full:
+        browser.viewport(1920, 1080)
+        print("normal mode, real clock, %d s each, alternated (native full screen 1920 x 1080, "
+              "page in a 1920 x 1080 window, sharp scaling):" % CPU_SECONDS)
+    else:
+        browser.viewport(1280, 837)
+        print("normal mode, real clock, %d s each, alternated (native 1280 x 800 window, page "
+              "with its picture 1280 x 800):" % CPU_SECONDS)
     ratios = []
     try:
         for r in range(rounds):
-            native, stats = native_cpu(zav, x_env)
+            native, stats = native_cpu(zav, x_env, full)
             page, pictures = page_cpu(browser, base, r)
             ratios.append(page / native)
             print("  round %d: native %.1f%% of a core (%s), page renderer %.1f%% (%.1f pictures/s):"
@@ -174,7 +184,8 @@ def main():
         browser.open("about:blank")
         browser.viewport(1920, 1080)
         benchmark(browser, server.url, zav, x_env, rounds)
-        cpu(browser, server.url, zav, x_env, rounds)
+        cpu(browser, server.url, zav, x_env, rounds, full=False)
+        cpu(browser, server.url, zav, x_env, rounds, full=True)
     finally:
         browser.close()
         server.close()
