@@ -64,17 +64,8 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   const RunReport report = run_program(machine, program, settings, screen.get());
   const int status = after_output(out, err, exit_status(report));
 
-  for (const std::string& line : report.errors) err.write(line + "\n");
-  if (auto note = usage_note(options, report.status)) err.write(*note + "\n");
-  if (options.stats) {
-    // What reached a gap of the machine's model, when anything did; the stats line stays last.
-    const machine::UnmodelledCounts& gaps = machine.unmodelled();
-    if (gaps.total() != 0) {
-      err.write("not modelled: " + std::to_string(gaps.port_reads) + " port reads, " +
-                std::to_string(gaps.port_writes) + " port writes, " +
-                std::to_string(gaps.interrupts) + " interrupt calls\n");
-    }
-    err.write(stats_line(report) + "\n");
+  for (const std::string& line : closing_lines(options, report, machine.unmodelled())) {
+    err.write(line + "\n");
   }
   if (report.display_lost || report.screen_abandoned) {
     // The libraries' exit handlers would talk to the broken or hung display connection

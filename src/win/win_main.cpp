@@ -133,15 +133,8 @@ int run(const win::SaverCommand& command, const std::vector<std::string>& args) 
   if (!options.screenshot.empty()) settings.screenshot = win::png_screenshot(options.screenshot);
   const host::RunReport report = host::run_program(machine, program_main, settings, screen.get());
 
-  for (const std::string& line : report.errors) print(stderr, line + "\n");
-  if (options.stats) {
-    const machine::UnmodelledCounts& gaps = machine.unmodelled();
-    if (gaps.total() != 0) {
-      print(stderr, "not modelled: " + std::to_string(gaps.port_reads) + " port reads, " +
-                        std::to_string(gaps.port_writes) + " port writes, " +
-                        std::to_string(gaps.interrupts) + " interrupt calls\n");
-    }
-    print(stderr, host::stats_line(report) + "\n");
+  for (const std::string& line : host::closing_lines(options, report, machine.unmodelled())) {
+    print(stderr, line + "\n");
   }
   return host::exit_status(report);
 }
