@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -292,22 +293,38 @@ TEST(ZavExecutable, UnderASmallAddressSpaceLimitItSaysOutOfMemory) {
   int out_of_memory = 0;
   const test::TempFolder folder;
   const fs::path err_path = folder.path() / "limit.err";
-  for (rlim_t kilobytes = 16 << 10; kilobytes <= 48 << 10; kilobytes += 256) {
+  // Runs zav with the arguments under the limit; its wait status, standard error in err.
+  const auto run_under = [&](rlim_t kilobytes, std::initializer_list<const char*> args,
+                             std::string& err) {
     const pid_t pid = fork();
     if (pid == 0) {
-      const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
-      dup2(err, 2);
+      dup2(err_fd, 2);
       const rlimit limit{kilobytes << 10, kilobytes << 10};
       setrlimit(RLIMIT_AS, &limit);
-      execl(ZAV_EXECUTABLE, ZAV_EXECUTABLE, "--headless", "--fast", "--frames", "5",
-            static_cast<char*>(nullptr));
+      std::vector<const char*> argv{ZAV_EXECUTABLE};
+      argv.insert(argv.end(), args);
+      argv.push_back(nullptr);
+      execv(ZAV_EXECUTABLE, const_cast<char* const*>(argv.data()));
       _exit(126);
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    const std::string err = read_file(err_path);
+    err = read_file(err_path);
+    return wstatus;
+  };
+  for (rlim_t kilobytes = 16 << 10; kilobytes <= 48 << 10; kilobytes += 256) {
+    std::string err;
+    const int wstatus = run_under(kilobytes, {"--headless", "--fast", "--frames", "5"}, err);
+    if (!WIFEXITED(wstatus)) {
+      // The dynamic loader itself may crash under a limit this tight (setting up thread-local
+      // storage), before zav runs: then zav --version, which needs no machine, crashes too.
+      std::string version_err;
+      const int version_status = run_under(kilobytes, {"--version"}, version_err);
+      if (!(WIFEXITED(version_status) && WEXITSTATUS(version_status) == 0)) continue;
+    }
     ASSERT_TRUE(WIFEXITED(wstatus)) << kilobytes << " KB: ended by signal " << WTERMSIG(wstatus)
                                     << ": " << err;
     const int status = WEXITSTATUS(wstatus);
