@@ -8,7 +8,7 @@ one after the other), with the load average at each round:
   - benchmark mode (/B) frames per second: the page against native zav in a window on Xvfb;
   - CPU of the browser's renderer processes in normal mode, the picture 1280 x 800 (sharp
     scaling at a whole factor: the 1 x canvas), against native zav in its 1280 x 800 window
-    on Xvfb; and the page in a 1920 x 1080 window (a 3 x canvas smoothed to 1668 x 1043)
+    on Xvfb; and the page in a 1920 x 1080 window (a 2 x canvas smoothed to 1668 x 1043)
     against native zav full screen at 1920 x 1080.
 Usage: page_figures.py WEB_DIR ZAV_EXECUTABLE [ROUNDS]   (default 3 rounds)"""
 
@@ -146,7 +146,7 @@ def native_cpu(zav, x_env, full):
 def cpu(browser, base, zav, x_env, rounds, full):
     # At 1280 x 800 the page's picture is as large as the native window's: the page's window
     # that high plus the bar (2.6 lines of 14 px). At 1920 x 1080 the page fills the window
-    # (its picture 1668 x 1043 above the bar, drawn as a 3 x canvas) and native zav the screen.
+    # (its picture 1668 x 1043 above the bar, drawn as a 2 x canvas) and native zav the screen.
     browser.full = full
     if full:
         browser.viewport(1920, 1080)

@@ -5,7 +5,7 @@
     the same for "/B /S" after 300 frames, given as one args= or as two;
   - ESC held ends the run, the page shows its restart control, and Enter starts a new run;
   - keys on the page's own controls do not reach the program; Tab reaches the controls during
-    a run, with the focus shown;
+    a run, with the focus shown; full screen says how it is left and hides the pointer;
   - on a phone (390 x 844, touch): a held touch ends the run, a tap on "Start again" starts a
     new one, End ends it; the bar fits at 320 px;
   - with reduced motion the page keeps a still picture until Play;
@@ -192,6 +192,27 @@ def check_keyboard(browser, base):
     return ok
 
 
+def check_full_screen(browser, base):
+    """Full screen says how it is left; the pointer and the bar hide when nothing moves, and
+    come back with the pointer."""
+    browser.navigate(base + "?time=" + START + "&full=1")
+    wait_running(browser, "full=1")
+    browser.click(*browser.centre("zav-fullscreen"))
+    browser.wait_for("document.fullscreenElement !== null", 10, "full screen")
+    told = browser.evaluate("document.getElementById('zav-toast').textContent")
+    style = ("[getComputedStyle(document.getElementById('zav-page')).cursor, "
+             "getComputedStyle(document.getElementById('zav-controls')).opacity]")
+    idle = browser.wait_for("(%s).join() === 'none,0' && %s" % (style, style), 10,
+                            "the pointer and the bar to hide")
+    browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 200, "y": 200})
+    moved = browser.wait_for("(%s)[1] === '1' && %s" % (style, style), 5, "the bar again")
+    browser.evaluate("document.exitFullscreen()")
+    ok = "ESC leaves it" in told and moved[0] != "none"
+    print("full screen: says %r; idle: pointer %s, bar opacity %s; moved: pointer %s, bar %s%s"
+          % (told, idle[0], idle[1], moved[0], moved[1], "" if ok else ": FAILED"))
+    return ok
+
+
 def bar_fits(browser):
     """Every control of the bar on one line and inside the window."""
     return browser.evaluate("""(() => {
@@ -308,7 +329,7 @@ def shot(browser, folder, name):
 
 def check_big_screen(browser, base, shots):
     """At 1920 x 1080 (the picture 2.6 times its size above the bar): sharp scaling draws a whole
-    multiple of the picture, 3 x, that the browser smooths to the picture's place; integer
+    multiple of the picture, 2 x, that the browser smooths to the picture's place; integer
     scaling shows it at 2 x; nearest draws 1 x, scaled to the same place as sharp."""
     ok = True
     for mode in ("sharp", "integer", "nearest"):
@@ -320,7 +341,7 @@ def check_big_screen(browser, base, shots):
             "document.getElementById('zav-stage').clientWidth, "
             "document.getElementById('zav-stage').clientHeight]")
         fitted = min(stage_width, stage_height * 640 // 400)
-        want = {"sharp": (640 * -(-fitted // 640), fitted), "integer": (640, 1280),
+        want = {"sharp": (640 * (fitted // 640), fitted), "integer": (640, 1280),
                 "nearest": (640, fitted)}[mode]
         # What is on the screen: the picture's place is not black (every 8th pixel of every
         # 8th row looked at).
@@ -360,6 +381,7 @@ def main():
         ok &= check_escape(browser, server.url)
         ok &= check_controls(browser, server.url)
         ok &= check_keyboard(browser, server.url)
+        ok &= check_full_screen(browser, server.url)
         ok &= check_touch(browser, server.url, shots)
         ok &= check_reduced_motion(browser, server.url)
         ok &= check_refusals(browser, server.url, web_dir)

@@ -307,14 +307,18 @@
     Object.assign(canvas.style, {
       left: r[0] + 'px', top: r[1] + 'px', width: r[2] + 'px', height: r[3] + 'px',
     });
-    // Sharp: the smallest whole multiple of the picture at least as large as its place in
-    // screen pixels, which the browser then smooths down. At a whole factor that is exactly
-    // nearest, which the 1 x canvas gives at less cost.
+    // Sharp: a whole multiple of the picture drawn by nearest, which the browser smooths to
+    // the picture's place: the largest that fits, and at least 2 x where the place is larger
+    // than the picture, so that the smoothing blends at most about one screen pixel at each
+    // picture-pixel edge. (The smallest multiple larger than the place is a shade sharper and
+    // costs half as much again at 1920 x 1080.) At a whole factor that is exactly nearest, which
+    // the 1 x canvas gives at less cost.
     const dpr = window.devicePixelRatio || 1;
     const across = r[2] * dpr / width, down = r[3] * dpr / height;
     const whole = across === down && Number.isInteger(across);
     const sharp = scaling === 0 && !whole;
-    const wanted = sharp ? Math.max(1, Math.ceil(Math.max(across, down) - 1e-6)) : 1;
+    const factor = Math.max(across, down);
+    const wanted = !sharp || factor <= 1 ? 1 : Math.max(2, Math.floor(factor + 1e-6));
     canvas.classList.toggle('zav-smooth', sharp);
     if (wanted !== multiple) {
       multiple = wanted;
