@@ -5,9 +5,10 @@
 #   - with no session bus named, libdbus forks dbus-launch to find one, while another thread
 #     may be allocating; the sanitizer's allocator is not safe across such a fork and the child
 #     can hang before its exec. No session bus is wanted here.
-#   - Mesa's software GL driver, which the renderer's probe for a GPU loads and unloads again,
-#     leaves its allocations behind unreachable once it is gone. Loaded from the start it stays,
-#     and what it holds stays reachable.
+#   - Mesa's software GL driver, which a run on the GPU's path loads and SDL unloads again at
+#     the end, leaves its allocations behind unreachable once it is gone. Loaded from the start
+#     it stays, and what it holds stays reachable. (The question whether there is a GPU is
+#     asked in a child process and loads nothing into zav.)
 # The sanitizer runtime has to come first among preloaded libraries.
 set -euo pipefail
 zav=$(realpath "${ZAV_SANITIZED:?the sanitizer build of zav}")
