@@ -198,8 +198,8 @@ def check_full_screen(browser, base):
     browser.navigate(base + "?time=" + START + "&full=1")
     wait_running(browser, "full=1")
     browser.click(*browser.centre("zav-fullscreen"))
-    browser.wait_for("document.fullscreenElement !== null", 10, "full screen")
-    told = browser.evaluate("document.getElementById('zav-toast').textContent")
+    told = browser.wait_for("document.fullscreenElement !== null && "
+                            "document.getElementById('zav-toast').textContent", 10, "full screen")
     style = ("[getComputedStyle(document.getElementById('zav-page')).cursor, "
              "getComputedStyle(document.getElementById('zav-controls')).opacity]")
     idle = browser.wait_for("(%s).join() === 'none,0' && %s" % (style, style), 10,
