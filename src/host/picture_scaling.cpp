@@ -255,6 +255,14 @@ const uint32_t* PictureScaler::row_pixels(const uint32_t* picture, int row) {
   }
 }
 
+void PictureScaler::note_written(int row) {
+  if (!written_.empty() && written_.back().y + written_.back().height == row) {
+    ++written_.back().height;
+  } else {
+    written_.push_back({row, 1});
+  }
+}
+
 const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> picture,
                                                 uint32_t* area, std::size_t pitch,
                                                 PictureRect rect) {
@@ -285,18 +293,23 @@ const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> pictur
     const auto r = static_cast<std::size_t>(y);
     const auto changed = changed_.begin() + rows_.first[r];
     if (std::find(changed, changed + rows_.count[r], 1) == changed + rows_.count[r]) continue;
-    const uint32_t* line = row_pixels(picture.data(), y);
     uint32_t* row = area + static_cast<std::size_t>(rect.y + y) * pitch + rect.x;
+    if (stream && rows_.count[r] == 2) {
+      // A blend of two built lines goes straight to the area.
+      const int first = rows_.first[r];
+      const uint32_t* a = built(picture.data(), first);
+      const uint32_t* b = built(picture.data(), first + 1);
+      kernels_->blend_lines_streamed(a, b, row_weight(rows_.weights[rows_.at[r]]), row, width);
+      note_written(rect.y + y);
+      continue;
+    }
+    const uint32_t* line = row_pixels(picture.data(), y);
     if (stream) {
       stream_row(row, line, width);
     } else {
       std::memcpy(row, line, width * sizeof(uint32_t));
     }
-    if (!written_.empty() && written_.back().y + written_.back().height == rect.y + y) {
-      ++written_.back().height;
-    } else {
-      written_.push_back({rect.y + y, 1});
-    }
+    note_written(rect.y + y);
   }
 #if defined(__SSE2__)
   _mm_sfence();  // the streaming stores are done before the picture is handed on

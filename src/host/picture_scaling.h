@@ -92,6 +92,7 @@ class PictureScaler {
   void build_line(const uint32_t* in, uint32_t* out);
   const uint32_t* built(const uint32_t* picture, int line);
   const uint32_t* row_pixels(const uint32_t* picture, int row);
+  void note_written(int row);
 
   Scaling scaling_;
   const LineKernels* kernels_;

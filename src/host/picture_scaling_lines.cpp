@@ -1,5 +1,7 @@
 #include "host/picture_scaling_lines.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
 #define ZAV_LINES_AVX2 1
 #include <immintrin.h>
@@ -40,7 +42,8 @@ void expand_plain(const uint32_t* in, const uint32_t* edges, const uint16_t* ind
   }
 }
 
-constexpr LineKernels plain{blend_lines_plain, edges_plain, expand_plain, "plain"};
+constexpr LineKernels plain{blend_lines_plain, blend_lines_plain, edges_plain, expand_plain,
+                            "plain"};
 
 #if defined(ZAV_LINES_AVX2)
 
@@ -64,6 +67,19 @@ ZAV_AVX2 void blend_lines_avx2(const uint32_t* a, const uint32_t* b, uint16_t w,
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend8(x, y, weight, weight));
+  }
+  for (; i < n; ++i) out[i] = blend(a[i], b[i], w);
+}
+
+ZAV_AVX2 void blend_lines_streamed_avx2(const uint32_t* a, const uint32_t* b, uint16_t w,
+                                        uint32_t* out, std::size_t n) {
+  const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
+  std::size_t i = 0;
+  for (; i < n && reinterpret_cast<uintptr_t>(out + i) % 32 != 0; ++i) out[i] = blend(a[i], b[i], w);
+  for (; i + 8 <= n; i += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), blend8(x, y, weight, weight));
   }
   for (; i < n; ++i) out[i] = blend(a[i], b[i], w);
 }
@@ -109,7 +125,8 @@ ZAV_AVX2 void expand_avx2(const uint32_t* in, const uint32_t* edges, const uint1
   expand_plain(in, edges, index, groups, lanes, out, n);
 }
 
-constexpr LineKernels avx2{blend_lines_avx2, edges_avx2, expand_avx2, "avx2"};
+constexpr LineKernels avx2{blend_lines_avx2, blend_lines_streamed_avx2, edges_avx2, expand_avx2,
+                           "avx2"};
 
 #endif
 

@@ -19,6 +19,11 @@ struct LineKernels {
   // out[i] = blend(a[i], b[i], w) for i < n.
   void (*blend_lines)(const uint32_t* a, const uint32_t* b, uint16_t w, uint32_t* out,
                       std::size_t n);
+  // The same, stored with stores that do not pull out's memory into the cache first (for a
+  // large area that is written and not read back); the caller fences them (_mm_sfence) before
+  // the area is handed on.
+  void (*blend_lines_streamed)(const uint32_t* a, const uint32_t* b, uint16_t w, uint32_t* out,
+                               std::size_t n);
   // Each picture pixel's blend with the next by that pixel's weight: edges[i] =
   // blend(in[i], in[i + 1], weights[i]) for i + 1 < n, and edges[n - 1] = in[n - 1].
   void (*edges)(const uint32_t* in, const uint16_t* weights, uint32_t* edges, std::size_t n);
