@@ -27,9 +27,12 @@ faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
 work=$(mktemp -d)
-own=()  # the processes this script started: X servers and xeyes
+# At the end, whatever this script started and is still running (X servers, xeyes, zav): its
+# own jobs, each still a child of this shell (not a number that another process has since).
 cleanup() {
-  for pid in "${own[@]}"; do
+  local pid
+  for pid in $(jobs -p); do
+    [[ $(awk '{ print $4 }' "/proc/$pid/stat" 2>/dev/null) == "$$" ]] || continue
     kill -CONT "$pid" 2>/dev/null
     kill -KILL "$pid" 2>/dev/null
   done
@@ -37,6 +40,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
 
 failures=0
 runs=0
@@ -58,7 +62,6 @@ start_x() {
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
     Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     x_pid=$!
-    own+=("$x_pid")
     local i
     for i in $(seq 100); do
       if xdpyinfo -display ":$n" >/dev/null 2>&1; then
@@ -185,7 +188,6 @@ fault_1() {
     for delay in 40 80 120; do
       xeyes -geometry 300x200+0+0 >/dev/null 2>&1 &
       eyes_pid=$!
-      own+=("$eyes_pid")
       window=""
       for _ in $(seq 100); do
         window=$(xwininfo -root -children 2>/dev/null | awk '/"xeyes"/ { print $1; exit }')
