@@ -59,27 +59,25 @@ ZAV_AVX2 inline __m256i blend8(__m256i a, __m256i b, __m256i w_lo, __m256i w_hi)
                              _mm256_srli_epi16(_mm256_add_epi16(hi, rounding), 7));
 }
 
+// Streamed: the stores that bypass the cache want 32-byte alignment, so the first pixels up to
+// it are blended one at a time.
+template <bool streamed>
 ZAV_AVX2 void blend_lines_avx2(const uint32_t* a, const uint32_t* b, uint16_t w, uint32_t* out,
                                std::size_t n) {
   const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
-    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), blend8(x, y, weight, weight));
+  if (streamed) {
+    for (; i < n && reinterpret_cast<uintptr_t>(out + i) % 32 != 0; ++i) out[i] = blend(a[i], b[i], w);
   }
-  for (; i < n; ++i) out[i] = blend(a[i], b[i], w);
-}
-
-ZAV_AVX2 void blend_lines_streamed_avx2(const uint32_t* a, const uint32_t* b, uint16_t w,
-                                        uint32_t* out, std::size_t n) {
-  const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
-  std::size_t i = 0;
-  for (; i < n && reinterpret_cast<uintptr_t>(out + i) % 32 != 0; ++i) out[i] = blend(a[i], b[i], w);
   for (; i + 8 <= n; i += 8) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), blend8(x, y, weight, weight));
+    auto* to = reinterpret_cast<__m256i*>(out + i);
+    if (streamed) {
+      _mm256_stream_si256(to, blend8(x, y, weight, weight));
+    } else {
+      _mm256_storeu_si256(to, blend8(x, y, weight, weight));
+    }
   }
   for (; i < n; ++i) out[i] = blend(a[i], b[i], w);
 }
@@ -125,7 +123,7 @@ ZAV_AVX2 void expand_avx2(const uint32_t* in, const uint32_t* edges, const uint1
   expand_plain(in, edges, index, groups, lanes, out, n);
 }
 
-constexpr LineKernels avx2{blend_lines_avx2, blend_lines_streamed_avx2, edges_avx2, expand_avx2,
+constexpr LineKernels avx2{blend_lines_avx2<false>, blend_lines_avx2<true>, edges_avx2, expand_avx2,
                            "avx2"};
 
 #endif
