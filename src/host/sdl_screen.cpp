@@ -299,6 +299,10 @@ bool SdlScreen::start_drawer(std::string& error, bool gpu) {
       drawer_ = gpu_.get();
       return true;
     }
+    if (x11_ && x11_error_seen()) {  // not the GPU's fault: the window was destroyed under it
+      error = "the window went away while it was being set up";
+      return false;
+    }
     if (renderer_choice_ != Renderer::automatic) {
       error = "no GPU renderer: " + reason;
       return false;
