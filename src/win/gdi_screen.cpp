@@ -74,7 +74,7 @@ void GdiScreen::pointer_moved(POINT at) {
   }
   if (std::abs(at.x - pointer_origin_.x) > pointer_slack ||
       std::abs(at.y - pointer_origin_.y) > pointer_slack) {
-    events_.push_back({Event::Kind::close, 0});
+    events_.close_requested();
   }
 }
 
@@ -96,11 +96,11 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
     case WM_SIZE:
       if (!last_picture_.empty() && !stopped_) draw(surface, last_picture_);
       return 0;
-    case WM_CLOSE: events_.push_back({Event::Kind::close, 0}); return 0;
+    case WM_CLOSE: events_.close_requested(); return 0;
     case WM_DESTROY:
       // A child goes with its parent: the preview was closed.
       surface.window = nullptr;
-      events_.push_back({Event::Kind::close, 0});
+      events_.close_requested();
       return 0;
     case WM_SETCURSOR:
       if (saver && LOWORD(l) == HTCLIENT) {
@@ -123,7 +123,7 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-      if (saver) events_.push_back({Event::Kind::close, 0});
+      if (saver) events_.close_requested();
       return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -131,7 +131,7 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
     case WM_SYSKEYUP: {
       if (saver) {
         if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
-          events_.push_back({Event::Kind::close, 0});
+          events_.close_requested();
         }
         return 0;
       }
@@ -139,10 +139,10 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
       const bool repeat = down && (l & (1 << 30)) != 0;
       const std::optional<uint8_t> code = pc98_key_code(static_cast<unsigned>(w));
       if (!down) {
-        if (code) events_.push_back({Event::Kind::key_up, *code});
+        if (code) events_.key_up(*code);
       } else {
-        if (!repeat && code) events_.push_back({Event::Kind::key_down, *code});
-        if (w == VK_PAUSE && !repeat) events_.push_back({Event::Kind::press_break, 0});
+        if (!repeat && code) events_.key_down(*code);
+        if (w == VK_PAUSE && !repeat) events_.press_break();
       }
       if (w == VK_F10 || w == VK_MENU) return 0;  // no system menu from GRPH
       break;
@@ -150,11 +150,11 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
     case WM_CHAR:
       if (saver) return 0;
       if (w == 0x03) {  // Ctrl+C: STOP
-        if ((l & (1 << 30)) == 0) events_.push_back({Event::Kind::press_break, 0});
+        if ((l & (1 << 30)) == 0) events_.press_break();
       } else if (const auto control = typed_control_key(w)) {
-        events_.push_back({Event::Kind::type_key, *control});
+        events_.type_key(*control);
       } else if (const auto typed = host::typed_key(static_cast<char32_t>(w))) {
-        events_.push_back({Event::Kind::type_key, *typed});
+        events_.type_key(*typed);
       }
       return 0;
     default: break;
@@ -310,7 +310,7 @@ void GdiScreen::pump_events(host::InputSink& input) {
     // The preview follows its window's size and ends when that window goes.
     RECT area{};
     if (!IsWindow(options_.parent) || !GetClientRect(options_.parent, &area)) {
-      events_.push_back({Event::Kind::close, 0});
+      events_.close_requested();
     } else if (!surfaces_.empty() && surfaces_.front()->window != nullptr) {
       RECT own{};
       GetClientRect(surfaces_.front()->window, &own);
@@ -320,17 +320,7 @@ void GdiScreen::pump_events(host::InputSink& input) {
       }
     }
   }
-  std::vector<Event> events;
-  events.swap(events_);
-  for (const Event& e : events) {
-    switch (e.kind) {
-      case Event::Kind::key_down: input.key_down(static_cast<uint8_t>(e.value)); break;
-      case Event::Kind::key_up: input.key_up(static_cast<uint8_t>(e.value)); break;
-      case Event::Kind::type_key: input.type_key(e.value); break;
-      case Event::Kind::press_break: input.press_break(); break;
-      case Event::Kind::close: input.close_requested(); break;
-    }
-  }
+  events_.deliver(input);
 }
 
 void GdiScreen::stop_drawing() { stopped_ = true; }

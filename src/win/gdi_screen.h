@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "host/host_options.h"
+#include "host/input_events.h"
 #include "host/picture_scaling.h"
 #include "host/screen.h"
 
@@ -53,11 +54,6 @@ class GdiScreen final : public host::Screen {
 
  private:
   struct Surface;
-  struct Event {
-    enum class Kind : uint8_t { key_down, key_up, type_key, press_break, close };
-    Kind kind;
-    uint16_t value;
-  };
 
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT handle(Surface& surface, UINT message, WPARAM w, LPARAM l);
@@ -67,7 +63,7 @@ class GdiScreen final : public host::Screen {
 
   GdiScreenOptions options_;
   std::vector<std::unique_ptr<Surface>> surfaces_;
-  std::vector<Event> events_;   // from the window procedure, until the next pump hands them on
+  host::InputEvents events_;  // from the window procedure, until the next pump hands them on
   std::vector<uint32_t> last_picture_;
   bool stopped_ = false;
   bool cursor_hidden_ = false;
