@@ -68,7 +68,7 @@ AxisTaps area_taps(int sources, int outputs) {
     }
     while (taps.weights.size() > at + 1 && taps.weights.back() == 0) taps.weights.pop_back();
     taps.first.push_back(first);
-    taps.count.push_back(static_cast<uint8_t>(taps.weights.size() - at));
+    taps.count.push_back(static_cast<uint16_t>(taps.weights.size() - at));
     taps.at.push_back(at);
   }
   return taps;

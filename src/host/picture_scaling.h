@@ -46,7 +46,7 @@ PictureRect place_picture(int width, int height, Aspect aspect, Scaling scaling)
 // picture pixel covering less than 1/512 of it left out); nearest: the one at its centre.
 struct AxisTaps {
   std::vector<uint16_t> first;
-  std::vector<uint8_t> count;
+  std::vector<uint16_t> count;
   std::vector<uint32_t> at;
   std::vector<uint16_t> weights;
 };

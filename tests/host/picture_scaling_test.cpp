@@ -202,7 +202,7 @@ uint32_t pixel_at(const Drawn& d, int x, int y) {
 }
 
 // Full screen on the screens people have, a settings preview (smaller than the picture), the
-// CRT's shape, a window of an odd size; with the plain loops and with the vector ones.
+// CRT's shape, a window of an odd size, a single pixel; with the plain loops and the vector ones.
 TEST(PictureScaling, SharpIsTheAreaWeightedPictureWithinThreeAChannel) {
   const std::vector<uint32_t> picture = noise_picture();
   struct Case {
@@ -211,7 +211,8 @@ TEST(PictureScaling, SharpIsTheAreaWeightedPictureWithinThreeAChannel) {
   };
   const Case cases[] = {{1920, 1080, Aspect::square}, {3840, 2160, Aspect::square},
                         {695, 390, Aspect::square},   {1920, 1080, Aspect::crt},
-                        {640, 480, Aspect::crt},      {1001, 777, Aspect::square}};
+                        {640, 480, Aspect::crt},      {1001, 777, Aspect::square},
+                        {2, 1, Aspect::square}};  // one pixel: the whole picture's mean
   for (const Case& c : cases) {
     const PictureRect rect = fit_picture(c.width, c.height, c.aspect);
     const std::vector<uint32_t> reference = area_reference(picture, rect.width, rect.height);
@@ -304,7 +305,7 @@ TEST(PictureScaling, SharpPixelsAreEvenlyWide) {
 }
 
 TEST(PictureScaling, AreaTapsAddUpAndCoverInOrder) {
-  for (auto [sources, outputs] : {std::pair{640, 1728}, {400, 390}, {640, 97}, {400, 480}}) {
+  for (auto [sources, outputs] : {std::pair{640, 1728}, {400, 390}, {640, 97}, {400, 480}, {640, 1}, {400, 1}}) {
     const AxisTaps taps = area_taps(sources, outputs);
     ASSERT_EQ(taps.first.size(), static_cast<std::size_t>(outputs));
     for (int o = 0; o < outputs; ++o) {
