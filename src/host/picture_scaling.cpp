@@ -136,7 +136,7 @@ uint32_t weighted(const uint32_t* in, std::size_t step, const uint16_t* weights,
 }  // namespace
 
 // A blend's weight in 128ths, from one in 256ths that is neither 0 nor 256.
-uint16_t row_weight(uint16_t w256) {
+uint16_t weight_in_128ths(uint16_t w256) {
   return blend_weight(std::clamp((w256 + 1u) / 2u, 1u, 127u));
 }
 
@@ -161,7 +161,7 @@ void PictureScaler::update_columns(int width) {
       const uint16_t first = columns_.first[x];
       const bool edge = columns_.count[x] == 2;
       index_[x] = static_cast<uint16_t>(first | (edge ? 0x8000 : 0));
-      if (edge) edge_weights_[first] = row_weight(columns_.weights[columns_.at[x]]);
+      if (edge) edge_weights_[first] = weight_in_128ths(columns_.weights[columns_.at[x]]);
       has_edges_ = has_edges_ || edge;
     }
   } else {
@@ -241,7 +241,7 @@ const uint32_t* PictureScaler::row_pixels(const uint32_t* picture, int row) {
     case 2: {
       const uint32_t* a = built(picture, first);
       const uint32_t* b = built(picture, first + 1);
-      kernels_->blend_lines(a, b, row_weight(weights[0]), line_.data(), n);
+      kernels_->blend_lines(a, b, weight_in_128ths(weights[0]), line_.data(), n);
       return line_.data();
     }
     default: {
@@ -299,7 +299,7 @@ const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> pictur
       const int first = rows_.first[r];
       const uint32_t* a = built(picture.data(), first);
       const uint32_t* b = built(picture.data(), first + 1);
-      kernels_->blend_lines_streamed(a, b, row_weight(rows_.weights[rows_.at[r]]), row, width);
+      kernels_->blend_lines_streamed(a, b, weight_in_128ths(rows_.weights[rows_.at[r]]), row, width);
       note_written(rect.y + y);
       continue;
     }
