@@ -8,7 +8,8 @@
     a run, with the focus shown; full screen says how it is left and hides the pointer;
   - on a phone (390 x 844, touch): a held touch ends the run, a tap on "Start again" starts a
     new one, End ends it; the bar fits at 320 px;
-  - with reduced motion the page keeps a still picture until Play;
+  - with reduced motion the page keeps a still picture until Play; without JavaScript it says
+    so;
   - a query over the page's limit, a file that never comes and a bad value each end in a
     message in the page's terms;
   - a hidden tab draws nothing and does not catch up when it is shown again.
@@ -189,6 +190,25 @@ def check_keyboard(browser, base):
     print("Tab during a run: focus on %s, outline %s, run %s%s" % (
         " -> ".join(focused), outline, "going on" if running else "ENDED", "" if ok else ": FAILED"))
     browser.evaluate("document.activeElement.blur()")
+    return ok
+
+
+def check_without_script(browser, base):
+    """With JavaScript off the page says so, and shows no "Loading..." that never ends; the
+    page has a title of its own and brings its icon with it."""
+    browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
+    try:
+        browser.navigate(base + "?noscript=1")
+        time.sleep(1.0)
+    finally:
+        browser.send("Emulation.setScriptExecutionDisabled", {"value": False})
+    text = browser.evaluate("document.body.innerText")
+    title = browser.evaluate("document.title")
+    icon = browser.evaluate("document.querySelector('link[rel=icon]').href.slice(0, 19)")
+    ok = ("JavaScript" in text and "Loading" not in text and "screen saver" in title
+          and icon == "data:image/svg+xml,")
+    print("without JavaScript: says %r; title %r; icon %s%s"
+          % (" ".join(text.split())[:80], title, icon, "" if ok else ": FAILED"))
     return ok
 
 
@@ -382,6 +402,7 @@ def main():
         ok &= check_controls(browser, server.url)
         ok &= check_keyboard(browser, server.url)
         ok &= check_full_screen(browser, server.url)
+        ok &= check_without_script(browser, server.url)
         ok &= check_touch(browser, server.url, shots)
         ok &= check_reduced_motion(browser, server.url)
         ok &= check_refusals(browser, server.url, web_dir)
