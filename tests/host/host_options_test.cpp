@@ -298,6 +298,41 @@ TEST(HostOptions, TheManualPageListsTheTableAndNoOtherOption) {
   EXPECT_GT(named, static_cast<int>(table.size()));
 }
 
+// The README's table of host options lists every option of the table, and no other.
+TEST(HostOptions, TheReadmesTableListsEveryOptionAndNoOther) {
+  const std::string path = std::string(ZAV_SOURCE_ROOT) + "/README.md";
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  std::set<std::string> listed;
+  bool in_table = false;
+  const std::regex option(R"(`(--?[a-z0-9-]+))");
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("| host option |")) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    if (!line.starts_with("|")) break;
+    const std::string first_column = line.substr(0, line.find('|', 1));
+    for (auto it = std::sregex_iterator(first_column.begin(), first_column.end(), option);
+         it != std::sregex_iterator(); ++it) {
+      listed.insert((*it)[1].str());
+    }
+  }
+  ASSERT_FALSE(listed.empty()) << "no table of host options in " << path;
+  std::set<std::string> table;
+  for (const HostOption& row : host_option_table()) {
+    table.emplace(row.name);
+    if (!row.daemon_form.empty()) table.emplace(row.daemon_form);
+  }
+  for (const HostOption& row : host_option_table()) {
+    EXPECT_TRUE(listed.count(std::string(row.name))) << "the README does not list " << row.name;
+  }
+  for (const std::string& name : listed) {
+    EXPECT_TRUE(table.count(name)) << "the README lists " << name << ", which zav does not take";
+  }
+}
+
 // XScreenSaver's settings dialog builds the command line from zav.xml: its command and every
 // setting's arguments. All of them together must be taken as they are, without a word.
 TEST(HostOptions, TheSettingsDialogsOptionsAreTakenInAnyCombination) {
