@@ -320,7 +320,8 @@ def check_refusals(browser, base, web_dir):
         browser.wait_for("location.search.length === %d && %s" % (len(query) + 1, ENDED), 30,
                          "the message for " + query[:30])
         text = ended_text(browser)
-        good = named in text and form in text and "--" not in text
+        no_restart = browser.evaluate("document.getElementById('zav-restart').offsetParent")
+        good = named in text and form in text and "--" not in text and no_restart is None
         print("%s: %s" % (query[:40], "refused: " + " ".join(text.split())[:140] if good else
                           "FAILED, says %r" % text[:300]))
         ok &= good

@@ -54,6 +54,7 @@
   let pauseAt = 0;          // reduced motion: pause once this many pictures came (0: never)
   let ending = false;       // End or a held touch holds ESC until the run has ended
   let wake = null;          // resolves the wait of a paused or hidden run
+  let refused = false;      // the run refused the URL: starting again needs another URL
   // What tests and measurements read: the pictures put on the canvas since the page loaded.
   const shown = { pictures: 0 };
   window.zavShown = shown;
@@ -158,7 +159,7 @@
       await whileHeldBack();
     },
     ended(exitStatus, frames, seconds, stats, errors) {
-      if (errors) output.textContent += errors;
+      if (errors) output.textContent += errors.endsWith('\n') ? errors : errors + '\n';
       body.dataset.stats = stats;
       body.dataset.exitStatus = String(exitStatus);
       if (seconds > 0) {
@@ -168,6 +169,7 @@
         endedTitle.textContent = 'The saver has ended.';
       } else {
         endedTitle.textContent = 'The saver did not run.';
+        refused = exitStatus === 2;  // the URL's options: the same URL fares no better
       }
     },
   };
@@ -180,6 +182,7 @@
     output.textContent = '';
     el('zav-picture').textContent = '';
     if (query.length > maxQuery) {
+      refused = true;
       showEnded('The URL is too long for the page.',
                 'Its query has ' + query.length.toLocaleString('en') + ' characters; the page ' +
                 'takes at most ' + maxQuery.toLocaleString('en') + '. Open the page without ' +
@@ -190,6 +193,7 @@
     running = true;
     stopWanted = false;
     ending = false;
+    refused = false;
     keys.length = 0;
     held.clear();
     image = null;
@@ -214,6 +218,9 @@
   function showEnded(title, text) {
     endedTitle.textContent = title;
     if (text) output.textContent = text;
+    buttons.restart.hidden = refused || !module;
+    el('zav-restart-hint').hidden = buttons.restart.hidden;
+    if (refused) output.textContent += 'Change the URL, then load the page again.\n';
     setState('ended');
     ended.hidden = false;
     toast.hidden = true;
@@ -460,10 +467,11 @@
   // ---- loading: the module and the pattern files at once
 
   const fromDisk = location.protocol === 'file:';
-  const serveHint = 'Serve the folder with a web server, for example ' +
-    '"python3 -m http.server -d FOLDER 8000" in a terminal, and open http://127.0.0.1:8000/.';
-  const diskHint = 'Opened from disk, the page takes its files from zav-files.js beside it, ' +
-    'or open zav.html, which holds them all. Or: ' + serveHint;
+  const folder = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, '')) || '.';
+  const diskHint = 'Opened from disk, the page takes its files from zav-files.js beside it; ' +
+    'or open zav.html, which holds them all. Or serve the folder with a web server, for ' +
+    'example in a terminal:\n    python3 -m http.server -b 127.0.0.1 -d \'' + folder + '\' 8000\n' +
+    'and open http://127.0.0.1:8000/';
 
   // A file, with a time-out for a server that stops sending: no bytes for stallMs fails it.
   async function fetchFile(name) {
@@ -560,8 +568,7 @@
   }
 
   load().catch((error) => {
-    buttons.restart.hidden = true;
-    el('zav-restart-hint').hidden = true;
+    module = null;
     showEnded('The saver could not be loaded.',
               error.message.charAt(0).toUpperCase() + error.message.slice(1) + '\n' +
               (fromDisk ? diskHint : 'Reload the page to try again.') + '\n');
