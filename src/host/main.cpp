@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "host/fault_guard.h"
 #include "host/host_main.h"
 #include "host/sdl_screen.h"
 #include "host/termination_signals.h"
@@ -40,19 +41,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::set_new_handler(on_out_of_memory);
-  // What escapes has already unwound the run, the window and the machine.
-  try {
+  return zav::host::run_guarded([&] {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::error_code ec;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
     return zav::host::host_main(args, zav::program_main, zav::host::make_sdl_screen,
                                 ec ? std::filesystem::path{} : executable.parent_path());
-  } catch (const std::bad_alloc&) {
-    std::fputs("zav: out of memory\n", stderr);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zav: %s\n", e.what());
-  } catch (...) {
-    std::fputs("zav: stopped by an unknown fault\n", stderr);
-  }
-  return 1;
+  });
 }

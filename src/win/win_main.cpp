@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "host/fault_guard.h"
 #include "host/host_options.h"
 #include "host/machine_setup.h"
 #include "host/run_loop.h"
@@ -170,16 +171,7 @@ int main() {
   attach_console();
   SetProcessDPIAware();  // the monitors' real pixels
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // the PNG encoder
-  int status = 1;
-  try {
-    status = zav_main();
-  } catch (const std::bad_alloc&) {
-    std::fputs("zav: out of memory\n", stderr);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "zav: %s\n", e.what());
-  } catch (...) {
-    std::fputs("zav: stopped by an unknown fault\n", stderr);
-  }
+  const int status = host::run_guarded(zav_main);
   if (SUCCEEDED(com)) CoUninitialize();
   return status;
 }
