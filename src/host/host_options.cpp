@@ -204,7 +204,7 @@ std::vector<HostOption> make_option_table() {
        "repeat exactly."},
       {"--data", "", "DIR", read_data,
        "The folder mounted as drive A:, which holds the five pattern files. Default: the first "
-       "of these that holds zav16.bft: the executable's own folder, $XDG_DATA_HOME/zav "
+       "of these that holds all five: the executable's own folder, $XDG_DATA_HOME/zav "
        "(~/.local/share/zav), each of $XDG_DATA_DIRS with /zav after it, the installed data."},
       {"--scale", "", "N", read_scale,
        "A window of N times 640x400, 1 to " + scale + " (default " + text(defaults.scale) +
