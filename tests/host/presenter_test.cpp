@@ -17,6 +17,7 @@ namespace {
 // press at its pumps. Called from the present thread.
 struct ListScreen final : Screen {
   std::mutex mutex;
+  std::counting_semaphore<> presented{0};  // one release a present
   bool can_open = true;
   std::vector<uint32_t> shown;
   std::vector<uint8_t> keys;  // pressed at the next pump
@@ -28,8 +29,11 @@ struct ListScreen final : Screen {
     return can_open;
   }
   void present(std::span<const uint32_t> picture) override {
-    std::lock_guard lock(mutex);
-    shown.push_back(picture[0]);
+    {
+      std::lock_guard lock(mutex);
+      shown.push_back(picture[0]);
+    }
+    presented.release();
   }
   void pump_events(InputSink& input) override {
     std::lock_guard lock(mutex);
@@ -85,12 +89,10 @@ TEST(Presenter, OnItsThreadAWindowThatCannotOpenIsToldLater) {
   presenter->start();
   std::string error;
   EXPECT_TRUE(presenter->open(error)) << "the machine goes on while the window opens";
-  // Waits for the present thread (a guard of many seconds against a hang, not a measure).
-  for (int i = 0; i < 10'000 && !presenter->open_failed(error); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(error, "not here");
+  // The window is tried on the present thread before it ends; then the failure is told.
   presenter->close();
+  presenter->open_failed(error);
+  EXPECT_EQ(error, "not here");
   EXPECT_TRUE(screen.shown.empty());
   EXPECT_EQ(screen.closes, 1);
 }
@@ -104,15 +106,15 @@ TEST(Presenter, EventsComeBackInOrderAndNothingIsDrawnAfterStop) {
     std::string error;
     ASSERT_TRUE(presenter->open(error));
     post(*presenter, 1, 1);
+    // The picture is on show; on its own thread the screen is pumped right after the present.
+    screen.presented.acquire();
     Keys keys;
-    for (int i = 0; i < 10'000 && keys.down.size() < 3; ++i) {
-      presenter->deliver(keys);
-      if (keys.down.size() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(keys.down, (std::vector<uint8_t>{0x1D, 0x2F, 0x00}));
+    presenter->deliver(keys);  // inline: the pump happens here
     presenter->stop_drawing();
     post(*presenter, 9, 2);
     presenter->close();
+    presenter->deliver(keys);  // on its own thread: what that pump heard, if not handed on yet
+    EXPECT_EQ(keys.down, (std::vector<uint8_t>{0x1D, 0x2F, 0x00}));
     EXPECT_TRUE(screen.stopped);
     EXPECT_NE(screen.shown.back(), 9u) << "the window is left alone after the stop";
   }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -134,7 +133,7 @@ TEST(ProgramRuns, BenchmarkUnderTheVirtualClockLetsTimeGoOnAsFramesAreDrawn) {
 #ifdef ZAV_EXECUTABLE
 
 struct Outcome {
-  int status = -1;  // exit status, or -1 if it did not exit by itself
+  int status = -1;  // exit status, or -1 if a signal ended it
   std::string out, err;
 };
 
@@ -151,11 +150,10 @@ bool catches(pid_t pid, int signal_number) {
   return false;
 }
 
-// Starts zav with args; sends `signal_number`, if given, as soon as zav handles it; waits at
-// most `limit` for it to end (a guard against a run that hangs, not a measure).
+// Starts zav with args; sends `signal_number`, if given, as soon as zav handles it; waits for
+// it to end.
 Outcome run_zav(const std::vector<std::string>& args, bool with_display,
-                std::optional<int> signal_number = std::nullopt,
-                std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) {
+                std::optional<int> signal_number = std::nullopt) {
   const test::TempFolder folder;
   const fs::path out_path = folder.path() / "zav.out", err_path = folder.path() / "zav.err";
   const pid_t pid = fork();
@@ -177,26 +175,18 @@ Outcome run_zav(const std::vector<std::string>& args, bool with_display,
     execv(argv[0], argv.data());
     _exit(127);
   }
-  Outcome outcome;
-  const auto start = std::chrono::steady_clock::now();
-  bool signalled = false;
   int wstatus = 0;
-  for (;;) {
-    const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-    if (done == pid) break;
-    if (signal_number && !signalled && catches(pid, *signal_number)) {
-      kill(pid, *signal_number);
-      signalled = true;
+  bool ended = false;
+  if (signal_number) {
+    // zav catches the signal moments after it starts; sent before that, the signal would end it
+    // unhandled.
+    while (!(ended = waitpid(pid, &wstatus, WNOHANG) == pid) && !catches(pid, *signal_number)) {
+      std::this_thread::yield();
     }
-    if (std::chrono::steady_clock::now() - start > limit) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wstatus, 0);
-      outcome.out = read_file(out_path);
-      outcome.err = read_file(err_path) + "\n(killed: did not end in time)";
-      return outcome;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!ended) kill(pid, *signal_number);
   }
+  if (!ended) waitpid(pid, &wstatus, 0);
+  Outcome outcome;
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);

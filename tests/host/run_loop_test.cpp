@@ -70,6 +70,13 @@ struct FakeScreen final : Screen {
   void pump_events(InputSink& input) override {
     const int pump = ++pumps;
     if (on_pump) on_pump(input, pump);
+    { std::lock_guard lock(hold_mutex); }  // a waiter between its look and its wait hears this
+    pump_wake.notify_all();
+  }
+  // Returns once the screen has been pumped n times (on its own thread, as it can).
+  void wait_for_pumps(int n) {
+    std::unique_lock lock(hold_mutex);
+    pump_wake.wait(lock, [&] { return pumps >= n; });
   }
   void stop_drawing() override { stopped = true; }
   void close() override { ++closes; }
@@ -77,6 +84,7 @@ struct FakeScreen final : Screen {
  private:
   std::mutex hold_mutex;
   std::condition_variable hold_wake;
+  std::condition_variable pump_wake;
   bool released = false;
 };
 
@@ -236,11 +244,8 @@ TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
     program.after_frame = [&](int frame) {
       if (frame_at_esc < 0 && (machine.read8(0, 0x052A) & 1) != 0) frame_at_esc = frame - 1;
       // On its own thread the screen pumps when it can: the machine waits for the fourth pump
-      // rather than run out its frames first (a guard of many seconds, not a measure).
-      for (int i = 0; mode == PresentMode::own_thread && frame == 2 && screen.pumps < 4 && i < 30'000;
-           ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      // rather than run out its frames first.
+      if (mode == PresentMode::own_thread && frame == 2) screen.wait_for_pumps(4);
     };
     RunSettings settings;
     settings.present_mode = mode;
