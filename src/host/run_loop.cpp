@@ -139,16 +139,17 @@ RunReport HostRun::run(const ProgramEntry& program) {
   if (presenter_) {
     presenter_->close();
     report_.presented = presenter_->frames_presented();
+    const bool abandoned = presenter_->screen_abandoned();
     if (std::string lost = screen_->lost_reason(); !lost.empty()) {
       report_.errors.push_back("zav: " + lost);
       report_.host_failed = true;
       report_.display_lost = true;
-    } else if (presenter_->screen_abandoned()) {
+    } else if (abandoned) {
       report_.errors.push_back("zav: the display did not answer after the end was asked for: "
                                "zav ends without closing its window");
       report_.host_failed = true;
     }
-    if (presenter_->screen_abandoned()) {
+    if (abandoned) {
       // Its thread hangs in it and may yet wake up: it stays, and the process ends without it.
       report_.screen_abandoned = true;
       static_cast<void>(presenter_.release());

@@ -18,5 +18,4 @@ void RunScreenshot::take() {
   if (!sink_(picture_, error)) error_ = "zav: cannot write the screenshot " + error;
 }
 
-
 }  // namespace zav::host
