@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/graphics_vram.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
 
 namespace {

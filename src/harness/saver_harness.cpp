@@ -2,7 +2,7 @@
 
 #include "app/program.h"
 #include "host/screen.h"
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/keyboard_bios.h"
 
 namespace zav::harness {
 

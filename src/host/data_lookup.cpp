@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/pattern_set.h"
-#include "machine/dos_files.h"
+#include "machine/firmware/dos_files.h"
 
 namespace zav::host {
 

@@ -6,7 +6,7 @@
 #include "files/output_file.h"
 #include "host/data_lookup.h"
 #include "host/output_stream.h"
-#include "host/png_writer.h"
+#include "linux/png_writer.h"
 #include "host/run_settings.h"
 #include "host/termination_signals.h"
 

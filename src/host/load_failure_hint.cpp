@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "app/program.h"
-#include "machine/dos_files.h"
+#include "machine/firmware/dos_files.h"
 
 namespace zav::host {
 

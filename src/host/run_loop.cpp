@@ -16,9 +16,9 @@
 #include "host/present_pacing.h"
 #include "host/program_output.h"
 #include "host/run_end.h"
-#include "machine/graphics_vram.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
-#include "machine/scan_out.h"
+#include "machine/chips/scan_out.h"
 
 namespace zav::host {
 

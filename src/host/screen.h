@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "machine/scan_out.h"
+#include "machine/chips/scan_out.h"
 
 namespace zav::host {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "machine/scan_out.h"
+#include "machine/chips/scan_out.h"
 
 namespace zav::machine {
 namespace {

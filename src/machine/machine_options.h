@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "machine/clock.h"
-#include "machine/drive_files.h"
+#include "machine/drive/drive_files.h"
 
 namespace zav::machine {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "machine/drive_files.h"
+#include "machine/drive/drive_files.h"
 
 namespace zav::win {
 

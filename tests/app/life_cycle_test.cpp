@@ -9,8 +9,8 @@
 #include "app/pattern_set.h"
 #include "app/program.h"
 #include "app_fixture.h"
-#include "machine/ems_manager.h"
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/ems_manager.h"
+#include "machine/firmware/keyboard_bios.h"
 #include "machine/machine.h"
 
 namespace zav {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "machine/bus.h"
-#include "machine/dos.h"
+#include "machine/firmware/dos.h"
 #include "machine/machine.h"
 #include "patterns/bfnt_loader.h"
 #include "patterns/block_fills.h"

@@ -336,7 +336,7 @@ TEST(HostOptions, TheReadmesTableListsEveryOptionAndNoOther) {
 // XScreenSaver's settings dialog builds the command line from zav.xml: its command and every
 // setting's arguments. All of them together must be taken as they are, without a word.
 TEST(HostOptions, TheSettingsDialogsOptionsAreTakenInAnyCombination) {
-  const std::string path = std::string(ZAV_SOURCE_ROOT) + "/src/host/data/zav.xml";
+  const std::string path = std::string(ZAV_SOURCE_ROOT) + "/src/linux/data/zav.xml";
   std::ifstream in(path);
   ASSERT_TRUE(in) << path;
   const std::string xml{std::istreambuf_iterator<char>(in), {}};

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl_key_map.h"
+#include "linux/sdl_key_map.h"
 #include "host/typed_keys.h"
 
 namespace zav::host {

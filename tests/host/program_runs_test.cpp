@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host/host_main.h"
-#include "host/png_writer.h"
+#include "linux/png_writer.h"
 #include "host/run_loop.h"
 #include "machine/machine.h"
 #include "png_reader.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "host/png_writer.h"
+#include "linux/png_writer.h"
 #include "host/termination_signals.h"
 #include "machine/machine.h"
 #include "fake_time.h"

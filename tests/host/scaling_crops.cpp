@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/picture_scaling.h"
-#include "host/png_writer.h"
+#include "linux/png_writer.h"
 #include "png_reader.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "host/sdl_screen.h"
+#include "linux/sdl_screen.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

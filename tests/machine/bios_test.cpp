@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "machine/bios.h"
+#include "machine/firmware/bios.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

@@ -1,9 +1,9 @@
 // The sound board's chip registers and joystick port, and the joystick board.
 #include <gtest/gtest.h>
 
-#include "machine/joystick_board.h"
+#include "machine/chips/joystick_board.h"
 #include "machine/machine.h"
-#include "machine/sound_board.h"
+#include "machine/chips/sound_board.h"
 
 namespace zav::machine {
 namespace {

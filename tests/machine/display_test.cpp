@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/display_controller.h"
-#include "machine/graphics_vram.h"
+#include "machine/chips/display_controller.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos.h"
+#include "machine/firmware/dos.h"
 #include "machine/machine.h"
-#include "machine/dos_files.h"
+#include "machine/firmware/dos_files.h"
 #include "support/normal_user.h"
 #include "support/temp_folder.h"
 

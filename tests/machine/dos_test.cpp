@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos.h"
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/dos.h"
+#include "machine/firmware/keyboard_bios.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

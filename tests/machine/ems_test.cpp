@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/ems_manager.h"
+#include "machine/firmware/ems_manager.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "machine/graphic_charger.h"
-#include "machine/graphics_vram.h"
+#include "machine/chips/graphic_charger.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

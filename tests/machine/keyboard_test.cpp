@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/keyboard_bios.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

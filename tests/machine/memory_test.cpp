@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "machine/address_space.h"
-#include "machine/graphics_vram.h"
+#include "machine/chips/address_space.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

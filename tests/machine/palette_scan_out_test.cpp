@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/graphics_vram.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
-#include "machine/palette_registers.h"
-#include "machine/scan_out.h"
+#include "machine/chips/palette_registers.h"
+#include "machine/chips/scan_out.h"
 
 namespace zav::machine {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "machine/joystick_board.h"
+#include "machine/chips/joystick_board.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/dos.h"
+#include "machine/firmware/dos.h"
 #include "patterns_fixture.h"
 
 namespace zav::test {

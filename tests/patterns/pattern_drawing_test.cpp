@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/graphic_charger.h"
+#include "machine/chips/graphic_charger.h"
 #include "patterns_fixture.h"
 
 namespace zav::test {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/graphics_vram.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
 #include "patterns/bfnt_loader.h"
 #include "patterns/patterns.h"

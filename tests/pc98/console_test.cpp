@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "machine/bios.h"
-#include "machine/dos.h"
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/bios.h"
+#include "machine/firmware/dos.h"
+#include "machine/firmware/keyboard_bios.h"
 #include "pc98_fixture.h"
 
 namespace zav {

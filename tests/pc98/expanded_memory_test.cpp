@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "machine/ems_manager.h"
-#include "machine/graphic_charger.h"
+#include "machine/firmware/ems_manager.h"
+#include "machine/chips/graphic_charger.h"
 #include "pc98_fixture.h"
 
 namespace zav {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "machine/bios.h"
-#include "machine/graphic_charger.h"
-#include "machine/palette_registers.h"
+#include "machine/firmware/bios.h"
+#include "machine/chips/graphic_charger.h"
+#include "machine/chips/palette_registers.h"
 #include "pc98/palette.h"
 #include "pc98_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "machine/keyboard_bios.h"
-#include "machine/sound_board.h"
+#include "machine/firmware/keyboard_bios.h"
+#include "machine/chips/sound_board.h"
 #include "pc98_fixture.h"
 
 namespace zav {

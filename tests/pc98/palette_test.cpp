@@ -1,6 +1,6 @@
 #include "pc98/palette.h"
 
-#include "machine/palette_registers.h"
+#include "machine/chips/palette_registers.h"
 #include "pc98_fixture.h"
 
 namespace zav {

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/graphics_vram.h"
+#include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
 #include "pc98/pc98.h"
 

@@ -1,6 +1,6 @@
 #include "pc98/retrace.h"
 
-#include "machine/display_controller.h"
+#include "machine/chips/display_controller.h"
 #include "pc98_fixture.h"
 
 namespace zav {

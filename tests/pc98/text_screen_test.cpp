@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "machine/bios.h"
-#include "machine/ems_manager.h"
+#include "machine/firmware/bios.h"
+#include "machine/firmware/ems_manager.h"
 #include "pc98/console.h"
 #include "pc98_fixture.h"
 

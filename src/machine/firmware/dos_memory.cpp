@@ -1,8 +1,8 @@
-#include "machine/dos_memory.h"
+#include "machine/firmware/dos_memory.h"
 
 #include <algorithm>
 
-#include "machine/dos_files.h"
+#include "machine/firmware/dos_files.h"
 
 namespace zav::machine {
 

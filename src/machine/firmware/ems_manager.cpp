@@ -1,4 +1,4 @@
-#include "machine/ems_manager.h"
+#include "machine/firmware/ems_manager.h"
 
 #include <algorithm>
 #include <array>

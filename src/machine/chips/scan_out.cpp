@@ -1,4 +1,4 @@
-#include "machine/scan_out.h"
+#include "machine/chips/scan_out.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/sdl_drawer.h"
+#include "linux/sdl_drawer.h"
 
 namespace zav::host {
 

@@ -21,9 +21,9 @@
 #include <span>
 #include <vector>
 
-#include "machine/graphic_charger.h"
-#include "machine/graphics_vram.h"
-#include "machine/palette_registers.h"
+#include "machine/chips/graphic_charger.h"
+#include "machine/chips/graphics_vram.h"
+#include "machine/chips/palette_registers.h"
 
 namespace zav::machine {
 

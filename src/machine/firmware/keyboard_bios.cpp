@@ -1,4 +1,4 @@
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/keyboard_bios.h"
 
 #include "machine/machine.h"
 

@@ -1,4 +1,4 @@
-#include "host/sdl_key_map.h"
+#include "linux/sdl_key_map.h"
 
 #include "host/program_driver.h"
 #include "host/typed_keys.h"

@@ -1,4 +1,4 @@
-#include "machine/display_controller.h"
+#include "machine/chips/display_controller.h"
 
 #include <cstddef>
 

@@ -5,8 +5,8 @@
 
 #include <windows.h>
 
-#include "machine/dos_files.h"
-#include "machine/drive_files.h"
+#include "machine/firmware/dos_files.h"
+#include "machine/drive/drive_files.h"
 
 namespace zav::machine {
 namespace {

@@ -1,14 +1,14 @@
-#include "machine/dos.h"
+#include "machine/firmware/dos.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "machine/dos_console.h"
-#include "machine/dos_files.h"
-#include "machine/dos_memory.h"
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/dos_console.h"
+#include "machine/firmware/dos_files.h"
+#include "machine/firmware/dos_memory.h"
+#include "machine/firmware/keyboard_bios.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

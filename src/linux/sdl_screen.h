@@ -13,7 +13,7 @@
 #include "host/host_options.h"
 #include "host/picture_scaling.h"
 #include "host/screen.h"
-#include "host/sdl_drawer.h"
+#include "linux/sdl_drawer.h"
 
 struct SDL_Window;
 struct SDL_Surface;

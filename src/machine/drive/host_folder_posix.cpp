@@ -10,8 +10,8 @@
 
 #include <cerrno>
 
-#include "machine/dos_files.h"
-#include "machine/drive_files.h"
+#include "machine/firmware/dos_files.h"
+#include "machine/drive/drive_files.h"
 
 namespace zav::machine {
 namespace {

@@ -1,6 +1,6 @@
-#include "machine/bios.h"
+#include "machine/firmware/bios.h"
 
-#include "machine/keyboard_bios.h"
+#include "machine/firmware/keyboard_bios.h"
 #include "machine/machine.h"
 
 namespace zav::machine {

@@ -12,7 +12,7 @@
 #include "app/program.h"
 #include "host/fault_guard.h"
 #include "host/host_main.h"
-#include "host/sdl_screen.h"
+#include "linux/sdl_screen.h"
 #include "host/termination_signals.h"
 
 namespace {

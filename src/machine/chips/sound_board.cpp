@@ -1,4 +1,4 @@
-#include "machine/sound_board.h"
+#include "machine/chips/sound_board.h"
 
 namespace zav::machine {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/sdl_screen.h"
+#include "linux/sdl_screen.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "host/sdl_key_map.h"
-#include "host/x11_support.h"
+#include "linux/sdl_key_map.h"
+#include "linux/x11_support.h"
 
 namespace zav::host {
 

@@ -1,4 +1,4 @@
-#include "host/x11_support.h"
+#include "linux/x11_support.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

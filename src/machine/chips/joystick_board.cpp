@@ -1,4 +1,4 @@
-#include "machine/joystick_board.h"
+#include "machine/chips/joystick_board.h"
 
 namespace zav::machine {
 namespace {

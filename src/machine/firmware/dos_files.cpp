@@ -1,4 +1,4 @@
-#include "machine/dos_files.h"
+#include "machine/firmware/dos_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include <SDL.h>
 
-#include "host/sdl_drawer.h"
+#include "linux/sdl_drawer.h"
 
 namespace zav::host {
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "machine/graphics_vram.h"
-#include "machine/palette_registers.h"
+#include "machine/chips/graphics_vram.h"
+#include "machine/chips/palette_registers.h"
 
 namespace zav::machine {
 

@@ -1,4 +1,4 @@
-#include "machine/address_space.h"
+#include "machine/chips/address_space.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/dos_files.h"
-#include "machine/drive_files.h"
+#include "machine/firmware/dos_files.h"
+#include "machine/drive/drive_files.h"
 
 namespace zav::machine {
 namespace {

@@ -1,4 +1,4 @@
-#include "machine/dos_console.h"
+#include "machine/firmware/dos_console.h"
 
 #include <algorithm>
 #include <array>

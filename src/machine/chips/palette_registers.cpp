@@ -1,4 +1,4 @@
-#include "machine/palette_registers.h"
+#include "machine/chips/palette_registers.h"
 
 #include <cstddef>
 

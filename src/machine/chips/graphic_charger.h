@@ -32,7 +32,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/graphics_vram.h"
+#include "machine/chips/graphics_vram.h"
 
 namespace zav::machine {
 

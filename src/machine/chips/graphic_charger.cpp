@@ -1,4 +1,4 @@
-#include "machine/graphic_charger.h"
+#include "machine/chips/graphic_charger.h"
 
 #include <bit>
 #include <cstring>

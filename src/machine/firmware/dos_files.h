@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/drive_files.h"
+#include "machine/drive/drive_files.h"
 
 namespace zav::machine {
 
