@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace zav::files {
 
@@ -106,6 +107,14 @@ std::string check(const fs::path& given, Target& target) {
   return {};
 }
 
+// The folder, opened once. One that may be written and searched but not read is still opened,
+// for the names in it (only its flush to the disk is then given up).
+int open_folder(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 // A new file named after the target beside it (".NAME.NNNN"), created exclusively: never an
 // existing file, never through a link.
 int create_temporary(int dir_fd, const std::string& name, mode_t mode, std::string& temp_name) {
@@ -137,56 +146,107 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
-std::string output_target_problem(const fs::path& given) {
-  Target target;
-  return check(given, target);
+OutputTarget::OutputTarget(fs::path target) : given_(std::move(target)) {
+  Target found;
+  problem_ = check(given_, found);
+  if (!problem_.empty()) return;
+  resolved_ = found.path;
+  name_ = found.path.filename().string();
+  const fs::path dir = folder_of(found.path);
+  folder_ = open_folder(dir);
+  if (folder_ < 0) {
+    problem_ = "cannot open its folder " + dir.string() + ": " + error_text(errno);
+    return;
+  }
+  if (found.st) {
+    existed_ = true;
+    device_ = found.st->st_dev;
+    inode_ = found.st->st_ino;
+    owner_ = found.st->st_uid;
+    group_ = found.st->st_gid;
+    mode_ = found.st->st_mode;
+  }
 }
 
-std::string write_output_file(const fs::path& given, std::span<const uint8_t> bytes) {
-  Target target;
-  if (std::string problem = check(given, target); !problem.empty()) return problem;
-  const fs::path dir = folder_of(target.path);
-  const std::string name = target.path.filename().string();
+OutputTarget::~OutputTarget() {
+  if (folder_ >= 0) ::close(folder_);
+}
 
-  const Descriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() < 0) return "cannot open its folder " + dir.string() + ": " + error_text(errno);
+std::string OutputTarget::changed() const {
+  // The name as given, followed again as at the first look (reading only): it must still lead
+  // to the same name in the same folder.
+  Target now;
+  if (const std::string error = resolve(given_, now); !error.empty())
+    return error + "; left as it is";
+  struct stat then_folder {}, now_folder {};
+  const bool same_folder = ::fstat(folder_, &then_folder) == 0 &&
+                           ::stat(folder_of(now.path).c_str(), &now_folder) == 0 &&
+                           then_folder.st_dev == now_folder.st_dev &&
+                           then_folder.st_ino == now_folder.st_ino;
+  if (now.path == resolved_ && !same_folder)
+    return "its folder " + folder_of(resolved_).string() +
+           " is another folder now than when it was first looked at; left as it is";
+  if (now.path != resolved_) {
+    if (now.through_link)
+      return "it is a link to " + now.path.string() +
+             " now, put there since it was first looked at; left as it is";
+    return "it leads to " + now.path.string() + " now, not to " + resolved_.string() +
+           " as when it was first looked at; left as it is";
+  }
+  // What the name in the folder holds: nothing, or the file that was there at the first look.
+  struct stat st {};
+  if (::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (S_ISLNK(st.st_mode)) return "it became a link since it was first looked at; left as it is";
+  if (!S_ISREG(st.st_mode))
+    return "it is " + kind_of(st.st_mode) + " now, not a regular file; left as it is";
+  if (!existed_ || st.st_dev != device_ || st.st_ino != inode_)
+    return "another file was put in its place since it was first looked at; left as it is";
+  return {};
+}
+
+std::string OutputTarget::write(std::span<const uint8_t> bytes) const {
+  if (!problem_.empty()) return problem_;
+  if (std::string change = changed(); !change.empty()) return change;
 
   // A new file gets what the umask allows, as any other new file would; a file that is
   // replaced keeps its permissions and, where we may, its owner.
   std::string temp_name;
-  Descriptor file(create_temporary(folder.get(), name, target.st ? 0600 : 0666, temp_name));
+  Descriptor file(create_temporary(folder_, name_, existed_ ? 0600 : 0666, temp_name));
   if (file.get() < 0)
-    return "cannot create a new file in its folder " + dir.string() + ": " + error_text(errno);
+    return "cannot create a new file in its folder " + folder_of(resolved_).string() + ": " +
+           error_text(errno);
 
   const auto give_up = [&](const std::string& why) {
     const int error = errno;
-    ::unlinkat(folder.get(), temp_name.c_str(), 0);
-    return why + error_text(error) + "; " + (target.st ? "left as it was" : "nothing written");
+    ::unlinkat(folder_, temp_name.c_str(), 0);
+    return why + error_text(error) + "; " + (existed_ ? "left as it was" : "nothing written");
   };
-  if (target.st) {
-    if (target.st->st_uid != ::geteuid() || target.st->st_gid != ::getegid()) {
-      [[maybe_unused]] const int ignored = ::fchown(file.get(), target.st->st_uid, target.st->st_gid);
+  if (existed_) {
+    if (owner_ != ::geteuid() || group_ != ::getegid()) {
+      [[maybe_unused]] const int ignored = ::fchown(file.get(), owner_, group_);
     }
-    if (::fchmod(file.get(), target.st->st_mode & 07777) != 0)
-      return give_up("cannot set its permissions: ");
+    if (::fchmod(file.get(), mode_ & 07777) != 0) return give_up("cannot set its permissions: ");
   }
   if (!write_all(file.get(), bytes)) return give_up("");
   if (::fsync(file.get()) != 0) return give_up("");
   if (file.close() != 0) return give_up("");
 
-  // The target may have changed since it was looked at: never rename over anything else than
-  // a regular file or nothing.
-  struct stat now {};
-  if (::fstatat(folder.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(now.st_mode)) {
-    ::unlinkat(folder.get(), temp_name.c_str(), 0);
-    return S_ISLNK(now.st_mode) ? "it became a link while it was written; left as it is"
-                                : "it became " + kind_of(now.st_mode) +
-                                      " while it was written; left as it is";
+  // The target may have changed while it was written. Whatever changes after this look, the
+  // rename below replaces only the name in the folder, never what a link there names.
+  if (std::string change = changed(); !change.empty()) {
+    ::unlinkat(folder_, temp_name.c_str(), 0);
+    return change;
   }
-  if (::renameat(folder.get(), temp_name.c_str(), folder.get(), name.c_str()) != 0)
+  if (::renameat(folder_, temp_name.c_str(), folder_, name_.c_str()) != 0)
     return give_up("cannot put the new file in its place: ");
-  ::fsync(folder.get());  // the rename itself on the disk; a folder that cannot is no fault
+  ::fsync(folder_);  // the rename itself on the disk; a folder that cannot is no fault
   return {};
+}
+
+std::string output_target_problem(const fs::path& target) { return OutputTarget(target).problem(); }
+
+std::string write_output_file(const fs::path& target, std::span<const uint8_t> bytes) {
+  return OutputTarget(target).write(bytes);
 }
 
 }  // namespace zav::files

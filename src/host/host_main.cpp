@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "files/output_file.h"
 #include "host/data_lookup.h"
@@ -43,10 +44,12 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   }
   for (const std::string& note : parsed.notes) err.write(note + "\n");
 
-  // A screenshot that could never be written is refused before the run, not after it.
+  // The screenshot's target is looked at once, now: one that could never be written is refused
+  // before the run, not after it, and one that leads elsewhere at the end is not written.
+  std::shared_ptr<const files::OutputTarget> shot_target;
   if (!options.screenshot.empty()) {
-    if (const std::string problem = files::output_target_problem(options.screenshot);
-        !problem.empty()) {
+    shot_target = std::make_shared<const files::OutputTarget>(options.screenshot);
+    if (const std::string& problem = shot_target->problem(); !problem.empty()) {
       err.write("zav: cannot write the screenshot " + options.screenshot.string() + ": " +
                 problem + "\n");
       return 1;
@@ -59,7 +62,7 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   std::unique_ptr<Screen> screen = options.headless ? nullptr : make_screen(options);
 
   RunSettings settings = run_settings(options);
-  if (!options.screenshot.empty()) settings.screenshot = png_screenshot(options.screenshot);
+  if (shot_target) settings.screenshot = png_screenshot(shot_target, options.screenshot);
   settings.output = [&out](std::string_view text) { out.write(text); };
   const RunReport report = run_program(machine, program, settings, screen.get());
   const int status = after_output(out, err, exit_status(report));

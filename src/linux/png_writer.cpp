@@ -10,8 +10,11 @@
 
 namespace zav::host {
 
-bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixels, int width,
-               int height, std::string& error) {
+namespace {
+
+// The whole PNG in memory, so that the file is written in one go or not at all.
+bool encode_png(std::span<const uint32_t> pixels, int width, int height,
+                std::vector<uint8_t>& encoded, std::string& error) {
   if (width <= 0 || height <= 0 ||
       pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     error = "picture size does not match its pixels";
@@ -25,7 +28,6 @@ bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixe
     rgb[3 * i + 2] = static_cast<uint8_t>(p);
   }
 
-  // The whole PNG in memory first, so that the file is written in one go or not at all.
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -37,25 +39,44 @@ bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixe
     png_image_free(&image);
     return false;
   }
-  std::vector<uint8_t> encoded(size);
+  encoded.resize(size);
   const bool written =
       png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
   if (!written) error = image.message;
   png_image_free(&image);
   if (!written) return false;
   encoded.resize(size);
+  return true;
+}
 
+}  // namespace
+
+bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixels, int width,
+               int height, std::string& error) {
+  std::vector<uint8_t> encoded;
+  if (!encode_png(pixels, width, height, encoded, error)) return false;
   error = files::write_output_file(path, encoded);
   return error.empty();
 }
 
 std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
-    std::filesystem::path path) {
-  return [path = std::move(path)](std::span<const uint32_t> picture, std::string& error) {
-    if (write_png(path, picture, picture_width, picture_height, error)) return true;
+    std::shared_ptr<const files::OutputTarget> target, std::filesystem::path path) {
+  return [target = std::move(target), path = std::move(path)](std::span<const uint32_t> picture,
+                                                               std::string& error) {
+    std::vector<uint8_t> encoded;
+    if (encode_png(picture, picture_width, picture_height, encoded, error)) {
+      error = target->write(encoded);
+      if (error.empty()) return true;
+    }
     error = path.string() + ": " + error;
     return false;
   };
+}
+
+std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
+    std::filesystem::path path) {
+  auto target = std::make_shared<const files::OutputTarget>(path);
+  return png_screenshot(std::move(target), std::move(path));
 }
 
 }  // namespace zav::host

@@ -4,8 +4,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
+
+#include "files/output_file.h"
 
 namespace zav::host {
 
@@ -14,7 +17,11 @@ namespace zav::host {
 bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixels, int width,
                int height, std::string& error);
 
-// The run's screenshot as a 640 x 400 PNG file at path; its errors begin with the path.
+// The run's screenshot as a 640 x 400 PNG file at target (path, looked at when the run began:
+// files/output_file.h); its errors begin with the path.
+std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
+    std::shared_ptr<const files::OutputTarget> target, std::filesystem::path path);
+// The same, the target looked at now.
 std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
     std::filesystem::path path);
 

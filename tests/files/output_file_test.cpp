@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "files/output_file.h"
+#include "support/normal_user.h"
 #include "support/temp_folder.h"
 
 namespace zav::files {
@@ -298,7 +299,166 @@ TEST(OutputFiles, WriterKeepsPermissionsAndRefusesLinksLoopsAndMissingFolders) {
   EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"kept", "loop_a", "loop_b"}));
 }
 
+// A folder in which anyone may make names, as /tmp is (sticky, world-writable), and a file
+// elsewhere that only its owner may write, as /etc/passwd is. What is made in the folder is made
+// by a normal user (nobody, when the suite runs as root), who must not get the writer to
+// replace the victim.
+struct SharedFolder {
+  TempFolder root;
+  fs::path dir = root.path() / "shared";
+  fs::path victim = root.path() / "victim";
+  SharedFolder() {
+    fs::create_directory(dir);
+    ::chmod(root.path().c_str(), 0755);
+    ::chmod(dir.c_str(), 01777);
+    write_text(victim, "victim\n");
+    ::chmod(victim.c_str(), 0644);
+  }
+  // Runs step as the normal user; false when it failed or could not be run.
+  static bool as_user(const std::function<bool()>& step) {
+    return zav::test::as_normal_user(step).value_or(false);
+  }
+};
+
+bool make_file(const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << "old content\n";
+  return static_cast<bool>(out.flush());
+}
+bool make_link(const char* to, const fs::path& at) {
+  return ::symlink(to, at.c_str()) == 0;
+}
+
+// The target changes between the first look and the write, in every way that would make a
+// writer that looks again replace something else: refused, nothing replaced, nothing left.
+TEST(OutputFiles, TargetSwappedAfterTheFirstLookIsNotWrittenThrough) {
+  struct SwapCase {
+    std::string what;
+    std::function<bool(const SharedFolder&)> before, after;  // run as the normal user
+    std::string reason;  // empty: written
+  };
+  const auto target = [](const SharedFolder& f) { return f.dir / "u.png"; };
+  const auto victim_link = [&](const SharedFolder& f) {
+    return make_link(f.victim.c_str(), target(f));
+  };
+  const SwapCase cases[] = {
+      {"a file, then a link to the victim",
+       [&](const SharedFolder& f) { return make_file(target(f)); },
+       [&](const SharedFolder& f) { return fs::remove(target(f)) && victim_link(f); },
+       "it is a link to "},
+      {"nothing, then a link to the victim", [](const SharedFolder&) { return true; },
+       victim_link, "it is a link to "},
+      {"a link to a file of the folder, then to the victim",
+       [&](const SharedFolder& f) { return make_file(f.dir / "mine") && make_link("mine", target(f)); },
+       [&](const SharedFolder& f) { return fs::remove(target(f)) && victim_link(f); },
+       "it is a link to "},
+      {"a link, then a file where it was",
+       [&](const SharedFolder& f) { return make_file(f.dir / "mine") && make_link("mine", target(f)); },
+       [&](const SharedFolder& f) { return fs::remove(target(f)) && make_file(target(f)); },
+       "it leads to "},
+      {"its folder, then a link to another folder in its place",
+       [&](const SharedFolder& f) {
+         return fs::create_directory(f.dir / "sub") && make_file(f.dir / "sub" / "u.png");
+       },
+       [&](const SharedFolder& f) {
+         fs::rename(f.dir / "sub", f.dir / "moved");
+         return fs::create_directory(f.dir / "other") && make_link("other", f.dir / "sub");
+       },
+       "its folder "},
+      {"a file, then a FIFO", [&](const SharedFolder& f) { return make_file(target(f)); },
+       [&](const SharedFolder& f) {
+         return fs::remove(target(f)) && ::mkfifo(target(f).c_str(), 0644) == 0;
+       },
+       "it is a FIFO now"},
+      {"a file, then another file (the first kept, so that its inode is not reused)",
+       [&](const SharedFolder& f) { return make_file(target(f)); },
+       [&](const SharedFolder& f) {
+         fs::rename(target(f), f.dir / "kept");
+         return make_file(target(f));
+       },
+       "another file was put in its place"},
+      {"a file, then nothing", [&](const SharedFolder& f) { return make_file(target(f)); },
+       [&](const SharedFolder& f) { return fs::remove(target(f)); }, ""},
+      {"a file, left as it was", [&](const SharedFolder& f) { return make_file(target(f)); },
+       [](const SharedFolder&) { return true; }, ""},
+  };
+  const std::vector<uint8_t> bytes = {'n', 'e', 'w'};
+  for (const SwapCase& c : cases) {
+    SharedFolder f;
+    const bool in_sub = c.what.starts_with("its folder");
+    const fs::path given = in_sub ? f.dir / "sub" / "u.png" : target(f);
+    ASSERT_TRUE(SharedFolder::as_user([&] { return c.before(f); })) << c.what;
+    const OutputTarget out(given);
+    ASSERT_EQ(out.problem(), "") << c.what;
+    ASSERT_TRUE(SharedFolder::as_user([&] { return c.after(f); })) << c.what;
+    const std::set<std::string> names = names_in(f.dir);
+    const Seen at_given = look(given);
+
+    const std::string error = out.write(bytes);
+    EXPECT_EQ(read_text(f.victim), "victim\n") << c.what;
+    if (c.reason.empty()) {
+      EXPECT_EQ(error, "") << c.what;
+      EXPECT_EQ(read_text(given), "new") << c.what;
+    } else {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+      EXPECT_EQ(look(given), at_given) << c.what;
+    }
+    std::set<std::string> before_names = names, after = names_in(f.dir);
+    before_names.erase("u.png");
+    after.erase("u.png");
+    EXPECT_EQ(after, before_names) << c.what << " (no temporary file left)";
+    if (in_sub) {
+      EXPECT_EQ(names_in(f.dir / "moved"), (std::set<std::string>{"u.png"})) << c.what;
+    }
+  }
+}
+
 #ifdef ZAV_EXECUTABLE
+
+// Whether the process holds the folder open: the saver has looked at its screenshot's target.
+bool holds_folder(pid_t pid, const fs::path& dir) {
+  std::error_code error;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (fs::read_symlink(fd.path(), error) == dir) return true;
+  return false;
+}
+
+// The saver's screenshot swapped for a link to a file that its user may write and the one who
+// swapped it may not (as root in a sticky folder, /etc/passwd, say): the saver ends with a line
+// and status 1, and the victim and the link are as they were.
+TEST(OutputFiles, ScreenshotSwappedForALinkDuringTheRunIsRefused) {
+  SharedFolder f;
+  const fs::path shot = f.dir / "u.png";
+  ASSERT_TRUE(SharedFolder::as_user([&] { return make_file(shot); }));
+  const fs::path err_path = f.root.path() / "err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(err, 2);
+    ::execl(ZAV_EXECUTABLE, ZAV_EXECUTABLE, "--headless", "--data", PATTERN_SET_DIR,
+            "--screenshot", shot.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Once the saver holds the folder, it has looked at the target (a saver that does not hold it
+  // gets the swap after a while all the same).
+  for (int i = 0; i < 4000 && !holds_folder(pid, f.dir); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(SharedFolder::as_user([&] {
+    return fs::remove(shot) && make_link(f.victim.c_str(), shot);
+  }));
+  ::kill(pid, SIGTERM);
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+  const std::string err = read_text(err_path);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << err;
+  EXPECT_NE(err.find("zav: cannot write the screenshot " + shot.string() + ": it is a link to"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(read_text(f.victim), "victim\n");
+  EXPECT_EQ(look(shot), (Seen{"link", f.victim.string(), 0}));
+  EXPECT_EQ(names_in(f.dir), (std::set<std::string>{"u.png"}));
+}
 
 // A screenshot target that is a FIFO, there from the start or made while the saver runs, never
 // holds up the end: SIGTERM ends the run within a second, the FIFO left as it is.
