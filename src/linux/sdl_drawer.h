@@ -1,6 +1,7 @@
 // The two ways the SDL window gets its picture (--renderer), behind one interface:
 //   SdlTextureDrawer: where there is a GPU, the picture goes up once a frame as a 640 x 400
-//     streaming texture and the GPU scales it (letterboxed);
+//     streaming texture and the GPU scales it (letterboxed; sharp: nearest to the next whole
+//     multiple, smoothed down, as window_placement.h says);
 //   SdlSurfaceDrawer: otherwise SDL's window surface, which SDL keeps in shared memory with the
 //     X server, without the OpenGL path that SDL would otherwise put behind it: on a machine
 //     without a GPU (Mesa's software rasterisers) that path costs several times the CPU. The
@@ -18,6 +19,7 @@
 
 #include "host/host_options.h"
 #include "host/picture_scaling.h"
+#include "host/window_placement.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -84,7 +86,7 @@ class SdlTextureDrawer final : public SdlDrawer {
   PictureRect picture_rect() const override { return rect_; }
 
  private:
-  SDL_Texture* prescale(int across, int down);
+  SDL_Texture* prescale(PictureSize size);
 
   SDL_Renderer* renderer_;
   SDL_Texture* texture_;

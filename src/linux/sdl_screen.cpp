@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/window_placement.h"
 #include "linux/sdl_key_map.h"
 #include "linux/x11_support.h"
 
@@ -95,14 +96,6 @@ bool hardware_gl() {
 }
 
 }  // namespace
-
-int fitting_scale(int scale, Aspect aspect, int width, int height) {
-  for (int s = scale; s > 1; --s) {
-    const PictureRect size = window_rect(s, aspect);
-    if (size.width <= width && size.height <= height) return s;
-  }
-  return 1;
-}
 
 bool software_rasteriser(std::string_view gl_renderer) {
   constexpr std::array<std::string_view, 5> software = {"llvmpipe", "softpipe", "swrast",
@@ -253,14 +246,11 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
       x = bounds.x;
       y = bounds.y;
     }
-  } else if (screen_known && (size.width > screen.w || size.height > screen.h)) {
-    const int fits = fitting_scale(scale_, aspect_, screen.w, screen.h);
-    if (scale_given_) {
-      std::fprintf(stderr, "zav: a window at --scale %d (%dx%d) is larger than the screen "
-                   "(%dx%d): scale %d\n", scale_, size.width, size.height, screen.w, screen.h, fits);
-    }
-    scale_ = fits;
-    size = window_rect(scale_, aspect_);
+  } else if (screen_known) {
+    const WindowPlacement placed = place_window(scale_, scale_given_, aspect_, screen.w, screen.h);
+    if (!placed.note.empty()) std::fprintf(stderr, "%s\n", placed.note.c_str());
+    scale_ = placed.scale;
+    size = {0, 0, placed.width, placed.height};
   }
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

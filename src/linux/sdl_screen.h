@@ -91,8 +91,4 @@ std::unique_ptr<Screen> make_sdl_screen(const HostOptions& options);
 // llvmpipe, softpipe and swrast do: no faster than the window surface, so not chosen by itself.
 bool software_rasteriser(std::string_view gl_renderer);
 
-// The largest scale up to the one asked for whose window fits into an area of the screen of
-// this size (1 when none does).
-int fitting_scale(int scale, Aspect aspect, int width, int height);
-
 }  // namespace zav::host

@@ -1,5 +1,6 @@
 #include <SDL.h>
 
+#include "host/window_placement.h"
 #include "linux/sdl_drawer.h"
 
 namespace zav::host {
@@ -47,15 +48,13 @@ void SdlTextureDrawer::redraw() {
   int height = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return;
   rect_ = place_picture(width, height, aspect_, scaling_);
-  // Sharp on the GPU: the picture at the whole multiple just above the rect's size, nearest,
-  // then scaled down to the rect with linear filtering, so that only the screen pixel in which
-  // a picture pixel's edge falls mixes two. At a whole multiple that is nearest itself.
+  // Sharp on the GPU: the picture nearest at the whole multiple at or above the rect's size,
+  // then smoothed down to the rect, so that only the screen pixel in which a picture pixel's
+  // edge falls mixes two (window_placement.h).
   SDL_Texture* from = texture_;
-  const int across = (rect_.width + picture_width - 1) / picture_width;
-  const int down = (rect_.height + picture_height - 1) / picture_height;
-  if (scaling_ != Scaling::nearest &&
-      (across * picture_width != rect_.width || down * picture_height != rect_.height)) {
-    if (SDL_Texture* prescaled = prescale(across, down); prescaled != nullptr) from = prescaled;
+  const PictureSize step = sharp_prescale(rect_, scaling_);
+  if (step.width != picture_width || step.height != picture_height) {
+    if (SDL_Texture* prescaled = prescale(step); prescaled != nullptr) from = prescaled;
   }
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
@@ -64,26 +63,26 @@ void SdlTextureDrawer::redraw() {
   SDL_RenderPresent(renderer_);
 }
 
-// The picture drawn nearest into a texture of across x down times its size (made again when
-// the size changes); null where the renderer cannot draw into textures.
-SDL_Texture* SdlTextureDrawer::prescale(int across, int down) {
+// The picture drawn nearest into a texture of that size (made again when the size changes),
+// which is smoothed from; null where the renderer cannot draw into textures.
+SDL_Texture* SdlTextureDrawer::prescale(PictureSize size) {
   int w = 0;
   int h = 0;
   if (prescaled_ != nullptr &&
       (SDL_QueryTexture(prescaled_, nullptr, nullptr, &w, &h) != 0 ||
-       w != across * picture_width || h != down * picture_height)) {
+       w != size.width || h != size.height)) {
     SDL_DestroyTexture(prescaled_);
     prescaled_ = nullptr;
   }
   if (prescaled_ == nullptr) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_TARGETTEXTURE) == 0 ||
-        (info.max_texture_width > 0 && across * picture_width > info.max_texture_width) ||
-        (info.max_texture_height > 0 && down * picture_height > info.max_texture_height)) {
+        (info.max_texture_width > 0 && size.width > info.max_texture_width) ||
+        (info.max_texture_height > 0 && size.height > info.max_texture_height)) {
       return nullptr;
     }
     prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                   across * picture_width, down * picture_height);
+                                   size.width, size.height);
     if (prescaled_ == nullptr) return nullptr;
     SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
   }

@@ -1,10 +1,12 @@
 #include "win/gdi_screen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include "host/typed_keys.h"
+#include "host/window_placement.h"
 #include "win/win_keys.h"
 
 namespace zav::win {
@@ -192,11 +194,24 @@ bool GdiScreen::open(std::string& error) {
 
   switch (options_.plan) {
     case WindowPlan::own_window: {
-      const host::PictureRect size = host::window_rect(options_.scale, options_.aspect);
-      RECT area{0, 0, size.width, size.height};
+      // The largest scale that fits the main monitor's work area, as on every host.
+      RECT work{};
+      if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) work = {};
+      const host::WindowPlacement placed =
+          host::place_window(options_.scale, options_.scale_given, options_.aspect,
+                             work.right - work.left, work.bottom - work.top);
+      if (!placed.note.empty()) {
+        const std::string line = placed.note + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+      }
+      RECT area{0, 0, placed.width, placed.height};
       const DWORD style = WS_OVERLAPPEDWINDOW;
       AdjustWindowRectEx(&area, style, FALSE, 0);
-      OffsetRect(&area, 64 - area.left, 64 - area.top);
+      // Centred in the work area (at its corner where the frame does not fit beside it).
+      const LONG across = std::max<LONG>(0, (work.right - work.left) - (area.right - area.left));
+      const LONG down = std::max<LONG>(0, (work.bottom - work.top) - (area.bottom - area.top));
+      OffsetRect(&area, work.left + across / 2 - area.left, work.top + down / 2 - area.top);
       if (!make_window(area, style, 0, nullptr, error)) return false;
       break;
     }

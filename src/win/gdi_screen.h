@@ -33,6 +33,7 @@ enum class WindowPlan : uint8_t { own_window, full_screen, every_monitor, child 
 struct GdiScreenOptions {
   WindowPlan plan = WindowPlan::own_window;
   int scale = 2;
+  bool scale_given = false;     // --scale was on the command line: say so when it is lowered
   host::Aspect aspect = host::Aspect::square;
   host::Scaling scaling = host::Scaling::sharp;
   HWND parent = nullptr;        // child: the window to draw in

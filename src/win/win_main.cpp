@@ -70,6 +70,7 @@ win::GdiScreenOptions screen_options(const win::SaverCommand& command,
                                      const host::HostOptions& options) {
   win::GdiScreenOptions s;
   s.scale = options.scale;
+  s.scale_given = options.scale_given;
   s.aspect = options.aspect;
   s.scaling = options.scaling;
   if (command.verb == win::SaverVerb::saver) {

@@ -1,11 +1,12 @@
 // Checks a capture of the screen against area-weighted scaling of the picture on it:
 //
-//   capture_check CAPTURE.png [4:3]
+//   capture_check CAPTURE.png [4:3] [WITHIN]
 //
 // The picture's place is the fit of its shape, centred. The 640 x 400 picture is rebuilt from
 // the capture itself, from the centre of each picture pixel's footprint (scaled up by 2 or more,
 // that screen pixel lies wholly inside the footprint, so it is the picture pixel unblended); the
-// capture must then equal the area-weighted scaling of that picture within 3 per channel. The
+// capture must then equal the area-weighted scaling of that picture within WITHIN per channel
+// (3 by default: where the host scales; a GPU's smoothing is given more). The
 // picture must have edges for that to mean anything: a capture with few colours, or one in which
 // no pixel differs from nearest-neighbour scaling, fails too. Prints what it found.
 #include <cstdio>
@@ -24,7 +25,7 @@ using zav::host::testing::channel;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: capture_check CAPTURE.png [4:3]\n");
+    std::fprintf(stderr, "usage: capture_check CAPTURE.png [4:3] [WITHIN]\n");
     return 2;
   }
   const auto capture = zav::host::testing::read_png(argv[1]);
@@ -32,7 +33,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "capture_check: %s is no PNG\n", argv[1]);
     return 2;
   }
-  const Aspect aspect = argc > 2 && std::string(argv[2]) == "4:3" ? Aspect::crt : Aspect::square;
+  Aspect aspect = Aspect::square;
+  int within = 3;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "4:3") {
+      aspect = Aspect::crt;
+    } else {
+      within = std::atoi(argv[i]);
+    }
+  }
   const PictureRect r = zav::host::fit_picture(capture.width, capture.height, aspect);
   if (r.width < 2 * 640 || r.height < 2 * 400) {
     std::fprintf(stderr, "capture_check: the picture is %dx%d, less than twice its size\n", r.width,
@@ -62,13 +71,13 @@ int main(int argc, char** argv) {
       int d = 0;
       for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(channel(got, c) - channel(w, c)));
       worst = std::max(worst, d);
-      off += d > 3 ? 1 : 0;
+      off += d > within ? 1 : 0;
       blended += (got & 0xFFFFFF) != n ? 1 : 0;
     }
   }
   std::printf("capture_check: %dx%d picture at %d,%d, %zu colours, %ld pixels differ from nearest, "
-              "worst difference from area-weighted %d, %ld pixels over 3\n",
-              r.width, r.height, r.x, r.y, colours.size(), blended, worst, off);
+              "worst difference from area-weighted %d, %ld pixels over %d\n",
+              r.width, r.height, r.x, r.y, colours.size(), blended, worst, off, within);
   if (colours.size() < 4 || blended == 0) {
     std::fprintf(stderr, "capture_check: too plain a picture to tell\n");
     return 1;

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # zav full screen on a 1920 x 1080 virtual X server with its default options (sharp scaling):
 # a capture of the screen must equal area-weighted scaling of the picture on it, rebuilt from the
-# centres of its pixels' footprints, within 3 per channel (tests/host/capture_check.cpp).
+# centres of its pixels' footprints (tests/host/capture_check.cpp): within 3 per channel where
+# zav scales into the window surface, within 20 where the GPU does (--renderer gpu: the next
+# whole multiple, smoothed down; here on Mesa's software rasteriser, skipped where there is no
+# OpenGL at all).
 #
 #   tests/host/e2e_sharp_capture.sh [path/to/zav] [path/to/capture_check]
 #                                   (default build/zav build/tests/host/capture_check)
@@ -37,15 +40,24 @@ xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display: $(cat "$work/x
 
 # Full screen, daytime: the landscape's edges in every colour. The saver is stopped while the
 # screen is read, so that no new picture comes in between.
-"$zav" --fullscreen --time "1994-07-09 12:00:00" --seconds 20 2>"$work/zav.err" &
-zav_pid=$!
-pids+=("$zav_pid")
-sleep "${ZAV_E2E_SLOW_START:-3}"
-kill -STOP "$zav_pid"
-sleep 0.3
-import -window root "$work/screen.png"
-kill -CONT "$zav_pid"
-kill "$zav_pid"
-wait "$zav_pid" || fail "zav ended with status $?: $(cat "$work/zav.err")"
-"$check" "$work/screen.png" || fail "the capture is not the area-weighted picture"
+capture() {  # renderer within
+  "$zav" --fullscreen --renderer "$1" --time "1994-07-09 12:00:00" --seconds 20 2>"$work/zav.err" &
+  zav_pid=$!
+  pids+=("$zav_pid")
+  sleep "${ZAV_E2E_SLOW_START:-3}"
+  if ! kill -0 "$zav_pid" 2>/dev/null && [[ $1 == gpu ]] && grep -q "no GPU renderer" "$work/zav.err"; then
+    echo "sharp capture: no OpenGL here, the GPU's path not checked: $(cat "$work/zav.err")"
+    wait "$zav_pid" || true
+    return
+  fi
+  kill -STOP "$zav_pid"
+  sleep 0.3
+  import -window root "$work/screen.png"
+  kill -CONT "$zav_pid"
+  kill "$zav_pid"
+  wait "$zav_pid" || fail "$1: zav ended with status $?: $(cat "$work/zav.err")"
+  "$check" "$work/screen.png" "$2" || fail "$1: the capture is not the area-weighted picture within $2"
+}
+capture surface 3
+capture gpu 20
 echo "sharp capture: ok"

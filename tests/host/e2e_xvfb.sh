@@ -224,7 +224,7 @@ win=$(timeout 10 xdotool search --sync --onlyvisible --name "Screen Saver Tesh V
 geometry=$(xwininfo -id "$win" | awk '/-geometry/ { print $2 }')
 [[ $geometry == 1280x800* ]] || fail "scale: the window is $geometry, not at scale 2"
 expect_exit "$zav_pid" 3 "scale 3 on a 1280x1024 screen"
-[[ $(wc -l <"$work/zav.err") -eq 1 ]] && grep -q "scale 2" "$work/zav.err" ||
+[[ $(cat "$work/zav.err") == "zav: a window at scale 3 (1920x1200) is larger than the screen (1280x1024): scale 2" ]] ||
   fail "scale: standard error is not the one line: $(cat "$work/zav.err")"
 
 # ---- 8. a window that takes input only: one line, status 1

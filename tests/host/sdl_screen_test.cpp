@@ -90,29 +90,6 @@ TEST(SoftwareRasteriser, TellsMesasCpuRenderersFromGpus) {
   for (const auto& [name, software] : cases) EXPECT_EQ(software_rasteriser(name), software) << name;
 }
 
-TEST(FittingScale, TakesTheLargestScaleWhoseWindowFitsTheScreen) {
-  struct Case {
-    int scale;
-    Aspect aspect;
-    int width, height;
-    int expected;
-  };
-  const Case cases[] = {
-      {2, Aspect::square, 1280, 800, 2},   // exactly
-      {8, Aspect::square, 1920, 1080, 2},  // 1920x1200 is one line too many at 3
-      {8, Aspect::square, 2560, 1600, 4},
-      {8, Aspect::crt, 1920, 1080, 2},     // 4:3: 640x480 a step
-      {3, Aspect::crt, 1920, 1440, 3},
-      {4, Aspect::square, 1279, 2000, 1},  // too narrow for 2
-      {2, Aspect::square, 320, 200, 1},    // nothing fits: the smallest
-      {1, Aspect::square, 4000, 4000, 1},  // never more than asked
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(fitting_scale(c.scale, c.aspect, c.width, c.height), c.expected)
-        << c.scale << " in " << c.width << "x" << c.height;
-  }
-}
-
 TEST_F(SdlScreenTest, ForeignWindowWithoutADisplayFailsWithAReason) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";

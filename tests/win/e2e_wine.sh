@@ -2,7 +2,9 @@
 # zav.scr end to end under Wine on a virtual X server, in a Wine prefix of its own:
 #   - the same pixels as the Linux build: headless, fast, at a fixed time, three cases;
 #   - /s: the saver full screen, drawing, ending with status 0 when the mouse moves, and
-#     again with the 4:3 setting, which fills the 4:3 screen;
+#     again with the 4:3 setting, whose picture reaches nearer the top of this 5:4 screen;
+#   - --scale 3, larger than the screen: a window at scale 2, and the one line that says so,
+#     in the words of the Linux build;
 #   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
 #   - /c: the settings dialog, OK writing the settings and Escape leaving them;
 #   - the installer, silent (/S), and its uninstaller.
@@ -20,7 +22,7 @@ done
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 note() { echo "e2e: $*"; }
 
-screen=1024x768
+screen=1280x1024
 source "$(dirname "$0")/wine_session.sh"
 note "Xvfb on $display, a fresh Wine prefix in $prefix_seconds s"
 scr=$win/zav.scr
@@ -72,9 +74,9 @@ same_pixels "1994-07-09 18:40:00" 900 /B /S
 same_pixels "1994-07-09 21:14:03" 1200 /S
 
 # ---- /s: full screen, drawing, ends on a mouse move
-# The top row of the screen: the bar above the picture (black) with square pixels, the sky
-# (never black after the first second) when the 4:3 setting fills this 4:3 screen.
-top_row() { convert "$1" -crop 1x1+512+8 -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1; }
+# Row 64 of the screen: in the bar above the picture (black, 112 rows) with square pixels, in
+# the sky (never black after the first second) with 4:3 (a bar of 32 rows).
+top_row() { convert "$1" -crop 1x1+640+64 -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1; }
 saver() {  # the top row expected: black or sky
   xdotool mousemove 500 400
   wine "$scr" /s 2>"$work/saver.err" &
@@ -83,7 +85,7 @@ saver() {  # the top row expected: black or sky
   id=$(window_named zav 20) || fail "/s: no window"
   sleep 2
   geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-  [[ $geometry == 1024x768 ]] || fail "/s: the window is $geometry, not the screen's 1024x768"
+  [[ $geometry == "$screen" ]] || fail "/s: the window is $geometry, not the screen's $screen"
   xwd -root -silent | convert xwd:- "$work/saver.png"
   colours=$(identify -format '%k' "$work/saver.png")
   ((colours >= 4)) || fail "/s: only $colours colours on the screen"
@@ -91,7 +93,7 @@ saver() {  # the top row expected: black or sky
   if [[ $1 == black ]]; then
     [[ $top == "#000000" ]] || fail "/s: the top row is $top, not the black bar of square pixels"
   else
-    [[ $top != "#000000" ]] || fail "/s: the top row is black, though 4:3 fills the screen"
+    [[ $top != "#000000" ]] || fail "/s: the top row is black, though 4:3 reaches it"
   fi
   kill -0 $saver 2>/dev/null || fail "/s ended by itself"
   xdotool mousemove 502 401  # within the slack: goes on
@@ -103,6 +105,19 @@ saver() {  # the top row expected: black or sky
 }
 saver black
 note "/s: full screen $geometry, $colours colours, ended on a mouse move with status 0"
+
+# ---- --scale 3 on a 1280 x 1024 screen: scale 2, said as the Linux build says it
+wine "$scr" --scale 3 --seconds 4 2>"$work/scale.err" &
+scaled=$!
+id=$(window_named zav 20) || fail "scale: no window"
+geometry=$(xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
+[[ $geometry == 1280x800 ]] || fail "scale: the window is $geometry, not at scale 2"
+wait_for $scaled 30 || fail "scale: zav.scr did not end after its 4 seconds"
+[[ $status == 0 ]] || fail "scale: status $status: $(cat "$work/scale.err")"
+said=$(tr -d '\r' <"$work/scale.err")
+[[ $said == "zav: a window at scale 3 (1920x1200) is larger than the screen (1280x1024): scale 2" ]] ||
+  fail "scale: standard error is not the one line: $said"
+note "--scale 3: a window of $geometry, and the line: $said"
 
 # ---- /p: a child of the preview window, ending when it closes
 wine "$win/tests/win/preview_host.exe" "$(winpath "$scr")" 3 >"$work/preview.out" ||
@@ -132,7 +147,7 @@ note "/c: OK saved BenchMark=$(setting BenchMark) Scaling=$(setting Scaling), Es
 wine reg add 'HKCU\Software\zav' /v Aspect43 /t REG_DWORD /d 1 /f >/dev/null
 wine reg add 'HKCU\Software\zav' /v BenchMark /t REG_DWORD /d 0 /f >/dev/null
 saver sky
-note "/s with 4:3 set: the picture fills the 4:3 screen (top row $top), ended with status 0"
+note "/s with 4:3 set: the picture reaches row 64 (there $top), ended with status 0"
 
 # ---- the installer, silent, then its uninstaller
 wine "$win/zav-setup.exe" /S || fail "zav-setup.exe /S: status $?"
