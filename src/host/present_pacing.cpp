@@ -1,8 +1,13 @@
 #include "host/present_pacing.h"
 
+#include "machine/chips/display_controller.h"
+
 namespace zav::host {
 
 namespace {
+
+// One refresh of the PC-98's display.
+constexpr int64_t display_period_ns = machine::DisplayController::period_ns;
 
 // No retrace wait for this long: the program draws as fast as it can.
 constexpr int64_t retrace_gap_ns = 3 * display_period_ns;

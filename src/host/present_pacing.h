@@ -11,9 +11,6 @@
 
 namespace zav::host {
 
-// One refresh of the PC-98's 400-line display, 56.42 a second.
-inline constexpr int64_t display_period_ns = 17'723'000;
-
 class PresentPacing {
  public:
   explicit PresentPacing(machine::Pacing pacing) : pacing_(pacing) {}

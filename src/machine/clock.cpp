@@ -90,14 +90,15 @@ void Clock::wait_until(uint64_t t_ns) {
   // The moment is fixed against the steady clock, so a process that was stopped for a while
   // wakes at once and then goes on from the present, without catching up.
   const int64_t deadline_ns = start_steady_ns_ + static_cast<int64_t>(t_ns);
-  if (options_.sleep_until) {
-    options_.sleep_until(deadline_ns);
-    return;
-  }
-  // A sleep may end a little early (some systems round it to whole milliseconds): sleep again
-  // for what is left.
-  while (system_steady_ns() < deadline_ns) {
-    std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(deadline_ns)));
+  // A sleeper may wake early (a browser's timers drop the fraction of a millisecond, some
+  // systems round a sleep to whole milliseconds): sleep again for what is left, so that the
+  // wait never ends before its moment, whoever sleeps.
+  while (steady_ns() < deadline_ns) {
+    if (options_.sleep_until) {
+      options_.sleep_until(deadline_ns);
+    } else {
+      std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::nanoseconds(deadline_ns)));
+    }
   }
 }
 

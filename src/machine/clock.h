@@ -35,7 +35,8 @@ struct ClockOptions {
   // Virtual pacing, for tests: every wait ends this late, as a busy host's wake-ups do.
   uint64_t virtual_wake_delay_ns = 0;
   // Real pacing: how the host sleeps until a moment of the steady clock (nanoseconds since its
-  // epoch). None: this thread sleeps. A host whose thread must not block gives its own.
+  // epoch). None: this thread sleeps. A host whose thread must not block gives its own. It may
+  // return early: the clock then calls it again, until the steady clock reads the moment.
   std::function<void(int64_t steady_ns)> sleep_until{};
   // How the host's steady clock is read (nanoseconds since its epoch). None: the system's. A
   // test gives its own together with a sleep_until that moves it, and runs on its own time.

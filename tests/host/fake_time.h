@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "machine/chips/display_controller.h"
 #include "machine/machine.h"
 
 namespace zav::host::testing {
@@ -31,6 +32,7 @@ struct FakeTime {
   }
 };
 
-inline constexpr double display_period_s = 0.017723;
+inline constexpr double display_period_s =
+    static_cast<double>(machine::DisplayController::period_ns) / 1e9;
 
 }  // namespace zav::host::testing

@@ -1,10 +1,12 @@
 // The machine's clock: virtual time, waits and the calendar.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
+#include <algorithm>
 #include <vector>
 
 #include "machine/clock.h"
+#include "early_sleeper.h"
 
 namespace zav::machine {
 namespace {
@@ -64,23 +66,37 @@ TEST(Clock, RealPacingWaitsForTheMoment) {
   EXPECT_LT(c.now_ns(), target + ns_per_s);
 }
 
-TEST(Clock, RealPacingSleepsThroughTheHostsSleeperWhenGiven) {
-  std::vector<int64_t> deadlines;
-  ClockOptions options{Pacing::real, {}};
-  options.sleep_until = [&](int64_t steady_ns) { deadlines.push_back(steady_ns); };
-  Clock c(options);
-  const int64_t start = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            std::chrono::steady_clock::now().time_since_epoch())
-                            .count() -
-                        static_cast<int64_t>(c.now_ns());
-  c.wait_until(ns_per_s);
+TEST(Clock, RealPacingSleepsAgainWhenTheHostsSleeperWakesEarly) {
+  testing::EarlySleeper host;
+  Clock c(host.options());
+  const int64_t start = host.now;
+  const uint64_t t = 15'900'000;  // 15.9 ms: the sleeper wakes at 15 ms, then at the moment
+  c.wait_until(t);
+  EXPECT_EQ(host.deadlines, (std::vector<int64_t>{start + 15'900'000, start + 15'900'000}));
+  EXPECT_EQ(host.woke, (std::vector<int64_t>{start + 15'000'000, start + 15'900'000}));
+  EXPECT_EQ(c.now_ns(), t);
+  EXPECT_EQ(c.sleeps(), 1u) << "one wait, however many calls of the sleeper it took";
+
+  // The next wait sleeps from where the last one ended, to its own moment: a run of waits one
+  // display period apart ends after their sum, not before.
+  host.deadlines.clear();
+  for (uint64_t i = 2; i <= 564; ++i) c.wait_until(i * 17'724'211);
+  EXPECT_EQ(host.now - start, int64_t{564} * 17'724'211);
+  EXPECT_EQ(c.sleeps(), 564u);
+  EXPECT_TRUE(std::is_sorted(host.deadlines.begin(), host.deadlines.end()));
+}
+
+TEST(Clock, RealPacingFixesTheMomentAgainstTheSteadyClock) {
+  testing::EarlySleeper host;
+  Clock c(host.options());
+  const int64_t start = host.now;
+  host.now += 3 * static_cast<int64_t>(ns_per_s);  // stopped for a while
+  c.wait_until(ns_per_s);  // long past: no sleep, and no catching up
+  EXPECT_TRUE(host.deadlines.empty());
   c.wait_until(5 * ns_per_s);
-  ASSERT_EQ(deadlines.size(), 2u);
-  // The same moments of the steady clock, whenever the waits were asked for (a little slack
-  // for the reads of the clock above).
-  EXPECT_NEAR(static_cast<double>(deadlines[0] - start), 1e9, 1e6);
-  EXPECT_EQ(deadlines[1] - deadlines[0], static_cast<int64_t>(4 * ns_per_s));
-  EXPECT_LT(c.now_ns(), ns_per_s) << "the sleeper chose not to wait, and the clock did not jump";
+  ASSERT_FALSE(host.deadlines.empty());
+  EXPECT_EQ(host.deadlines.front(), start + static_cast<int64_t>(5 * ns_per_s));
+  EXPECT_EQ(c.now_ns(), 5 * ns_per_s);
 }
 
 TEST(Clock, RealPacingTakesAShortWaitByRunningAhead) {

@@ -7,6 +7,7 @@
 #include "machine/chips/display_controller.h"
 #include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
+#include "early_sleeper.h"
 
 namespace zav::machine {
 namespace {
@@ -103,6 +104,15 @@ TEST(Retrace, RepeatedReadsWaitForTheBitToChange) {
   EXPECT_EQ(m.in(0x60) & 0x20, 0x00);
 }
 
+TEST(Retrace, PeriodIsOneFrameInWholeNanoseconds) {
+  for (const uint64_t frame : {0ull, 1ull, 5641ull, 5642ull, 1'000'000ull}) {
+    const auto gap = static_cast<int64_t>(DisplayController::retrace_start(frame + 1) -
+                                          DisplayController::retrace_start(frame));
+    EXPECT_TRUE(gap == DisplayController::period_ns || gap == DisplayController::period_ns + 1)
+        << "frame " << frame << ": " << gap;
+  }
+}
+
 TEST(Retrace, GoesOnWhileTheGraphicsDisplayIsOff) {
   Machine m;
   m.set_graphics_display(false);
@@ -135,6 +145,23 @@ TEST(Retrace, RealPacingSleepsOncePerRefresh) {
   // waits for a blank of its own.
   EXPECT_LE(m.clock().sleeps() - sleeps, 10u);
   EXPECT_EQ(retraces, 10);
+}
+
+TEST(Retrace, RealPacingKeepsThePaceWhenTheHostsSleeperWakesEarly) {
+  // A browser's timer wakes up to a millisecond early: every retrace still waits for its own
+  // blank, so 564 of them take 10 s of the steady clock, as the display's 56.42 a second do.
+  testing::EarlySleeper host;
+  MachineOptions options;
+  options.clock = host.options();
+  const int64_t start = host.now;
+  Machine m(options);
+  int retraces = 0;
+  m.hooks().retrace = [&] { ++retraces; };
+  for (int i = 0; i < 564; ++i) wait_retrace(m);
+  EXPECT_EQ(retraces, 564);
+  EXPECT_EQ(m.clock().now_ns(), DisplayController::retrace_start(563));
+  EXPECT_EQ(host.now - start, static_cast<int64_t>(DisplayController::retrace_start(563)));
+  EXPECT_EQ(m.clock().sleeps(), 564u);
 }
 
 TEST(GraphicsDisplay, SwitchRecordsStateAndCallsTheHook) {

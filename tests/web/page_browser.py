@@ -57,16 +57,11 @@ class PageServer:
 class Browser:
     """Headless Chromium with a fresh profile; commands go to one page (a flat session)."""
 
-    def __init__(self, chromium="chromium"):
+    def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="zav-chromium-")
         to_browser_r, to_browser_w = os.pipe()
         from_browser_r, from_browser_w = os.pipe()
-        args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--user-data-dir=" + self.profile,
-                "--remote-debugging-pipe", "about:blank"]
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+        args = chromium_args(self.profile) + ["--remote-debugging-pipe", "about:blank"]
         # The browser reads commands on its descriptor 3 and writes replies on 4.
         def wire():
             os.dup2(to_browser_r, 3)
@@ -198,6 +193,28 @@ class Browser:
             self.process.kill()
             self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def chromium_args(profile):
+    args = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update",
+            "--disable-sync", "--user-data-dir=" + profile]
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
+    return args
+
+
+def virtual_time_dom(url, budget_ms, timeout=300):
+    """The page's DOM after budget_ms of Chromium's virtual clock, which runs a page's timers
+    without waiting for them: a run paced by the page's timers takes its own length in virtual
+    time, whatever the load of this machine."""
+    profile = tempfile.mkdtemp(prefix="zav-chromium-")
+    try:
+        return subprocess.run(chromium_args(profile) + [
+            "--virtual-time-budget=%d" % budget_ms, "--dump-dom", url],
+            capture_output=True, text=True, timeout=timeout, check=True).stdout
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
 
 
 def cpu_seconds(pid):

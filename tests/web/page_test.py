@@ -12,7 +12,8 @@
     so;
   - a query over the page's limit, a file that never comes and a bad value each end in a
     message in the page's terms;
-  - a hidden tab draws nothing and does not catch up when it is shown again.
+  - a hidden tab draws nothing and does not catch up when it is shown again;
+  - on Chromium's virtual clock 564 and 1128 frames take 10.0 and 20.0 s, as on the display.
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE [SCREENSHOT_DIR]"""
 
 import base64
@@ -26,7 +27,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_browser import Browser, PageServer, decode_data_url, decode_png  # noqa: E402
+from page_browser import (Browser, PageServer, decode_data_url, decode_png,  # noqa: E402
+                          virtual_time_dom)
 
 START = "1993-04-01T21:30:00"
 
@@ -128,6 +130,28 @@ def check_hidden_tab(browser, base):
     ok = while_hidden == 0 and after_shown <= 70
     print("hidden tab: %d pictures in 2 s hidden, %d in the first second shown again%s"
           % (while_hidden, after_shown, "" if ok else ": FAILED (want 0, and at most 70)"))
+    return ok
+
+
+def check_pace(base):
+    """On Chromium's virtual clock (the page's timers run without waiting, so the load of this
+    machine does not count) a run of N frames on the real clock takes N frames of the display,
+    56.42 a second, as native zav does: the page's timers wake early, the machine's clock
+    sleeps again."""
+    ok = True
+    for frames in (564, 1128):
+        dom = virtual_time_dom(base + "?time=1993-04-01T06:00:00&frames=%d&pace=1" % frames,
+                               120000)
+        stats = re.search(r'data-stats="(\d+) frames in ([\d.]+) s', dom)
+        title = re.search(r"Ended after [\d,]+ frames, [\d.]+ s\.", dom)
+        want = frames / 56.42
+        good = (stats is not None and title is not None and int(stats.group(1)) == frames
+                and abs(float(stats.group(2)) - want) <= want / 100)
+        print("virtual clock, frames=%d: %s%s" % (
+            frames, title.group(0) if title else "no end shown",
+            "" if good else ": FAILED (want %.2f s within 1%%, stats %r)"
+            % (want, stats.group(0) if stats else None)))
+        ok &= good
     return ok
 
 
@@ -398,6 +422,7 @@ def main():
                                 separate=True)
             ok &= check_options_shown(browser)
             ok &= check_from_disk(browser, web_dir, zav, folder)
+        ok &= check_pace(server.url)
         ok &= check_big_screen(browser, server.url, shots)
         ok &= check_escape(browser, server.url)
         ok &= check_controls(browser, server.url)

@@ -28,6 +28,9 @@ namespace zav::machine {
 class DisplayController {
  public:
   static constexpr uint64_t frames_per_100_s = 5642;
+  // One frame, 17.72 ms, rounded down to whole nanoseconds, for a host that paces pictures by
+  // the display (the retrace timing itself keeps the exact 5642 frames in 100 s).
+  static constexpr int64_t period_ns = 100'000'000'000 / frames_per_100_s;
   static constexpr uint64_t lines_per_frame = 440;
   static constexpr uint64_t visible_lines = 400;
   static constexpr uint8_t status_fifo_empty = 0x04;

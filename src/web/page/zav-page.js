@@ -144,7 +144,9 @@
     nextKey() { return keys.length > 0 ? keys.shift() : null; },
     async sleep(ms) {
       if (ms > 0) {
-        await new Promise((resolve) => setTimeout(resolve, ms));
+        // A timer drops the fraction of a millisecond: rounded up, it wakes at the moment or
+        // after (the machine's clock sleeps again should it still wake before).
+        await new Promise((resolve) => setTimeout(resolve, Math.ceil(ms)));
       } else {
         await yieldNow();
       }
