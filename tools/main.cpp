@@ -1,6 +1,7 @@
 // bfnt: builds, inspects and draws the saver's BFNT pattern files.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -137,10 +138,40 @@ std::string output(const Arguments& a) {
   return *o;
 }
 
-bool is_png(const std::string& path) {
-  const std::vector<uint8_t> bytes = bfnt::InputFile(path).read_at(0, 8);
-  static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  return bytes.size() == 8 && std::equal(signature, signature + 8, bytes.begin());
+// What a source holds by its first bytes: "PNG", another kind of picture ("JPEG", "GIF" ...),
+// or "" (text, or anything else).
+std::string picture_kind(const std::string& path) {
+  const std::vector<uint8_t> b = bfnt::InputFile(path).read_at(0, 12);
+  const auto starts = [&](std::string_view magic, std::size_t at = 0) {
+    return b.size() >= at + magic.size() &&
+           std::equal(magic.begin(), magic.end(), b.begin() + static_cast<std::ptrdiff_t>(at),
+                      [](char m, uint8_t c) { return static_cast<uint8_t>(m) == c; });
+  };
+  if (starts("\x89PNG\r\n\x1A\n")) return "PNG";
+  if (starts("\xFF\xD8\xFF")) return "JPEG";
+  if (starts("GIF87a") || starts("GIF89a")) return "GIF";
+  if (starts("RIFF") && starts("WEBP", 8)) return "WebP";
+  if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))) return "TIFF";
+  if (starts("BM")) return "BMP";
+  return "";
+}
+
+bool named_png(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".png";
+}
+
+// An output that is one of the inputs (the same name, a link to it, a hard link) would replace
+// what the command reads: refused before anything is read or written.
+void refuse_output_onto_input(const std::string& target, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    std::error_code not_there;
+    if (std::filesystem::equivalent(target, input, not_there))
+      throw bfnt::Error(target + ": the output is the input file" +
+                        (input == target ? std::string() : " " + input) + "; nothing written");
+  }
 }
 
 bfnt::Palette palette_of(const std::string& path) {
@@ -159,8 +190,14 @@ int build(int argc, char** argv) {
                                        "--palette"});
   const std::string source = one_input(a, "SOURCE");
   const std::string target = output(a);
+  refuse_output_onto_input(target, {source, a.get("--palette").value_or("")});
+  const std::string kind = picture_kind(source);
+  if (!kind.empty() && kind != "PNG")
+    throw bfnt::Error(source + ": not a PNG (" + kind + " data): save it as PNG to build from it");
+  if (kind.empty() && named_png(source))
+    throw bfnt::Error(source + ": not a PNG (it does not begin with the PNG signature)");
   bfnt::PatternFile file;
-  if (is_png(source)) {
+  if (kind == "PNG") {
     bfnt::SheetSettings s;
     if (const auto size = a.get("--size")) {
       const auto wh = to_ints("--size", *size, 'x', 2);
@@ -257,6 +294,7 @@ int sheet(int argc, char** argv, bool editable) {
   const Arguments a = parse_arguments(argc, argv, {}, {"-o", "--palette"});
   const std::string path = one_input(a, "FILE.bft");
   const std::string target = output(a);
+  refuse_output_onto_input(target, {path, a.get("--palette").value_or("")});
   const bfnt::PatternFile file = bfnt::load_pattern_file(path);
   const bfnt::Palette palette = palette_for(a, path, file);
   if (editable)
@@ -270,6 +308,7 @@ int text(int argc, char** argv) {
   const Arguments a = parse_arguments(argc, argv, {}, {"-o"});
   const std::string path = one_input(a, "FILE.bft");
   const std::string target = output(a);
+  refuse_output_onto_input(target, {path});
   // Each pattern is named for the role that the saver gives its number.
   const std::string source =
       bfnt::format_text_source(bfnt::load_pattern_file(path), zav::pattern_role_name);
@@ -284,7 +323,14 @@ std::string counted(std::size_t n, const std::string& thing) {
 
 int check(int argc, char** argv) {
   const Arguments a = parse_arguments(argc, argv, {}, {"--safe-mask"});
-  const bfnt::PatternSet set = bfnt::load_pattern_set(one_input(a, "DIR"));
+  const std::string dir = one_input(a, "DIR");
+  if (const auto mask = a.get("--safe-mask")) {
+    std::vector<std::string> files;
+    for (const std::string_view name : zav::pattern_file_names)
+      files.push_back((std::filesystem::path(dir) / std::string(name)).string());
+    refuse_output_onto_input(*mask, files);
+  }
+  const bfnt::PatternSet set = bfnt::load_pattern_set(dir);
   const bfnt::CheckReport report = bfnt::check_pattern_set(set);
   for (const auto& f : report.faults) std::printf("fault: %s\n", f.c_str());
   for (const auto& c : report.causes) std::printf("likely cause: %s\n", c.c_str());

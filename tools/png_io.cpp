@@ -19,6 +19,12 @@ struct PngContext {
   const InputFile* in = nullptr;        // reading
   std::size_t read_offset = 0;
   char message[256] = {};
+  // What libpng passed over with a warning (a text chunk it could not take, say), and where.
+  struct Warning {
+    std::string message;
+    std::size_t offset;  // the end of what had been read then
+  };
+  std::vector<Warning> warnings;
 };
 
 void on_error(png_structp png, png_const_charp message) {
@@ -26,7 +32,14 @@ void on_error(png_structp png, png_const_charp message) {
   std::snprintf(context->message, sizeof context->message, "%s", message);
   png_longjmp(png, 1);
 }
-void on_warning(png_structp, png_const_charp) {}
+void on_warning(png_structp png, png_const_charp message) {
+  auto* context = static_cast<PngContext*>(png_get_error_ptr(png));
+  try {
+    context->warnings.push_back({message, context->read_offset});
+  } catch (...) {
+    // out of memory: the warning is lost, as libpng would lose it
+  }
+}
 
 void on_write(png_structp png, png_bytep data, png_size_t length) {
   auto* context = static_cast<PngContext*>(png_get_io_ptr(png));
@@ -321,6 +334,16 @@ ColourImage read_colour_png(const std::string& path) {
       throw Error(path + ": bad PNG: " + chunk_ending_at(in, context.read_offset) +
                   " is damaged (its CRC does not match)");
     throw Error(path + ": bad PNG: " + message);
+  }
+  // A setting that libpng passed over would be missed later as if it were not there.
+  for (const PngContext::Warning& w : context.warnings) {
+    const std::string chunk = chunk_ending_at(in, w.offset);
+    if (chunk.find(" \"bfnt-") == std::string::npos) continue;
+    if (w.message.ends_with("truncated"))  // its text is longer than libpng takes
+      throw Error(path + ": bad PNG: " + chunk + " is too large: libpng reads at most " +
+                  std::to_string(png_get_chunk_malloc_max(read.png)) +
+                  " bytes of a text chunk, and passed it over");
+    throw Error(path + ": bad PNG: " + chunk + " could not be read (" + w.message + ")");
   }
   switch (rows.fault) {
     case PngRows::Fault::none: break;

@@ -218,6 +218,8 @@ class Parser {
 }  // namespace
 
 PatternFile parse_text_source(std::string_view text, const std::string& name) {
+  // A UTF-8 byte-order mark, as Notepad puts at the start of what it saves, says nothing.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   return Parser(text, name).parse();
 }
 

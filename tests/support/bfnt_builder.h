@@ -2,6 +2,7 @@
 // digits, one colour number per pixel.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -60,10 +61,13 @@ struct BfntFile {
 
 // An extension record: tag, contents, and the size of the record after it.
 inline std::vector<uint8_t> record(uint8_t tag, std::vector<uint8_t> contents, uint16_t next) {
-  std::vector<uint8_t> r{tag};
-  r.insert(r.end(), contents.begin(), contents.end());
-  r.push_back(static_cast<uint8_t>(next));
-  r.push_back(static_cast<uint8_t>(next >> 8));
+  // Sized once and filled in place: GCC 12 took insert() after a one-byte start for a write
+  // out of bounds (-Warray-bounds).
+  std::vector<uint8_t> r(contents.size() + 3);
+  r[0] = tag;
+  std::copy(contents.begin(), contents.end(), r.begin() + 1);
+  r[contents.size() + 1] = static_cast<uint8_t>(next);
+  r[contents.size() + 2] = static_cast<uint8_t>(next >> 8);
   return r;
 }
 

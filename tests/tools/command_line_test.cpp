@@ -102,7 +102,12 @@ std::set<std::string> options_named(const std::string& source) {
     if (line.find_first_not_of(' ') == line.find("zav ")) text += "\n"; else text += line;
     at = end;
   }
-  for (std::size_t at; (at = text.find("\\-")) != std::string::npos;) text.replace(at, 2, "-");
+  std::string unescaped;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text.compare(at, 2, "\\-") == 0) ++at;
+    unescaped += text[at];
+  }
+  text = unescaped;
   std::set<std::string> names;
   for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
     std::size_t end = at + 2;
@@ -143,6 +148,13 @@ TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {
   write_text(dir.file("bad.txt"), "size 8 1\npattern 0\n  0123456\n");
   write_text(dir.file("old.bft"), "keep me");
   write_text(dir.file("junk.bft"), "BFNT?");
+  write_text(dir.file("t.txt"), good_source);
+  ASSERT_EQ(bfnt("build " + dir.file("t.txt") + " -o " + dir.file("a.bft")).status, 0);
+  std::filesystem::create_symlink("a.bft", dir.path() / "link.bft");
+  write_text(dir.file("photo.png"), "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00");
+  write_text(dir.file("anim.gif"), "GIF89a\x01\x00\x01\x00");
+  write_text(dir.file("empty.png"), "");
+  const std::string a_bft = read_text(dir.file("a.bft"));
   struct Case {
     std::string arguments;
     std::string message;
@@ -159,6 +171,18 @@ TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {
        "--size is for PNG sheets"},
       {"frobnicate", "unknown command \"frobnicate\""},
       {"check " + dir.path().string(), "zav16.bft: no such file"},
+      // The output onto an input, by its name or through a link.
+      {"export " + dir.file("a.bft") + " -o " + dir.file("a.bft"),
+       dir.file("a.bft") + ": the output is the input file; nothing written"},
+      {"text " + dir.file("a.bft") + " -o " + dir.file("a.bft"), "the output is the input file"},
+      {"sheet " + dir.file("a.bft") + " -o " + dir.file("link.bft"),
+       dir.file("link.bft") + ": the output is the input file " + dir.file("a.bft")},
+      {"build " + dir.file("t.txt") + " -o " + dir.file("t.txt"), "the output is the input file"},
+      // Pictures that are no PNG.
+      {"build " + dir.file("photo.png") + " -o " + dir.file("new.bft"),
+       dir.file("photo.png") + ": not a PNG (JPEG data)"},
+      {"build " + dir.file("anim.gif") + " -o " + dir.file("new.bft"), "anim.gif: not a PNG (GIF data)"},
+      {"build " + dir.file("empty.png") + " -o " + dir.file("new.bft"), "empty.png: not a PNG"},
   };
   for (const Case& c : cases) {
     const Outcome run = bfnt(c.arguments);
@@ -167,7 +191,9 @@ TEST(CommandLine, BadInputWritesNothingAndSaysWhy) {
         << c.arguments << "\nexpected \"" << c.message << "\"\ngot \"" << run.output << "\"";
   }
   EXPECT_EQ(read_text(dir.file("old.bft")), "keep me");
-  EXPECT_EQ(dir.count(), 3u);
+  EXPECT_EQ(read_text(dir.file("a.bft")), a_bft);
+  EXPECT_EQ(read_text(dir.file("t.txt")), good_source);
+  EXPECT_EQ(dir.count(), 9u);
 }
 
 }  // namespace

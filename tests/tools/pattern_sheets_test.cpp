@@ -175,6 +175,13 @@ TEST(PatternSheet, DamagedDoubledAndInexactSettingsOrSamplesAreRefused) {
     bytes[type + 4 + length + 3] = static_cast<char>(bytes[type + 4 + length + 3] ^ 0x10);
     write_text(png, bytes);
   };
+  // The settings with `key` given as a zTXt chunk of 9 MB of text, before the image data.
+  const auto too_large = [&](const std::string& key) {
+    std::vector<Chunk> all = settings;
+    std::erase_if(all, [&](const Chunk& c) { return c.key == key; });
+    all.insert(all.begin(), {key, "8x8" + std::string(9'000'000, ' '), PNG_TEXT_COMPRESSION_zTXt, false});
+    return all;
+  };
   struct Case {
     const char* what;
     Saved saved;
@@ -197,6 +204,11 @@ TEST(PatternSheet, DamagedDoubledAndInexactSettingsOrSamplesAreRefused) {
        "s.png: pixel (0, 0) has the 16-bit colour #01FFFFFF00FF (alpha FFFF), which is none of "
        "the 8-bit colours times 257"},
       {"16-bit samples exact", Saved::rgb16, settings, nullptr, "built"},
+      // libpng passes over a text chunk longer than it takes: a setting is then named, a
+      // comment may go.
+      {"a setting too large for libpng", Saved::indexed, too_large("bfnt-size"), nullptr,
+       "s.png: bad PNG: the zTXt chunk \"bfnt-size\" at byte 93 is too large: libpng reads at most"},
+      {"a comment too large for libpng", Saved::indexed, too_large("Comment"), nullptr, "built"},
   };
   for (const Case& c : cases) {
     const std::string png = dir.file("s.png");

@@ -38,6 +38,11 @@ pattern 14
 )";
 
 TEST(TextSource, ReadsHeaderPaletteAndGrids) {
+  // Also as Notepad saves it: a UTF-8 byte-order mark first, CR LF line ends.
+  std::string notepad = "\xEF\xBB\xBF";
+  for (const char* c = two_patterns; *c; ++c) notepad += *c == '\n' ? std::string("\r\n") : std::string(1, *c);
+  EXPECT_TRUE(same_file(parse_text_source(notepad, "notepad.txt"), parse_text_source(two_patterns, "two.txt")));
+
   const PatternFile f = parse_text_source(two_patterns, "two.txt");
   EXPECT_EQ(f.width, 8);
   EXPECT_EQ(f.height, 2);
