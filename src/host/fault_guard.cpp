@@ -4,6 +4,8 @@
 #include <exception>
 #include <new>
 
+#include "host/message_prefix.h"
+
 namespace zav::host {
 
 int run_guarded(const std::function<int()>& run) {
@@ -12,7 +14,7 @@ int run_guarded(const std::function<int()>& run) {
   } catch (const std::bad_alloc&) {
     std::fputs("zav: out of memory\n", stderr);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "zav: %s\n", e.what());
+    std::fputs((message(e.what()) + "\n").c_str(), stderr);
   } catch (...) {
     std::fputs("zav: stopped by an unknown fault\n", stderr);
   }

@@ -1,79 +1,112 @@
 #include "host/host_main.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
-#include "files/output_file.h"
-#include "host/data_lookup.h"
-#include "host/output_stream.h"
-#include "linux/png_writer.h"
+#include "host/machine_setup.h"
+#include "host/message_prefix.h"
 #include "host/run_settings.h"
-#include "host/termination_signals.h"
+#include "machine/machine.h"
 
 namespace zav::host {
 
 namespace {
 
+void write_line(OutputStream& stream, std::string_view line) {
+  stream.write(std::string(line) + "\n");
+}
+
 // The status after the program's messages or the help went out: 1 when they could not.
-int after_output(const OutputStream& out, OutputStream& err, int status) {
-  if (out.failure().empty()) return status;
-  err.write("zav: cannot write to standard output: " + out.failure() + "\n");
+int after_output(Platform& platform, int status) {
+  const std::string failure = platform.out().failure();
+  if (failure.empty()) return status;
+  write_line(platform.err(), message("cannot write to standard output: " + failure));
   return 1;
+}
+
+int64_t steady_now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The platform's sleeper, made to last until the deadline: a sleeper may wake early (a timer
+// that drops the fraction of a millisecond), and a retrace waited for must not come early.
+machine::ClockOptions paced(machine::ClockOptions clock, Sleeper sleeper) {
+  if (!sleeper) return clock;
+  clock.sleep_until = [sleeper = std::move(sleeper)](int64_t deadline_ns) {
+    do {
+      sleeper(deadline_ns);
+    } while (steady_now_ns() < deadline_ns);
+  };
+  return clock;
+}
+
+int refused(Platform& platform, int status) {
+  platform.run_over(status, nullptr);
+  return status;
 }
 
 }  // namespace
 
-std::filesystem::path default_data_directory(const std::filesystem::path& executable_dir) {
-  return find_data_directory({executable_dir, ZAV_INSTALLED_DATA_DIR, std::getenv});
-}
-
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
-              const ScreenFactory& make_screen, const std::filesystem::path& executable_dir) {
-  OutputStream out(1, termination_requested);
-  OutputStream err(2, termination_requested);
-  ParseResult parsed = parse_host_options(args);
+              Platform& platform) {
+  OutputStream& err = platform.err();
+  const ParseResult parsed = parse_host_options(args);
   if (!parsed.ok()) {
-    err.write(parsed.error + "\n");
-    return 2;
+    write_line(err, parsed.error);
+    return refused(platform, 2);
   }
   const HostOptions& options = parsed.options;
   if (options.help || options.version) {
-    out.write(options.help ? help_text() : version_text());
-    return after_output(out, err, 0);
+    platform.out().write(options.help ? help_text() + platform.help_addendum() : version_text());
+    return refused(platform, after_output(platform, 0));
   }
-  for (const std::string& note : parsed.notes) err.write(note + "\n");
+  for (const std::string& note : parsed.notes) write_line(err, note);
 
   // The screenshot's target is looked at once, now: one that could never be written is refused
   // before the run, not after it, and one that leads elsewhere at the end is not written.
-  std::shared_ptr<const files::OutputTarget> shot_target;
+  ScreenshotSink screenshot = platform.default_screenshot(options);
   if (!options.screenshot.empty()) {
-    shot_target = std::make_shared<const files::OutputTarget>(options.screenshot);
-    if (const std::string& problem = shot_target->problem(); !problem.empty()) {
-      err.write("zav: cannot write the screenshot " + options.screenshot.string() + ": " +
-                problem + "\n");
-      return 1;
+    Platform::OutputFile file = platform.output_file(options.screenshot);
+    if (!file.problem.empty()) {
+      write_line(err, message("cannot write the screenshot " + options.screenshot.string() +
+                              ": " + file.problem));
+      return refused(platform, 1);
     }
+    screenshot = png_file_screenshot(
+        options.screenshot,
+        [&platform](std::span<const uint32_t> picture, std::vector<uint8_t>& png) {
+          return platform.encode_png(picture, png);
+        },
+        std::move(file.write));
   }
+  platform.run_starts(options);
 
-  const std::filesystem::path data_dir =
-      options.data.empty() ? default_data_directory(executable_dir) : options.data;
-  machine::Machine machine(machine_options(options, data_dir));
-  std::unique_ptr<Screen> screen = options.headless ? nullptr : make_screen(options);
+  machine::MachineOptions setup = machine_options(options, options.data);
+  if (options.data.empty()) {
+    DataSource data = platform.default_data();
+    setup.drive_a = std::move(data.folder);
+    setup.drive_a_files = std::move(data.files);
+  }
+  if (!options.fast) setup.clock = paced(setup.clock, platform.sleeper());
+  machine::Machine machine(std::move(setup));
+  std::unique_ptr<Screen> screen = options.headless ? nullptr : platform.make_screen(options);
 
   RunSettings settings = run_settings(options);
-  if (shot_target) settings.screenshot = png_screenshot(shot_target, options.screenshot);
-  settings.output = [&out](std::string_view text) { out.write(text); };
+  settings.screenshot = std::move(screenshot);
+  settings.output = [&platform](std::string_view text) { platform.out().write(text); };
+  settings.stop_requested = platform.stop_requested();
+  settings.present_mode = platform.present_mode();
   const RunReport report = run_program(machine, program, settings, screen.get());
-  const int status = after_output(out, err, exit_status(report));
+  const int status = after_output(platform, exit_status(report));
 
   for (const std::string& line : closing_lines(options, report, machine.unmodelled())) {
-    err.write(line + "\n");
+    write_line(err, line);
   }
+  platform.run_over(status, &report);
   if (report.display_lost || report.screen_abandoned) {
-    // The libraries' exit handlers would talk to the broken or hung display connection
-    // (OpenGL's blocks on it for good), and a screen left behind must not be destroyed:
-    // everything is written, so the process ends here.
     std::fflush(nullptr);
     std::_Exit(status);
   }

@@ -1,28 +1,21 @@
-// The host from its command line to its exit status: options, the machine, the screen, the
-// run, the closing report on standard error.
+// The run of every host, from its arguments to its exit status: the options (and --help,
+// --version), the screenshot's target checked before the run, drive A:, the machine and its
+// pacing, the window, the run and its end, the closing lines on standard error, a standard
+// output that failed, the status. A platform hands in what is its own (platform.h).
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "host/host_options.h"
-#include "host/machine_setup.h"
-#include "host/run_loop.h"
-#include "machine/machine.h"
+#include "host/platform.h"
+#include "host/program_driver.h"
 
 namespace zav::host {
 
-// Makes the screen for a run that is not headless (the SDL window in the real host).
-using ScreenFactory = std::function<std::unique_ptr<Screen>(const HostOptions&)>;
-
-// args excludes the executable's name; executable_dir is where the executable lies.
+// args excludes the executable's name. When the display was lost or the screen hung (the
+// report says so), the process ends here once everything is written: the libraries' exit
+// handlers would talk to the broken connection, and a screen left behind may not be destroyed.
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
-              const ScreenFactory& make_screen, const std::filesystem::path& executable_dir);
-
-// Drive A:'s default when --data names none: see data_lookup.h.
-std::filesystem::path default_data_directory(const std::filesystem::path& executable_dir);
+              Platform& platform);
 
 }  // namespace zav::host

@@ -6,13 +6,11 @@ namespace zav::host {
 
 machine::CalendarTime local_time_now() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  // Read once, before the run starts any thread of its own.
+  const std::tm* found = std::localtime(&now);
   machine::CalendarTime t;
+  if (found == nullptr) return t;
+  const std::tm& local = *found;
   t.year = local.tm_year + 1900;
   t.month = local.tm_mon + 1;
   t.day = local.tm_mday;

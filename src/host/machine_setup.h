@@ -1,5 +1,5 @@
-// The machine a run of the host options gets: drive A:, memory, clock and start time. Both
-// hosts, the command line's and the web page's, build their machine through this.
+// The machine a run of the host options gets: drive A:, memory, clock and start time. Every host
+// builds its machine through this (host_main.h).
 #pragma once
 
 #include <filesystem>

@@ -1,9 +1,9 @@
-// Standard output and standard error as zav writes to them. Whatever is at the other end (a
-// pipe that nobody reads, a pipe already closed, a full disk), a write never holds the process
-// past a termination signal, and a write that fails is told once, in zav's words.
+// Standard output and standard error as the host core writes to them; each platform gives its
+// own (the command line's file descriptors, a console's streams, the web page's text). Whatever
+// is at the other end, a write never holds the run past the end it was asked to make, and a
+// write that fails is told once, in zav's words, by the core.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,21 +11,11 @@ namespace zav::host {
 
 class OutputStream {
  public:
-  // fd: 1 or 2. stop_requested says whether a termination signal has come.
-  OutputStream(int fd, std::function<bool()> stop_requested);
-
-  // Writes all of text. A write that cannot go on is waited for until it can, or until a
-  // termination signal has come: then, as after a write that failed, the rest is dropped, and
-  // so is everything after it.
-  void write(std::string_view text);
-
+  virtual ~OutputStream() = default;
+  // Writes all of text; after a write that failed, nothing more.
+  virtual void write(std::string_view text) = 0;
   // Why a write failed ("Broken pipe"), empty while none has; the first failure only.
-  const std::string& failure() const { return failure_; }
-
- private:
-  int fd_;
-  std::function<bool()> stop_requested_;
-  std::string failure_;
+  virtual std::string failure() const = 0;
 };
 
 }  // namespace zav::host

@@ -13,6 +13,7 @@
 
 #include "host/fps_overlay.h"
 #include "host/load_failure_hint.h"
+#include "host/message_prefix.h"
 #include "host/present_pacing.h"
 #include "host/program_output.h"
 #include "host/run_end.h"
@@ -130,7 +131,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
     report_.errors.push_back("zav: out of memory");
     report_.status = 1;
   } catch (const std::exception& e) {
-    report_.errors.push_back(std::string("zav: the run broke off: ") + e.what());
+    report_.errors.push_back(message("the run broke off: " + std::string(unprefixed(e.what()))));
     report_.status = 1;
   }
   report_.seconds = static_cast<double>(now() - start_ns_) / 1e9;
@@ -141,7 +142,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
     report_.presented = presenter_->frames_presented();
     const bool abandoned = presenter_->screen_abandoned();
     if (std::string lost = screen_->lost_reason(); !lost.empty()) {
-      report_.errors.push_back("zav: " + lost);
+      report_.errors.push_back(message(lost));
       report_.host_failed = true;
       report_.display_lost = true;
     } else if (abandoned) {
@@ -169,7 +170,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
 void HostRun::no_window(const std::string& error) {
   window_ = Window::failed;
   report_.host_failed = true;
-  report_.errors.push_back("zav: cannot open a window: " + error);
+  report_.errors.push_back(message("cannot open a window: " + std::string(unprefixed(error))));
   end_run(EndReason::no_window);
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "host/message_prefix.h"
 #include "host/screen.h"
 
 namespace zav::host {
@@ -15,7 +16,20 @@ void RunScreenshot::take() {
   picture_.resize(picture_pixels);
   machine_.scan_out(picture_);
   std::string error;
-  if (!sink_(picture_, error)) error_ = "zav: cannot write the screenshot " + error;
+  if (!sink_(picture_, error)) error_ = message("cannot write the screenshot " + error);
+}
+
+ScreenshotSink png_file_screenshot(std::filesystem::path path, PngEncoder encode,
+                                   FileWriter write) {
+  return [path = std::move(path), encode = std::move(encode), write = std::move(write)](
+             std::span<const uint32_t> picture, std::string& error) {
+    std::vector<uint8_t> png;
+    error = encode(picture, png);
+    if (error.empty()) error = write(png);
+    if (error.empty()) return true;
+    error = path.string() + ": " + error;
+    return false;
+  };
 }
 
 }  // namespace zav::host

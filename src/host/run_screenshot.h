@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -20,6 +21,16 @@ namespace zav::host {
 // for the command line, the page's picture on the web. False, with the reason in error, when
 // it cannot; the reason names where the picture was to go.
 using ScreenshotSink = std::function<bool(std::span<const uint32_t> picture, std::string& error)>;
+
+// The picture as PNG bytes, and the bytes written to a file looked at before: empty when done,
+// else why not.
+using PngEncoder = std::function<std::string(std::span<const uint32_t> picture,
+                                             std::vector<uint8_t>& png)>;
+using FileWriter = std::function<std::string(std::span<const uint8_t> bytes)>;
+
+// The screenshot as a PNG file at path; its errors begin with the path.
+ScreenshotSink png_file_screenshot(std::filesystem::path path, PngEncoder encode,
+                                   FileWriter write);
 
 class RunScreenshot {
  public:

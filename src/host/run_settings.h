@@ -1,8 +1,8 @@
 // The run that the host options ask for, the same for every host (the command line's, the web
-// page's, Windows'): when it ends and what the program is given. Each host then adds what is
-// its own: where the screenshot and the program's output go, how a stop is asked for, and on
-// which thread the screen is called. After the run, the lines for standard error are the same
-// for every host too.
+// page's, Windows'): when it ends and what the program is given. host_main.h adds what its
+// platform gives: where the screenshot and the program's output go, how a stop is asked for,
+// and on which thread the screen is called. After the run, the lines for standard error are the
+// same for every host too.
 #pragma once
 
 #include <string>

@@ -3,22 +3,16 @@
 #include <png.h>
 
 #include <utility>
-#include <vector>
 
-#include "files/output_file.h"
 #include "host/screen.h"
 
 namespace zav::host {
 
-namespace {
-
-// The whole PNG in memory, so that the file is written in one go or not at all.
-bool encode_png(std::span<const uint32_t> pixels, int width, int height,
-                std::vector<uint8_t>& encoded, std::string& error) {
+std::string encode_png(std::span<const uint32_t> pixels, int width, int height,
+                       std::vector<uint8_t>& png) {
   if (width <= 0 || height <= 0 ||
       pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
-    error = "picture size does not match its pixels";
-    return false;
+    return "picture size does not match its pixels";
   }
   std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   for (std::size_t i = 0; i < rgb.size() / 3; ++i) {
@@ -28,6 +22,7 @@ bool encode_png(std::span<const uint32_t> pixels, int width, int height,
     rgb[3 * i + 2] = static_cast<uint8_t>(p);
   }
 
+  // The whole PNG in memory, so that the file is written in one go or not at all.
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
@@ -35,46 +30,38 @@ bool encode_png(std::span<const uint32_t> pixels, int width, int height,
   image.format = PNG_FORMAT_RGB;
   png_alloc_size_t size = 0;
   if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
-    error = image.message;
+    std::string error = image.message;
     png_image_free(&image);
-    return false;
+    return error;
   }
-  encoded.resize(size);
+  png.resize(size);
   const bool written =
-      png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
-  if (!written) error = image.message;
+      png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr) != 0;
+  std::string error = written ? std::string() : std::string(image.message);
   png_image_free(&image);
-  if (!written) return false;
-  encoded.resize(size);
-  return true;
+  png.resize(written ? size : 0);
+  return error;
 }
-
-}  // namespace
 
 bool write_png(const std::filesystem::path& path, std::span<const uint32_t> pixels, int width,
                int height, std::string& error) {
-  std::vector<uint8_t> encoded;
-  if (!encode_png(pixels, width, height, encoded, error)) return false;
-  error = files::write_output_file(path, encoded);
+  std::vector<uint8_t> png;
+  error = encode_png(pixels, width, height, png);
+  if (error.empty()) error = files::write_output_file(path, png);
   return error.empty();
 }
 
-std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
-    std::shared_ptr<const files::OutputTarget> target, std::filesystem::path path) {
-  return [target = std::move(target), path = std::move(path)](std::span<const uint32_t> picture,
-                                                               std::string& error) {
-    std::vector<uint8_t> encoded;
-    if (encode_png(picture, picture_width, picture_height, encoded, error)) {
-      error = target->write(encoded);
-      if (error.empty()) return true;
-    }
-    error = path.string() + ": " + error;
-    return false;
-  };
+ScreenshotSink png_screenshot(std::shared_ptr<const files::OutputTarget> target,
+                              std::filesystem::path path) {
+  return png_file_screenshot(
+      std::move(path),
+      [](std::span<const uint32_t> picture, std::vector<uint8_t>& png) {
+        return encode_png(picture, picture_width, picture_height, png);
+      },
+      [target = std::move(target)](std::span<const uint8_t> bytes) { return target->write(bytes); });
 }
 
-std::function<bool(std::span<const uint32_t>, std::string&)> png_screenshot(
-    std::filesystem::path path) {
+ScreenshotSink png_screenshot(std::filesystem::path path) {
   auto target = std::make_shared<const files::OutputTarget>(path);
   return png_screenshot(std::move(target), std::move(path));
 }

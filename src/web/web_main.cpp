@@ -6,25 +6,20 @@
 #include <emscripten.h>
 
 #include <algorithm>
-
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/program.h"
-#include "host/host_options.h"
-#include "host/machine_setup.h"
+#include "host/host_main.h"
 #include "host/picture_scaling.h"
-#include "host/run_loop.h"
-#include "host/run_settings.h"
-#include "machine/machine.h"
 #include "web/page_options.h"
 #include "web/page_screen.h"
 
 namespace {
 
-// Where the page puts the pattern files it has fetched: drive A:.
-constexpr const char* data_directory = "/zav";
+using namespace zav;
 
 EM_JS(void, zav_page_runs, (const char* program_args, int crt, int scale, int scaling), {
   Module.page.runs(UTF8ToString(program_args), crt !== 0, scale, scaling);
@@ -39,8 +34,72 @@ void report_end(int status, const std::string& errors) {
   zav_page_ended(status, 0, 0, "", errors.c_str());
 }
 
+// The program's standard output goes to the page as it comes.
+class PageOutput final : public host::OutputStream {
+ public:
+  void write(std::string_view text) override { web::page_output(text); }
+  std::string failure() const override { return {}; }
+};
+
+// Standard error is kept for the page's word on how the run ended.
+class PageErrors final : public host::OutputStream {
+ public:
+  void write(std::string_view text) override { text_ += text; }
+  std::string failure() const override { return {}; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// What the page adds to the host core's run: its canvas and keys, the pattern files it
+// fetched, a sleeper that yields to the browser, its picture as the screenshot of a run of
+// so many frames, its own way to stop a run, one thread, and its controls told what runs.
+class PagePlatform final : public host::Platform {
+ public:
+  host::OutputStream& out() override { return out_; }
+  host::OutputStream& err() override { return errors_; }
+  host::DataSource default_data() override { return {data_directory, {}}; }
+  host::Sleeper sleeper() override { return web::page_sleep_until; }
+  std::unique_ptr<host::Screen> make_screen(const host::HostOptions&) override {
+    return std::make_unique<web::PageScreen>();
+  }
+  OutputFile output_file(const std::filesystem::path&) override { return {no_files, {}}; }
+  std::string encode_png(std::span<const uint32_t>, std::vector<uint8_t>&) override {
+    return no_files;
+  }
+  host::ScreenshotSink default_screenshot(const host::HostOptions& options) override {
+    return options.frames ? host::ScreenshotSink(web::page_screenshot) : host::ScreenshotSink();
+  }
+  std::function<bool()> stop_requested() override { return web::page_stop_requested; }
+  host::PresentMode present_mode() const override { return host::PresentMode::inline_calls; }
+
+  void run_starts(const host::HostOptions& options) override {
+    std::string program_args;
+    for (const std::string& arg : options.program_args) {
+      program_args += (program_args.empty() ? "" : " ") + arg;
+    }
+    zav_page_runs(program_args.c_str(), options.aspect == host::Aspect::crt ? 1 : 0,
+                  options.scale_given ? options.scale : 0, static_cast<int>(options.scaling));
+  }
+  void run_over(int status, const host::RunReport* report) override {
+    if (report == nullptr) {
+      report_end(status, errors_.text());
+      return;
+    }
+    zav_page_ended(status, static_cast<double>(report->frames), report->seconds,
+                   host::stats_line(*report).c_str(), errors_.text().c_str());
+  }
+
+ private:
+  // Where the page puts the pattern files it has fetched: drive A:.
+  static constexpr const char* data_directory = "/zav";
+  static constexpr const char* no_files = "the page writes no files";
+  PageOutput out_;
+  PageErrors errors_;
+};
+
 int run(std::string_view query) {
-  using namespace zav;
   if (query.size() > web::max_query_length) {  // the page refuses these itself first
     report_end(2, "The URL's query is too long for the page.");
     return 2;
@@ -50,37 +109,8 @@ int run(std::string_view query) {
     report_end(2, page_args.error);
     return 2;
   }
-  const host::ParseResult parsed = host::parse_host_options(page_args.args);
-  if (!parsed.ok()) {
-    report_end(2, parsed.error);
-    return 2;
-  }
-  const host::HostOptions& options = parsed.options;
-  std::string program_args;
-  for (const std::string& arg : options.program_args) {
-    program_args += (program_args.empty() ? "" : " ") + arg;
-  }
-  zav_page_runs(program_args.c_str(), options.aspect == host::Aspect::crt ? 1 : 0,
-                options.scale_given ? options.scale : 0, static_cast<int>(options.scaling));
-
-  machine::MachineOptions machine_options = host::machine_options(options, data_directory);
-  machine_options.clock.sleep_until = web::page_sleep_until;
-  machine::Machine machine(machine_options);
-  web::PageScreen screen;
-
-  host::RunSettings settings = host::run_settings(options);
-  if (options.frames) settings.screenshot = web::page_screenshot;
-  settings.output = web::page_output;
-  settings.stop_requested = web::page_stop_requested;
-  settings.present_mode = host::PresentMode::inline_calls;  // the page has one thread
-  const host::RunReport report = host::run_program(machine, program_main, settings, &screen);
-
-  std::string errors;
-  for (const std::string& line : report.errors) errors += line + "\n";
-  const int status = host::exit_status(report);
-  zav_page_ended(status, static_cast<double>(report.frames), report.seconds,
-                 host::stats_line(report).c_str(), errors.c_str());
-  return status;
+  PagePlatform platform;
+  return host::host_main(page_args.args, program_main, platform);
 }
 
 }  // namespace

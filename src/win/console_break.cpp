@@ -3,23 +3,18 @@
 // by way of a console control handler.
 #include <windows.h>
 
-#include <atomic>
-
 #include "host/termination_signals.h"
 
 namespace zav::host {
 
 namespace {
 
-// The handler is handed no context, so the flag it sets has to live here.
-std::atomic<bool> termination_flag{false};
-
 BOOL WINAPI note_break(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
     case CTRL_CLOSE_EVENT:
-      termination_flag.store(true, std::memory_order_relaxed);
+      request_termination();
       return TRUE;
     default: return FALSE;
   }
@@ -28,9 +23,5 @@ BOOL WINAPI note_break(DWORD event) {
 }  // namespace
 
 void install_termination_signals() { SetConsoleCtrlHandler(note_break, TRUE); }
-
-bool termination_requested() { return termination_flag.load(std::memory_order_relaxed); }
-
-void clear_termination_request() { termination_flag.store(false, std::memory_order_relaxed); }
 
 }  // namespace zav::host

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -36,21 +37,19 @@ class WaitableTimer {
   WaitableTimer(const WaitableTimer&) = delete;
   WaitableTimer& operator=(const WaitableTimer&) = delete;
 
+  // One wait; it may end a little early, and the host core then waits again for what is left.
   void sleep_until(int64_t deadline_ns) {
-    // A wait can end a little early: wait again for what is left.
-    for (int64_t left = deadline_ns - steady_now_ns(); left > 0;
-         left = deadline_ns - steady_now_ns()) {
-      if (timer_ == nullptr) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
-        continue;
-      }
+    const int64_t left = deadline_ns - steady_now_ns();
+    if (left <= 0) return;
+    if (timer_ != nullptr) {
       LARGE_INTEGER due;
       due.QuadPart = -std::max<int64_t>(1, left / 100);  // relative, in 100 ns
-      if (!SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) ||
-          WaitForSingleObject(timer_, INFINITE) != WAIT_OBJECT_0) {
-        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+      if (SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) &&
+          WaitForSingleObject(timer_, INFINITE) == WAIT_OBJECT_0) {
+        return;
       }
     }
+    std::this_thread::sleep_for(std::chrono::nanoseconds(left));
   }
 
  private:

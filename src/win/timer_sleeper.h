@@ -10,8 +10,8 @@
 
 namespace zav::win {
 
-// A sleeper for machine::ClockOptions::sleep_until: waits until the steady clock reads the
-// deadline (nanoseconds of std::chrono::steady_clock).
+// The host core's sleeper (host/platform.h): waits until the steady clock reads the deadline
+// (nanoseconds of std::chrono::steady_clock), or a little less.
 std::function<void(int64_t)> make_timer_sleeper();
 
 }  // namespace zav::win

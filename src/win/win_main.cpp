@@ -15,12 +15,9 @@
 
 #include "app/program.h"
 #include "host/fault_guard.h"
-#include "host/host_options.h"
-#include "host/machine_setup.h"
-#include "host/run_loop.h"
-#include "host/run_settings.h"
+#include "host/host_main.h"
 #include "host/termination_signals.h"
-#include "machine/machine.h"
+#include "win/console_output.h"
 #include "win/gdi_screen.h"
 #include "win/pattern_resources.h"
 #include "win/saver_command.h"
@@ -32,11 +29,6 @@
 namespace {
 
 using namespace zav;
-
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
 
 std::string utf8(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -97,55 +89,44 @@ constexpr const char* verbs_help =
     "  zav.scr /c, zav.scr   the settings dialog (kept under HKEY_CURRENT_USER\\Software\\zav)\n"
     "  --window-id HWND      draw inside that window; --root: on every monitor\n";
 
+// What zav.scr adds to the host core's run: the console's streams, the pattern files inside
+// zav.scr, the waitable timer, the GDI window as the verb asks for it, and PNG files by WIC.
+class WinPlatform final : public host::Platform {
+ public:
+  explicit WinPlatform(const win::SaverCommand& command) : command_(command) {}
+
+  host::OutputStream& out() override { return out_; }
+  host::OutputStream& err() override { return err_; }
+  std::string help_addendum() const override { return verbs_help; }
+  host::DataSource default_data() override { return {{}, win::pattern_resources()}; }
+  host::Sleeper sleeper() override { return win::make_timer_sleeper(); }
+  std::unique_ptr<host::Screen> make_screen(const host::HostOptions& options) override {
+    return std::make_unique<win::GdiScreen>(screen_options(command_, options));
+  }
+  OutputFile output_file(const std::filesystem::path& path) override {
+    return {win::file_target_problem(path),
+            [path](std::span<const uint8_t> bytes) { return win::write_file(path, bytes); }};
+  }
+  std::string encode_png(std::span<const uint32_t> picture, std::vector<uint8_t>& png) override {
+    return win::encode_png(picture, png);
+  }
+
+ private:
+  const win::SaverCommand& command_;
+  win::ConsoleOutput out_{stdout};
+  win::ConsoleOutput err_{stderr};
+};
+
 int run(const win::SaverCommand& command, const std::vector<std::string>& args) {
-  const host::ParseResult parsed = host::parse_host_options(args);
-  if (!parsed.ok()) {
-    print(stderr, parsed.error + "\n");
-    return 2;
-  }
-  const host::HostOptions& options = parsed.options;
-  if (options.help) {
-    print(stdout, host::help_text() + verbs_help);
-    return 0;
-  }
-  if (options.version) {
-    print(stdout, host::version_text());
-    return 0;
-  }
-  for (const std::string& note : parsed.notes) print(stderr, note + "\n");
-
-  // A screenshot that could never be written is refused before the run, not after it.
-  if (!options.screenshot.empty()) {
-    if (const std::string problem = win::screenshot_target_problem(options.screenshot);
-        !problem.empty()) {
-      print(stderr, "zav: cannot write the screenshot " + options.screenshot.string() + ": " +
-                        problem + "\n");
-      return 1;
-    }
-  }
-
-  machine::MachineOptions machine_options = host::machine_options(options, options.data);
-  if (options.data.empty()) machine_options.drive_a_files = win::pattern_resources();
-  if (!options.fast) machine_options.clock.sleep_until = win::make_timer_sleeper();
-  machine::Machine machine(machine_options);
-  std::unique_ptr<win::GdiScreen> screen;
-  if (!options.headless) screen = std::make_unique<win::GdiScreen>(screen_options(command, options));
-
-  host::RunSettings settings = host::run_settings(options);
-  if (!options.screenshot.empty()) settings.screenshot = win::png_screenshot(options.screenshot);
-  const host::RunReport report = host::run_program(machine, program_main, settings, screen.get());
-
-  for (const std::string& line : host::closing_lines(options, report, machine.unmodelled())) {
-    print(stderr, line + "\n");
-  }
-  return host::exit_status(report);
+  WinPlatform platform(command);
+  return host::host_main(args, program_main, platform);
 }
 
 int zav_main() {
   const std::vector<std::string> args = command_line_args();
   const win::SaverCommand command = win::parse_saver_command(args);
   if (!command.error.empty()) {
-    print(stderr, command.error + "\n");
+    win::ConsoleOutput(stderr).write(command.error + "\n");
     return 2;
   }
   switch (command.verb) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/pattern_set.h"
-#include "host/data_lookup.h"
+#include "linux/data_lookup.h"
 #include "support/normal_user.h"
 #include "support/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "host/host_main.h"
+#include "host/machine_setup.h"
 #include "host/run_loop.h"
 #include "machine/machine.h"
 #include "support/temp_folder.h"

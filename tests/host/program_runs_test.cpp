@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/host_main.h"
+#include "host/machine_setup.h"
 #include "linux/png_writer.h"
 #include "host/run_loop.h"
 #include "machine/machine.h"

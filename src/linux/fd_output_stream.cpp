@@ -1,4 +1,4 @@
-#include "host/output_stream.h"
+#include "linux/fd_output_stream.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -18,10 +18,10 @@ constexpr int wait_ms = 20;
 
 }  // namespace
 
-OutputStream::OutputStream(int fd, std::function<bool()> stop_requested)
+FdOutputStream::FdOutputStream(int fd, std::function<bool()> stop_requested)
     : fd_(fd), stop_requested_(std::move(stop_requested)) {}
 
-void OutputStream::write(std::string_view text) {
+void FdOutputStream::write(std::string_view text) {
   while (!text.empty() && failure_.empty()) {
     // Wait for room first: once poll says there is, a write of at most PIPE_BUF bytes goes
     // through at once on a pipe, a FIFO or a socket, so that no write blocks for good while the

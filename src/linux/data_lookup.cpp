@@ -1,4 +1,4 @@
-#include "host/data_lookup.h"
+#include "linux/data_lookup.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 // Standard output onto a pipe that is read, one that is closed, one that nobody reads, and a
 // full disk.
-#include "host/output_stream.h"
+#include "linux/fd_output_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ struct Pipe {
 
 bool never() { return false; }
 
-TEST(OutputStream, EverythingReachesAReaderInOrder) {
+TEST(FdOutputStream, EverythingReachesAReaderInOrder) {
   Pipe pipe;
   std::string text;
   for (int i = 0; text.size() < 300'000; ++i) text += "line " + std::to_string(i) + "\n";
@@ -40,7 +40,7 @@ TEST(OutputStream, EverythingReachesAReaderInOrder) {
     for (ssize_t n; (n = ::read(pipe.read, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
   });
   {
-    OutputStream out(pipe.write, never);
+    FdOutputStream out(pipe.write, never);
     out.write(text);
     out.write("last\n");
     EXPECT_EQ(out.failure(), "");
@@ -51,12 +51,12 @@ TEST(OutputStream, EverythingReachesAReaderInOrder) {
   EXPECT_EQ(got, text + "last\n");
 }
 
-TEST(OutputStream, AClosedPipeOrAFullDiskIsToldOnceAndNothingMoreIsTried) {
+TEST(FdOutputStream, AClosedPipeOrAFullDiskIsToldOnceAndNothingMoreIsTried) {
   ::signal(SIGPIPE, SIG_IGN);  // as zav has it
   Pipe pipe;
   ::close(pipe.read);
   pipe.read = -1;
-  OutputStream closed(pipe.write, never);
+  FdOutputStream closed(pipe.write, never);
   closed.write("usage\n");
   EXPECT_EQ(closed.failure(), "Broken pipe");
   closed.write("more\n");
@@ -64,20 +64,20 @@ TEST(OutputStream, AClosedPipeOrAFullDiskIsToldOnceAndNothingMoreIsTried) {
 
   const int full_fd = ::open("/dev/full", O_WRONLY);
   if (full_fd < 0) GTEST_SKIP() << "no /dev/full";
-  OutputStream full(full_fd, never);
+  FdOutputStream full(full_fd, never);
   full.write("zav 1.0\n");
   EXPECT_EQ(full.failure(), "No space left on device");
   ::close(full_fd);
 }
 
-TEST(OutputStream, APipeThatNobodyReadsIsGivenUpOnTheTerminationSignal) {
+TEST(FdOutputStream, APipeThatNobodyReadsIsGivenUpOnTheTerminationSignal) {
   Pipe pipe;
   ASSERT_EQ(::fcntl(pipe.write, F_SETFL, O_NONBLOCK), 0);
   while (::write(pipe.write, "x", 1) == 1) {
   }
   ASSERT_EQ(::fcntl(pipe.write, F_SETFL, 0), 0);  // full, and blocking as standard output is
   int asked = 0;
-  OutputStream out(pipe.write, [&] { return ++asked == 3; });
+  FdOutputStream out(pipe.write, [&] { return ++asked == 3; });
   out.write("usage\n");
   EXPECT_EQ(asked, 3);  // waited until the signal came, and no longer
   EXPECT_EQ(out.failure(), "it did not drain before the termination signal");
