@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/output_file.h"
+#include "formats/bfnt_layout.h"
 #include "input_file.h"
 
 namespace bfnt {
@@ -26,11 +27,12 @@ const Palette default_palette = {{{0, 0, 0},
 
 namespace {
 
-constexpr std::array<uint8_t, 5> magic = {'B', 'F', 'N', 'T', 0x1A};
-constexpr std::size_t header_size = 32;
-constexpr std::size_t palette_size = 48;
-constexpr uint8_t palette_attribute = 0x80;
-constexpr uint8_t transparent_tag = 0x10;
+namespace layout = zav::bfnt_layout;
+using layout::header_size;
+using layout::magic;
+using layout::palette_size;
+using layout::transparent_colour_tag;
+constexpr uint8_t palette_attribute = layout::has_palette;
 
 uint16_t word_at(std::span<const uint8_t> bytes, std::size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
@@ -55,16 +57,16 @@ void read_extension(std::span<const uint8_t> block, uint16_t first_record_size,
   std::size_t size = first_record_size;
   std::size_t remaining = block.size();
   while (true) {
-    if (size < 3 || offset + size > block.size())
+    if (size < layout::smallest_record || offset + size > block.size())
       fail(name, block_offset + offset,
            "extension record of " + std::to_string(size) + " bytes does not fit its block of " +
                std::to_string(block.size()) + " bytes");
     const uint8_t tag = block[offset];
     details.records.push_back({offset, tag, size});
-    if (tag == transparent_tag) {
-      if (size < 4)
+    if (tag == transparent_colour_tag) {
+      if (size <= layout::transparent_colour_at)
         fail(name, block_offset + offset, "transparent-colour record shorter than 4 bytes");
-      file.transparent = block[offset + 3] & 0x0F;
+      file.transparent = block[offset + layout::transparent_colour_at] & 0x0F;
       details.transparent_record = true;
       return;
     }
@@ -88,25 +90,25 @@ std::size_t read_header(std::span<const uint8_t> bytes, const std::string& name,
   if (!std::equal(magic.begin(), magic.end(), bytes.begin()))
     fail(name, 0, "not a BFNT file (the first five bytes are not \"BFNT\" and 1Ah)");
 
-  details.attributes = bytes[5];
-  const uint16_t dot_width = word_at(bytes, 8);
-  const uint16_t dot_height = word_at(bytes, 10);
-  file.first_number = word_at(bytes, 12);
-  details.last_number = word_at(bytes, 14);
-  details.extension_size = word_at(bytes, 28);
-  details.first_record_size = word_at(bytes, 30);
+  details.attributes = bytes[layout::field::attributes];
+  const uint16_t dot_width = word_at(bytes, layout::field::dot_width);
+  const uint16_t dot_height = word_at(bytes, layout::field::dot_height);
+  file.first_number = word_at(bytes, layout::field::first_number);
+  details.last_number = word_at(bytes, layout::field::last_number);
+  details.extension_size = word_at(bytes, layout::field::extension_size);
+  details.first_record_size = word_at(bytes, layout::field::first_record_size);
   if (dot_width < 8 || dot_width > max_dot_width || dot_width % 8 != 0)
-    fail(name, 8, "dot width " + std::to_string(dot_width) + " is not a multiple of 8 from 8 to 2040");
+    fail(name, layout::field::dot_width, "dot width " + std::to_string(dot_width) + " is not a multiple of 8 from 8 to 2040");
   if (dot_height < 1 || dot_height > max_dot_height)
-    fail(name, 10, "dot height " + std::to_string(dot_height) + " is not from 1 to 255");
+    fail(name, layout::field::dot_height, "dot height " + std::to_string(dot_height) + " is not from 1 to 255");
   if (details.last_number < file.first_number)
-    fail(name, 14, "last pattern number " + std::to_string(details.last_number) +
+    fail(name, layout::field::last_number, "last pattern number " + std::to_string(details.last_number) +
                        " is below the first, " + std::to_string(file.first_number));
   file.width = dot_width;
   file.height = dot_height;
   const std::size_t plane_bytes = static_cast<std::size_t>(dot_width / 8) * dot_height;
   if (plane_bytes > max_plane_bytes)
-    fail(name, 8, "patterns of " + std::to_string(dot_width) + " x " +
+    fail(name, layout::field::dot_width, "patterns of " + std::to_string(dot_width) + " x " +
                       std::to_string(dot_height) + " are too large (W x H above 13107)");
   return plane_bytes;
 }
@@ -145,7 +147,8 @@ PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string&
     Palette palette;
     for (std::size_t i = 0; i < 16; ++i) {
       const std::size_t at = offset + 3 * i;
-      palette[i] = {bytes[at + 1], bytes[at + 2], bytes[at]};  // stored blue, red, green
+      palette[i] = {bytes[at + layout::palette_entry::red], bytes[at + layout::palette_entry::green],
+                    bytes[at + layout::palette_entry::blue]};
     }
     file.palette = palette;
     offset += palette_size;
@@ -236,22 +239,24 @@ std::vector<uint8_t> write_pattern_file(const PatternFile& file) {
   std::vector<uint8_t> out(header_size + record_size + (file.palette ? palette_size : 0) +
                            file.patterns.size() * pixels / 2);
   std::copy(magic.begin(), magic.end(), out.begin());
-  out[5] = file.palette ? palette_attribute : 0;
-  put_word(out, 8, static_cast<uint16_t>(file.width));
-  put_word(out, 10, static_cast<uint16_t>(file.height));
-  put_word(out, 12, file.first_number);
-  put_word(out, 14, static_cast<uint16_t>(file.first_number + file.patterns.size() - 1));
-  put_word(out, 28, record_size);
-  put_word(out, 30, record_size);
+  out[layout::field::attributes] = file.palette ? palette_attribute : 0;
+  put_word(out, layout::field::dot_width, static_cast<uint16_t>(file.width));
+  put_word(out, layout::field::dot_height, static_cast<uint16_t>(file.height));
+  put_word(out, layout::field::first_number, file.first_number);
+  put_word(out, layout::field::last_number,
+           static_cast<uint16_t>(file.first_number + file.patterns.size() - 1));
+  put_word(out, layout::field::extension_size, record_size);
+  put_word(out, layout::field::first_record_size, record_size);
   std::size_t offset = header_size;
-  out[offset] = transparent_tag;
-  out[offset + 3] = file.transparent;
+  out[offset] = transparent_colour_tag;
+  out[offset + layout::transparent_colour_at] = file.transparent;
   offset += record_size;
   if (file.palette) {
     for (const Rgb& entry : *file.palette) {
-      out[offset++] = entry.blue;
-      out[offset++] = entry.red;
-      out[offset++] = entry.green;
+      out[offset + layout::palette_entry::blue] = entry.blue;
+      out[offset + layout::palette_entry::red] = entry.red;
+      out[offset + layout::palette_entry::green] = entry.green;
+      offset += 3;
     }
   }
   for (const Pixels& pattern : file.patterns)

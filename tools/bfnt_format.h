@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/bfnt_layout.h"
+
 namespace bfnt {
 
 // A fault in the tool's input, already worded for the user ("file:line: what is wrong").
@@ -38,9 +40,9 @@ using Palette = std::array<Rgb, 16>;
 // The PC-9801's standard colours, shown when no file of a set carries a palette.
 extern const Palette default_palette;
 
-constexpr int max_dot_width = 2040;
-constexpr int max_dot_height = 255;
-constexpr int max_plane_bytes = 13107;  // W x H: five planes of a pattern fit in 64 KB
+constexpr int max_dot_width = zav::bfnt_layout::max_dot_width;
+constexpr int max_dot_height = zav::bfnt_layout::max_dot_height;
+constexpr int max_plane_bytes = zav::bfnt_layout::max_plane_bytes;  // W x H
 
 // One pattern: width x height colour numbers (0..15), the top line first, left to right.
 using Pixels = std::vector<uint8_t>;

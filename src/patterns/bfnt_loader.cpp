@@ -13,18 +13,14 @@
 #include "base/dos_calls.h"
 #include "base/hardware.h"
 #include "base/memory_blocks.h"
+#include "formats/bfnt_layout.h"
 #include "machine/bus.h"
 
 namespace zav {
 
 namespace {
 
-constexpr std::size_t header_bytes = 32;
-constexpr std::size_t palette_bytes = 48;
-constexpr std::array<uint8_t, 5> bfnt_magic{'B', 'F', 'N', 'T', 0x1A};
-constexpr uint8_t has_palette = 0x80;
-constexpr uint8_t transparent_colour_tag = 0x10;
-constexpr uint32_t largest_pattern = 13107;  // W x H: 5 x W x H bytes must fit in 65,535
+namespace layout = bfnt_layout;
 
 uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -49,10 +45,12 @@ uint32_t pattern_count(const BfntHeader& header) {
 }
 
 bool within_limits(const BfntHeader& h) {
-  if (h.dot_width == 0 || h.dot_width % 8 != 0 || h.dot_width > 2040) return false;
-  if (h.dot_height == 0 || h.dot_height > 255) return false;
+  if (h.dot_width == 0 || h.dot_width % 8 != 0 || h.dot_width > layout::max_dot_width) {
+    return false;
+  }
+  if (h.dot_height == 0 || h.dot_height > layout::max_dot_height) return false;
   if (h.last_number < h.first_number) return false;
-  return uint32_t{h.dot_width / 8u} * h.dot_height <= largest_pattern;
+  return uint32_t{h.dot_width / 8u} * h.dot_height <= uint32_t{layout::max_plane_bytes};
 }
 
 // The transparent colour named by the extension block's record chain, or 0. A record shorter
@@ -63,11 +61,12 @@ int16_t find_transparent_colour(machine::Bus& m, uint16_t segment, uint16_t bloc
   uint32_t at = 0;
   uint32_t size = first_record_size;
   for (;;) {
-    if (size < 3 || at + size > block_size) return 0;
+    if (size < layout::smallest_record || at + size > block_size) return 0;
     const uint8_t tag = m.read8(segment, static_cast<uint16_t>(at));
-    if (tag == transparent_colour_tag) {
-      if (size < 4) return 0;
-      return static_cast<int16_t>(m.read8(segment, static_cast<uint16_t>(at + 3)) & 0x0F);
+    if (tag == layout::transparent_colour_tag) {
+      if (size <= layout::transparent_colour_at) return 0;
+      const auto colour_at = static_cast<uint16_t>(at + layout::transparent_colour_at);
+      return static_cast<int16_t>(m.read8(segment, colour_at) & 0x0F);
     }
     const uint16_t next = m.read16(segment, static_cast<uint16_t>(at + size - 2));
     if (next == 0) return 0;
@@ -93,19 +92,19 @@ void convert_pattern(const uint8_t* packed, uint8_t* planes, std::size_t plane) 
 }  // namespace
 
 int16_t read_bfnt_header(Patterns& patterns, uint16_t file) {
-  std::array<uint8_t, header_bytes> raw{};
+  std::array<uint8_t, layout::header_size> raw{};
   // A short header is refused as a failed read is: its missing fields would be guesses.
   if (!read_record(patterns.pc98, file, hw::file_header_offset, raw)) return bad_data;
   BfntHeader& h = patterns.header;
   std::memcpy(h.magic.data(), raw.data(), h.magic.size());
-  h.attributes = raw[5];
-  h.dot_width = word_at(&raw[8]);
-  h.dot_height = word_at(&raw[10]);
-  h.first_number = word_at(&raw[12]);
-  h.last_number = word_at(&raw[14]);
-  h.extension_size = word_at(&raw[28]);
-  h.first_record_size = word_at(&raw[30]);
-  if (h.magic != bfnt_magic) return bad_data;
+  h.attributes = raw[layout::field::attributes];
+  h.dot_width = word_at(&raw[layout::field::dot_width]);
+  h.dot_height = word_at(&raw[layout::field::dot_height]);
+  h.first_number = word_at(&raw[layout::field::first_number]);
+  h.last_number = word_at(&raw[layout::field::last_number]);
+  h.extension_size = word_at(&raw[layout::field::extension_size]);
+  h.first_record_size = word_at(&raw[layout::field::first_record_size]);
+  if (h.magic != layout::magic) return bad_data;
   // Sizes the table and the drawing cannot hold are refused before anything is read on.
   if (!within_limits(h)) return bad_data;
   return 0;
@@ -127,12 +126,14 @@ int16_t read_bfnt_extension(Patterns& patterns, uint16_t file) {
 }
 
 int16_t read_bfnt_palette(Patterns& patterns, uint16_t file) {
-  std::array<uint8_t, palette_bytes> raw{};
+  std::array<uint8_t, layout::palette_size> raw{};
   // A short palette block is refused at once, leaving the palette as it was.
   if (!read_record(patterns.pc98, file, hw::file_palette_offset, raw)) return bad_data;
   for (std::size_t c = 0; c < patterns.pc98.current_palette.size(); ++c) {
-    // The file holds blue, red, green; the palette keeps red, green, blue.
-    patterns.pc98.current_palette[c] = Rgb{raw[3 * c + 1], raw[3 * c + 2], raw[3 * c]};
+    const uint8_t* entry = &raw[3 * c];
+    patterns.pc98.current_palette[c] =
+        Rgb{entry[layout::palette_entry::red], entry[layout::palette_entry::green],
+            entry[layout::palette_entry::blue]};
   }
   return 0;
 }
@@ -196,7 +197,7 @@ int16_t load_pattern_file(Patterns& patterns, const char* path) {
       transparent = read_bfnt_extension(patterns, file);
       if (transparent < 0) return transparent;
     }
-    if ((patterns.header.attributes & has_palette) != 0) {
+    if ((patterns.header.attributes & layout::has_palette) != 0) {
       if (read_bfnt_palette(patterns, file) < 0) return bad_data;
     }
     if (const int16_t r = read_bfnt_patterns(patterns, file, transparent); r < 0) return r;
