@@ -5,19 +5,22 @@
 #include <system_error>
 
 #include "app/program.h"
+#include "machine/firmware/dos_errors.h"
 #include "machine/firmware/dos_files.h"
 
 namespace zav::host {
 
 namespace {
 
+namespace dos_error = machine::dos_error;
+
 std::string dos_error_text(uint16_t error) {
   switch (error) {
-    case 0x02: return "no such file";
-    case 0x03: return "no such path";
-    case 0x04: return "too many open files";
-    case 0x05: return "access denied";
-    case 0x0C: return "not a read access";
+    case dos_error::file_not_found: return "no such file";
+    case dos_error::path_not_found: return "no such path";
+    case dos_error::too_many_open_files: return "too many open files";
+    case dos_error::access_denied: return "access denied";
+    case dos_error::invalid_access_code: return "not a read access";
     default: return "DOS error " + std::to_string(error);
   }
 }
@@ -95,7 +98,7 @@ std::optional<std::string> LoadWatch::hint(int status, const machine::MachineOpt
     const std::string name = file_name(bad->path);
     if (!bad->opened) {
       // "Access denied" stands for several things on the host: ask the drive which.
-      const std::string why = bad->open_error == 0x05 && !drive_a.empty()
+      const std::string why = bad->open_error == dos_error::access_denied && !drive_a.empty()
                                   ? machine::describe_open_failure(drive_a, bad->path).words
                                   : std::string();
       return line + "; " + name + " could not be opened (" +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/firmware/dos_console.h"
+#include "machine/firmware/dos_errors.h"
 #include "machine/firmware/dos_files.h"
 #include "machine/firmware/dos_memory.h"
 #include "machine/firmware/keyboard_bios.h"

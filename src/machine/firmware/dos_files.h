@@ -23,20 +23,9 @@
 #include <vector>
 
 #include "machine/drive/drive_files.h"
+#include "machine/firmware/dos_errors.h"
 
 namespace zav::machine {
-
-namespace dos_error {
-inline constexpr uint16_t invalid_function = 0x01;
-inline constexpr uint16_t file_not_found = 0x02;
-inline constexpr uint16_t path_not_found = 0x03;
-inline constexpr uint16_t too_many_open_files = 0x04;
-inline constexpr uint16_t access_denied = 0x05;
-inline constexpr uint16_t invalid_handle = 0x06;
-inline constexpr uint16_t insufficient_memory = 0x08;
-inline constexpr uint16_t invalid_block = 0x09;
-inline constexpr uint16_t invalid_access_code = 0x0C;
-}  // namespace dos_error
 
 // The outcome of a DOS service: the value for AX, which is the error code when !ok.
 struct DosResult {

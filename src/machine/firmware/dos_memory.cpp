@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/firmware/dos_files.h"
+#include "machine/firmware/dos_errors.h"
 
 namespace zav::machine {
 
