@@ -109,7 +109,7 @@ bool software_rasteriser(std::string_view gl_renderer) {
 SdlScreen::SdlScreen(const HostOptions& options)
     : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect),
       scaling_(options.scaling), fullscreen_(options.fullscreen), window_id_(options.window_id),
-      root_(options.root), foreign_(options.window_id.has_value() || options.root),
+      foreign_(options.window_id.has_value() || options.root),
       renderer_choice_(options.renderer) {}
 
 SdlScreen::~SdlScreen() { close(); }

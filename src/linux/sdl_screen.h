@@ -69,7 +69,6 @@ class SdlScreen final : public Screen {
   Scaling scaling_;
   bool fullscreen_;
   std::optional<uint64_t> window_id_;
-  bool root_;
   bool foreign_;                    // a daemon's window, or the root window
   bool on_root_ = false;            // the root window itself, which nobody destroys under us
   Renderer renderer_choice_;

@@ -24,6 +24,7 @@
 #include "machine/machine.h"
 #include "png_reader.h"
 #include "support/temp_folder.h"
+#include "support/under_asan.h"
 
 #ifdef ZAV_WITH_PROGRAM
 #include "app/program.h"
@@ -276,7 +277,7 @@ TEST(ZavExecutable, TerminationSignalsEndARunWithItsShutDownAndStatusZero) {
 // from 16 MB up in steps of a quarter megabyte: the tightest that lets zav start have too little
 // for the machine.
 TEST(ZavExecutable, UnderASmallAddressSpaceLimitItSaysOutOfMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZAV_TEST_UNDER_ASAN
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any such limit";
 #else
   if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;

@@ -9,12 +9,13 @@
 #     the end, leaves its allocations behind unreachable once it is gone. Loaded from the start
 #     it stays, and what it holds stays reachable. (The question whether there is a GPU is
 #     asked in a child process and loads nothing into zav.)
-# The sanitizer runtime has to come first among preloaded libraries.
+# A shared sanitizer runtime (GCC's) has to come first among preloaded libraries; clang's is
+# linked into zav itself.
 set -euo pipefail
 zav=$(realpath "${ZAV_SANITIZED:?the sanitizer build of zav}")
-preload=$(gcc -print-file-name=libasan.so)
+preload=$(ldd "$zav" | awk '$1 ~ /^libasan\.so/ { print $3 }')
 for swrast in /usr/lib/*/dri/swrast_dri.so; do
-  [[ -f "$swrast" ]] && preload+=" $swrast" && break
+  [[ -f "$swrast" ]] && preload+="${preload:+ }$swrast" && break
 done
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 export LD_PRELOAD="$preload"

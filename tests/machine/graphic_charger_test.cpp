@@ -228,8 +228,8 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
   struct Box {
     std::size_t rows, uneven, dst_stride;
   };
-  for (const auto [rows, uneven, dst_stride] :
-       {Box{40, 0, 80}, {40, 3, 80}, {130, 0, 80}, {40, 0, 3}}) {
+  for (const Box& box : {Box{40, 0, 80}, {40, 3, 80}, {130, 0, 80}, {40, 0, 3}}) {
+    const std::size_t rows = box.rows, uneven = box.uneven, dst_stride = box.dst_stride;
     for (std::size_t width = 1; width <= 17; ++width) {
       const std::size_t stride = width + 1;
       const auto source = [&](std::size_t k) { return k * stride * rows + k * k * uneven; };

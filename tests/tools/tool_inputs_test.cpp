@@ -20,15 +20,8 @@
 #include "pc98/pc98.h"
 #include "png_io.h"
 #include "support/normal_user.h"
+#include "support/under_asan.h"
 #include "tool_test_support.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BFNT_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BFNT_TEST_UNDER_ASAN 1
-#endif
-#endif
 
 namespace bfnt::test {
 namespace {
@@ -38,7 +31,7 @@ namespace fs = std::filesystem;
 // An address-space limit for the tool: what reads more than it should runs out of memory.
 // AddressSanitizer reserves far more than this for itself, so there the limit is left out.
 std::string memory_limit() {
-#ifdef BFNT_TEST_UNDER_ASAN
+#if ZAV_TEST_UNDER_ASAN
   return "";
 #else
   return "ulimit -v 200000; ";
