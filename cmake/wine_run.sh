@@ -6,12 +6,19 @@ set -euo pipefail
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-if [[ ! -f $prefix/system.reg ]]; then
+# The prefix counts as made once the mark that follows wineboot is there: wineboot writes
+# system.reg early on, so that file alone would let a test in while the prefix is half made.
+ready=$prefix/.made-by-wine_run
+if [[ ! -f $ready ]]; then
   mkdir -p "$prefix"
   # Several tests may start at once: one of them makes the prefix, the others wait for it.
   (
     flock 9
-    if [[ ! -f $prefix/system.reg ]]; then wineboot -i >/dev/null 2>&1; wineserver -w; fi
+    if [[ ! -f $ready ]]; then
+      wineboot -i >/dev/null 2>&1
+      wineserver -w
+      touch "$ready"
+    fi
   ) 9>"$prefix.lock"
 fi
 # A server that outlives each program for a while: the next test starts in a few milliseconds
