@@ -84,15 +84,26 @@ std::string read_seconds(HostOptions& o, std::string_view value) {
 
 std::string read_screenshot(HostOptions& o, std::string_view value) {
   if (value.empty()) return "a file name";
-  o.screenshot = std::filesystem::path(std::string(value));
+  const std::filesystem::path path{std::string(value)};
+  // A name that promises another kind of picture would hold PNG data all the same.
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const std::string_view other : {".jpg", ".jpeg", ".jpe", ".gif", ".bmp", ".webp", ".tif",
+                                       ".tiff", ".avif", ".heic", ".jxl", ".ppm", ".pnm", ".ico"})
+    if (extension == other) return "screenshots are PNG: a name ending in .png";
+  o.screenshot = path;
   return {};
 }
 
 std::string read_time(HostOptions& o, std::string_view value) {
   const auto t = parse_calendar_time(value);
   if (!t) {
-    return "\"YYYY-MM-DD HH:MM:SS\" or YYYY-MM-DDTHH:MM:SS, years " + text(first_year) + "-" +
-           text(last_year);
+    // Of the right form but a day that its month does not have (1993-02-30)?
+    std::string first_of_month(value);
+    if (first_of_month.size() >= 10) first_of_month.replace(8, 2, "01");
+    if (parse_calendar_time(first_of_month)) return "no such date";
+    return "\"YYYY-MM-DD HH:MM:SS\" or YYYY-MM-DDTHH:MM:SS, the seconds may be left out, years " +
+           text(first_year) + "-" + text(last_year);
   }
   o.time = *t;
   return {};
@@ -198,7 +209,8 @@ std::vector<HostOption> make_option_table() {
       {"--time", "", "\"YYYY-MM-DD HH:MM:SS\"", read_time,
        "Start the machine's calendar at that local time (and so the program's random seed): a "
        "date of " + text(first_year) + " to " + text(last_year) +
-           ", with a space or a T between the date and the time (1993-04-01T21:30:00)."},
+           ", with a space or a T between the date and the time (1993-04-01T21:30:00); without "
+           "the seconds, they are 00."},
       {"--fast", "", "", set_flag<&HostOptions::fast>,
        "A virtual clock: waits for the display's retrace take no wall time; with --time, runs "
        "repeat exactly."},
@@ -392,8 +404,11 @@ std::span<const HostOption> host_option_table() {
   return table;
 }
 
-std::optional<machine::CalendarTime> parse_calendar_time(std::string_view text) {
-  // Exactly YYYY-MM-DD HH:MM:SS, or YYYY-MM-DDTHH:MM:SS.
+std::optional<machine::CalendarTime> parse_calendar_time(std::string_view given) {
+  // Exactly YYYY-MM-DD HH:MM:SS, or YYYY-MM-DDTHH:MM:SS; without ":SS", the seconds are 00.
+  std::string with_seconds(given);
+  if (with_seconds.size() == 16) with_seconds += ":00";
+  const std::string_view text = with_seconds;
   if (text.size() != 19 || text[4] != '-' || text[7] != '-' ||
       (text[10] != ' ' && text[10] != 'T') || text[13] != ':' || text[16] != ':') {
     return std::nullopt;

@@ -78,8 +78,8 @@ struct ParseResult {
 // args excludes the executable's own name (argv[1] ...).
 ParseResult parse_host_options(const std::vector<std::string>& args);
 
-// "YYYY-MM-DD HH:MM:SS", or with a T in place of the space as a web form writes it; a real date
-// of 1980-2099 (the years MS-DOS can tell).
+// "YYYY-MM-DD HH:MM:SS", or with a T in place of the space as a web form writes it, the seconds
+// may be left out (00); a real date of 1980-2099 (the years MS-DOS can tell).
 std::optional<machine::CalendarTime> parse_calendar_time(std::string_view text);
 
 // An X11 window id, 0x-prefixed hexadecimal or decimal, as --window-id and

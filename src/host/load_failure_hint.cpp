@@ -97,12 +97,19 @@ std::optional<std::string> LoadWatch::hint(int status, const machine::MachineOpt
   if (bad != files_.end()) {
     const std::string name = file_name(bad->path);
     if (!bad->opened) {
-      // "Access denied" stands for several things on the host: ask the drive which.
-      const std::string why = bad->open_error == dos_error::access_denied && !drive_a.empty()
-                                  ? machine::describe_open_failure(drive_a, bad->path).words
-                                  : std::string();
+      // "Access denied" stands for several things on the host: ask the drive which. So may
+      // "no such file": a link or a folder under the name, which the drive passes over, is
+      // named as bfnt check names it.
+      const uint16_t error = bad->open_error;
+      std::string why;
+      if (!drive_a.empty() && (error == dos_error::file_not_found ||
+                               error == dos_error::path_not_found ||
+                               error == dos_error::access_denied)) {
+        why = machine::describe_open_failure(drive_a, bad->path).words;
+        if (error != dos_error::access_denied && !why.starts_with("is ")) why.clear();
+      }
       return line + "; " + name + " could not be opened (" +
-             (why.empty() ? dos_error_text(bad->open_error) : why) + ")";
+             (why.empty() ? dos_error_text(error) : why) + ")";
     }
     if (bad->read_failed) return line + "; " + name + " could not be read";
     return line + "; " + name + " could not be read: it ends after " + std::to_string(bad->size) +

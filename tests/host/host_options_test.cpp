@@ -48,6 +48,10 @@ TEST(HostOptions, GoodOptionsSetTheirFields) {
        [](const HostOptions& o) {
          return o.time == machine::CalendarTime{1993, 4, 1, 21, 30, 0};
        }, "time as a web form writes it"},
+      {{"--time", "1993-04-01 21:30"},
+       [](const HostOptions& o) {
+         return o.time == machine::CalendarTime{1993, 4, 1, 21, 30, 0};
+       }, "time without its seconds, as the page takes it"},
       {{"--time=1980-01-01 00:00:00", "--time", "2099-12-31T23:59:59"},
        [](const HostOptions& o) {
          return o.time == machine::CalendarTime{2099, 12, 31, 23, 59, 59};
@@ -137,8 +141,8 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
       {{"--seconds", "1.2.3"}, "--seconds"},
       {{"--seconds", ""}, "--seconds"},
       {{"--screenshot="}, "--screenshot"},
-      {{"--time", "2024-02-30 00:00:00"}, "--time"},
-      {{"--time", "2023-02-29 00:00:00"}, "--time"},
+      {{"--time", "2024-02-30 00:00:00"}, "--time (no such date)"},
+      {{"--time", "2023-02-29T00:00"}, "--time (no such date)"},
       {{"--time", "1979-12-31 23:59:59"}, "--time"},
       {{"--time", "2100-01-01 00:00:00"}, "--time"},
       {{"--time", "2024-01-01 24:00:00"}, "--time"},
@@ -147,6 +151,9 @@ TEST(HostOptions, BadOptionsGiveOneLineNamingTheOption) {
       {{"--time", "2024-01-01t12:00:00"}, "--time"},
       {{"--time", "2024-01-01_12:00:00"}, "--time"},
       {{"--time", "2024-01-01 12:00:00 "}, "--time"},
+      {{"--time", "2024-01-01 12:0"}, "--time"},
+      {{"--screenshot", "a.jpg"}, "screenshots are PNG"},
+      {{"--screenshot", "shot.GIF"}, "screenshots are PNG"},
       {{"--data", "/no/such/directory/here"}, "--data"},
       {{"--scale", "0"}, "--scale"},
       {{"--scale", "17"}, "--scale"},

@@ -66,6 +66,12 @@ TEST(LoadFailureHint, NamesTheFolderAndTheFirstFileThatCouldNotBeOpenedOrRead) {
          fs::remove(d / "zav32.bft");
        },
        "zav32.bft could not be opened (no such file)"},
+      {"a link, as bfnt check names it",
+       [](const fs::path& d) {
+         fs::remove(d / "zav24.bft");
+         fs::create_symlink(build_root / "zav24.bft", d / "zav24.bft");
+       },
+       "zav24.bft could not be opened (is a symbolic link, which drive A: does not follow)"},
       {"a file cut short", [](const fs::path& d) { fs::resize_file(d / "zav24.bft", 100); },
        "zav24.bft could not be read: it ends after 100 bytes, before what the program needed"},
       {"a file that is no pattern file",
