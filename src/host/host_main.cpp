@@ -1,6 +1,5 @@
 #include "host/host_main.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,24 +22,6 @@ int after_output(Platform& platform, int status) {
   if (failure.empty()) return status;
   write_line(platform.err(), message("cannot write to standard output: " + failure));
   return 1;
-}
-
-int64_t steady_now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// The platform's sleeper, made to last until the deadline: a sleeper may wake early (a timer
-// that drops the fraction of a millisecond), and a retrace waited for must not come early.
-machine::ClockOptions paced(machine::ClockOptions clock, Sleeper sleeper) {
-  if (!sleeper) return clock;
-  clock.sleep_until = [sleeper = std::move(sleeper)](int64_t deadline_ns) {
-    do {
-      sleeper(deadline_ns);
-    } while (steady_now_ns() < deadline_ns);
-  };
-  return clock;
 }
 
 int refused(Platform& platform, int status) {
@@ -90,7 +71,8 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
     setup.drive_a = std::move(data.folder);
     setup.drive_a_files = std::move(data.files);
   }
-  if (!options.fast) setup.clock = paced(setup.clock, platform.sleeper());
+  // A sleeper may wake early: the machine's clock sleeps again until the moment.
+  if (!options.fast) setup.clock.sleep_until = platform.sleeper();
   machine::Machine machine(std::move(setup));
   std::unique_ptr<Screen> screen = options.headless ? nullptr : platform.make_screen(options);
 

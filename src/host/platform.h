@@ -22,7 +22,7 @@
 namespace zav::host {
 
 // Waits until the steady clock (std::chrono::steady_clock, nanoseconds since its epoch) reads
-// the deadline. It may wake early: the core then sleeps again for what is left.
+// the deadline. It may wake early: the machine's clock then sleeps again for what is left.
 using Sleeper = std::function<void(int64_t deadline_ns)>;
 
 // Drive A: where --data names no folder: a folder of the host's disk, or the files in memory.

@@ -37,7 +37,8 @@ class WaitableTimer {
   WaitableTimer(const WaitableTimer&) = delete;
   WaitableTimer& operator=(const WaitableTimer&) = delete;
 
-  // One wait; it may end a little early, and the host core then waits again for what is left.
+  // One wait; it may end a little early, and the machine's clock then waits again for what is
+  // left.
   void sleep_until(int64_t deadline_ns) {
     const int64_t left = deadline_ns - steady_now_ns();
     if (left <= 0) return;
