@@ -10,7 +10,9 @@
 
 namespace zav {
 
-// In the order of loading; each file's patterns follow the last file's in the table.
+// In the order of loading; each file's patterns follow the last file's in the table. The build
+// files and the web page take the names from assets/pattern_files.cmake; a test holds the two
+// together.
 inline constexpr std::array<std::string_view, 5> pattern_file_names{
     "zav16.bft", "zav24.bft", "zav32.bft", "zav48.bft", "zav64.bft"};
 

@@ -3,15 +3,13 @@
   zav-files.js  the program (zav.wasm) and the pattern files as base64, for index.html to
                 load with a script element when it is opened as a file:// URL;
   zav.html      the whole page in one file: its style, its scripts and those files inside.
-Usage: embed_files.py WEB_DIR   (reads and writes the files of the built page there)"""
+Usage: embed_files.py WEB_DIR PATTERN_FILE...   (reads and writes the files of the built page
+there; the pattern files are named by the build's list, assets/pattern_files.cmake)"""
 
 import base64
 import json
 import os
 import sys
-
-PATTERN_FILES = ["zav16.bft", "zav24.bft", "zav32.bft", "zav48.bft", "zav64.bft"]
-
 
 def read(folder, name, mode="rb"):
     with open(os.path.join(folder, name), mode) as f:
@@ -24,9 +22,10 @@ def inline_script(text):
 
 
 def main():
-    folder = sys.argv[1]
+    folder, pattern_files = sys.argv[1], sys.argv[2:]
+    assert pattern_files, "no pattern files named"
     files = {name: base64.b64encode(read(folder, name)).decode("ascii")
-             for name in ["zav.wasm"] + PATTERN_FILES}
+             for name in ["zav.wasm"] + pattern_files}
     files_script = "window.zavFiles = " + json.dumps(files, separators=(",", ":")) + ";\n"
     with open(os.path.join(folder, "zav-files.js"), "w") as f:
         f.write("// The page's files for opening it from disk (see zav-page.js).\n" + files_script)

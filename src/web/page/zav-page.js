@@ -6,7 +6,8 @@
 'use strict';
 
 (() => {
-  const patternFiles = ['zav16.bft', 'zav24.bft', 'zav32.bft', 'zav48.bft', 'zav64.bft'];
+  // The build writes in the names from its list of pattern files (assets/pattern_files.cmake).
+  const patternFiles = '@ZAV_PATTERN_FILES@'.split(' ');
   const width = 640, height = 400;
   const maxQuery = 4096;         // the longest query handed to a run (as the host's own limit)
   const stallMs = 10000;         // a file that sends nothing for this long has failed
