@@ -11,6 +11,7 @@
 namespace {
 
 using zav::machine::Machine;
+using zav::machine::Registers;
 
 // A pattern's pass: a square pattern of (width - 1) * 8 pixels drawn shifted, so rows of `width`
 // bytes, as many rows as pixels across, 80 bytes apart, through the blue window. Arguments: row
@@ -42,7 +43,9 @@ BENCHMARK(BM_ChargerRowsReadModifyWrite)
 
 void BM_ScanOut(benchmark::State& state) {
   Machine m;
-  m.set_graphics_display(true);
+  Registers graphics_start;  // the BIOS switching the graphics display on
+  graphics_start.set_ah(0x40);
+  m.interrupt(0x18, graphics_start);
   m.out(0x6A, 0x01);
   for (int page = 0; page < 2; ++page) {
     for (int k = 0; k < 4; ++k) {

@@ -12,14 +12,14 @@ RunSettings run_settings(const HostOptions& options) {
 }
 
 std::vector<std::string> closing_lines(const HostOptions& options, const RunReport& report,
-                                       const machine::UnmodelledCounts& gaps) {
+                                       const machine::Unmodelled& gaps) {
   std::vector<std::string> lines = report.errors;
   if (auto note = usage_note(options, report.status)) lines.push_back(*note);
   if (options.stats) {
     if (gaps.total() != 0) {
-      lines.push_back("not modelled: " + std::to_string(gaps.port_reads) + " port reads, " +
-                      std::to_string(gaps.port_writes) + " port writes, " +
-                      std::to_string(gaps.interrupts) + " interrupt calls");
+      lines.push_back("not modelled: " + std::to_string(gaps.port_reads()) + " port reads, " +
+                      std::to_string(gaps.port_writes()) + " port writes, " +
+                      std::to_string(gaps.interrupts()) + " interrupt calls: " + gaps.names(5));
     }
     lines.push_back(stats_line(report));
   }

@@ -18,8 +18,8 @@ RunSettings run_settings(const HostOptions& options);
 
 // What the run leaves for standard error, in order: the run's own errors, the note after the
 // program's usage text, and with --stats what reached a gap of the machine's model (when
-// anything did) and the stats line, last.
+// anything did: the counts, and the first few gaps by name) and the stats line, last.
 std::vector<std::string> closing_lines(const HostOptions& options, const RunReport& report,
-                                       const machine::UnmodelledCounts& gaps);
+                                       const machine::Unmodelled& gaps);
 
 }  // namespace zav::host

@@ -26,11 +26,11 @@ Machine::Machine(MachineOptions options)
       memory_(charger_, vram_, palette_),
       display_(clock_),
       keyboard_(*this),
-      dos_(*this),
-      bios_(*this) {
+      dos_(*this, keyboard_, clock_, hooks_, unmodelled_, options_),
+      bios_(*this, keyboard_, *this, unmodelled_) {
   if (options_.sound_board) sound_.emplace();
   if (options_.joystick_board_port != 0) joystick_.emplace(options_.joystick_board_port);
-  if (options_.ems_pages != 0) ems_.emplace(*this, options_.ems_pages);
+  if (options_.ems_pages != 0) ems_.emplace(static_cast<Memory&>(*this), unmodelled_, options_.ems_pages);
 }
 
 Machine::~Machine() = default;
@@ -90,6 +90,13 @@ void Machine::restore_interrupts(bool previous) { interrupt_flag_ = previous; }
 
 void Machine::interrupt(uint8_t number, Registers& regs) {
   record({TraceEvent::Kind::interrupt, number, regs.ax, interrupt_flag_});
+  const uint64_t gaps_before = unmodelled_.interrupts();
+  dispatch_interrupt(number, regs);
+  // The firmware names the functions that it does not model.
+  if (unmodelled_.interrupts() != gaps_before) record_unmodelled(unmodelled_.last());
+}
+
+void Machine::dispatch_interrupt(uint8_t number, Registers& regs) {
   switch (number) {
     case 0x18: bios_.call(regs); return;
     case 0x21: dos_.call21(regs); return;
@@ -106,8 +113,17 @@ void Machine::interrupt(uint8_t number, Registers& regs) {
   }
   // Nothing of ours behind this vector: the registers come back as they went in, with carry
   // set to say that the call did nothing.
-  note_unmodelled_interrupt();
+  unmodelled_.note(Gap::call(number, regs.ah()));
   regs.carry = true;
+}
+
+void Machine::note_unmodelled(const Gap& gap) {
+  unmodelled_.note(gap);
+  record_unmodelled(gap);
+}
+
+void Machine::record_unmodelled(const Gap& gap) {
+  record({TraceEvent::Kind::unmodelled, gap.number, 0, interrupt_flag_, gap});
 }
 
 uint16_t Machine::psp_segment() const { return dos_.psp_segment(); }

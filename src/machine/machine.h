@@ -47,23 +47,18 @@
 #include "machine/chips/joystick_board.h"
 #include "machine/firmware/keyboard_bios.h"
 #include "machine/machine_options.h"
+#include "machine/memory.h"
 #include "machine/chips/palette_registers.h"
 #include "machine/chips/scan_out.h"
 #include "machine/chips/sound_board.h"
 #include "machine/trace.h"
+#include "machine/unmodelled.h"
 
 namespace zav::machine {
 
-// Accesses that reached a gap of the model: a port that no device of the PC-9801 answers here,
-// and an interrupt or a function of one that is not modelled. Counted in every run.
-struct UnmodelledCounts {
-  uint64_t port_reads = 0;
-  uint64_t port_writes = 0;
-  uint64_t interrupts = 0;
-  uint64_t total() const { return port_reads + port_writes + interrupts; }
-};
-
-class Machine final : public Bus {
+// The firmware sees the machine only as its memory (and the BIOS as the display it switches):
+// the private bases are what the machine hands each of them.
+class Machine final : public Bus, private Memory, private BiosDisplay {
  public:
   explicit Machine(MachineOptions options = {});
   ~Machine();
@@ -122,10 +117,8 @@ class Machine final : public Bus {
   // ---- time
   Clock& clock() { return clock_; }
 
-  // ---- what reached a gap of the model
-  const UnmodelledCounts& unmodelled() const { return unmodelled_; }
-  // For the firmware: a call it does not model.
-  void note_unmodelled_interrupt() { ++unmodelled_.interrupts; }
+  // ---- what reached a gap of the model, counted and named, in every run
+  const Unmodelled& unmodelled() const { return unmodelled_; }
 
   // ---- tests
   void set_trace(bool on);
@@ -151,17 +144,20 @@ class Machine final : public Bus {
   JoystickBoard* joystick_board() { return joystick_ ? &*joystick_ : nullptr; }
   const MachineOptions& options() const { return options_; }
 
-  // Internal, for the firmware: the BIOS switching the graphics display and choosing the page
-  // on show (as its 40h/41h/42h calls do on the hardware), without a traced port write.
-  void set_graphics_display(bool on);
-  void set_display_page(int page);
+ private:
+  // The BIOS switching the graphics display and choosing the page on show, without a traced
+  // port write; port A4h comes here too. Either tells the host.
+  void set_graphics_display(bool on) override;
+  void set_display_page(int page) override;
 
-  // Internal: devices record their own events here.
   void record(TraceEvent event) {
     if (tracing_) trace_.push_back(event);
   }
+  // An access that reached a gap: counted, named, and traced after the access itself.
+  void note_unmodelled(const Gap& gap);
+  void record_unmodelled(const Gap& gap);
+  void dispatch_interrupt(uint8_t number, Registers& regs);
 
- private:
   // A port write recorded and sent to whatever is behind the port.
   [[gnu::noinline]] void out_to_device(uint16_t port, uint8_t value);
 
@@ -171,7 +167,7 @@ class Machine final : public Bus {
   bool interrupt_flag_ = true;
   bool tracing_ = false;
   std::vector<TraceEvent> trace_;
-  UnmodelledCounts unmodelled_;
+  Unmodelled unmodelled_;
   // The devices, in the order they are built: MS-DOS lays out low memory once the address
   // space exists; the EMS manager then adds its device header and vector; the BIOS comes last.
   GraphicsVram vram_;

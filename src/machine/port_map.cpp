@@ -1,7 +1,7 @@
 // Every I/O port of the machine and the device behind it. A port with nothing behind it reads
 // FFh and ignores writes; unless it is a board's that is not installed, the access is counted
-// as one that the model does not cover. Every write is traced (when tracing is on) whether or
-// not a device takes it.
+// and named as one that the model does not cover. Every write is traced (when tracing is on)
+// whether or not a device takes it, and an access to such a gap after it.
 #include "machine/machine.h"
 
 namespace zav::machine {
@@ -48,7 +48,7 @@ uint8_t Machine::in(uint16_t number) {
       break;
     default:
       if (joystick_ && joystick_->decodes(number)) return joystick_->read(number);
-      if (!port::joystick_board_slot(number)) ++unmodelled_.port_reads;
+      if (!port::joystick_board_slot(number)) note_unmodelled(Gap::port_read(number));
       break;
   }
   return 0xFF;
@@ -86,7 +86,7 @@ void Machine::out_to_device(uint16_t number, uint8_t value) {
       if (joystick_ && joystick_->decodes(number)) {
         joystick_->write(number, value);
       } else if (!port::joystick_board_slot(number)) {
-        ++unmodelled_.port_writes;
+        note_unmodelled(Gap::port_write(number));
       }
       break;
   }

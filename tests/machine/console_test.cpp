@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "machine/firmware/dos_console.h"
 #include "machine/machine.h"
+#include "plain_memory.h"
 
 namespace zav::machine {
 namespace {
@@ -186,6 +188,26 @@ TEST(Console, GarbageInTheWorkBytesStaysOnTheScreen) {
   EXPECT_EQ(cell(m, 22, 79), (Cell{'E', 0xE1}));
   EXPECT_EQ(bytes(m).line, 23);
   EXPECT_EQ(m.read16(0xA000, 25 * 160), 0);  // nothing behind the screen
+}
+
+// Given a plain memory, the console writes text video memory and its own work bytes, and
+// nothing else.
+TEST(Console, OnAPlainMemoryWritesOnlyTextMemoryAndItsWorkBytes) {
+  test::PlainMemory memory(0xAA);
+  DosConsole console(memory);
+  for (const char c : std::string_view("Hi\r\n\x1b[>1h")) console.put(static_cast<uint8_t>(c));
+  EXPECT_EQ(memory.read16(0xA000, 0), 'H');
+  EXPECT_EQ(memory.read8(0xA200, 2), 0xE1);
+  EXPECT_EQ(memory.read8(0, 0x0710), 1);  // the cursor line after CR LF
+  EXPECT_EQ(memory.read8(0, 0x0711), 0);  // the function-key line hidden
+  const auto inside = [](uint32_t a, uint32_t begin, uint32_t size) {
+    return a >= begin && a < begin + size;
+  };
+  for (const uint32_t a : memory.written()) {
+    EXPECT_TRUE(inside(a, 0xA0000, 25 * 160) || inside(a, 0xA2000, 25 * 160) ||
+                inside(a, 0x0710, 0x0D))
+        << std::hex << a;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "machine/chips/display_controller.h"
 #include "machine/chips/graphics_vram.h"
+#include "bios_calls.h"
 #include "machine/machine.h"
 #include "early_sleeper.h"
 
@@ -115,7 +116,7 @@ TEST(Retrace, PeriodIsOneFrameInWholeNanoseconds) {
 
 TEST(Retrace, GoesOnWhileTheGraphicsDisplayIsOff) {
   Machine m;
-  m.set_graphics_display(false);
+  test::switch_graphics_display(m, false);
   wait_retrace(m);
   wait_retrace(m);
   EXPECT_EQ(m.clock().now_ns(), DisplayController::retrace_start(1));
@@ -169,9 +170,9 @@ TEST(GraphicsDisplay, SwitchRecordsStateAndCallsTheHook) {
   std::vector<bool> calls;
   m.hooks().graphics_display = [&](bool on) { calls.push_back(on); };
   EXPECT_FALSE(m.graphics_display_on());
-  m.set_graphics_display(true);
+  test::switch_graphics_display(m, true);
   EXPECT_TRUE(m.graphics_display_on());
-  m.set_graphics_display(false);
+  test::switch_graphics_display(m, false);
   EXPECT_FALSE(m.graphics_display_on());
   EXPECT_EQ(calls, (std::vector<bool>{true, false}));
 }
@@ -180,7 +181,7 @@ TEST(Pages, AccessPageRoutesAndDisplayPageShows) {
   Machine m;
   std::vector<int> shown;
   m.hooks().display_page = [&](int page) { shown.push_back(page); };
-  m.set_graphics_display(true);
+  test::switch_graphics_display(m, true);
   m.out(0x6A, 0x01);
   m.out(0xA8, 1);
   m.out(0xAE, 15);  // colour 1: blue
@@ -202,7 +203,7 @@ TEST(Pages, AccessPageRoutesAndDisplayPageShows) {
   m.scan_out(pixels);
   EXPECT_EQ(pixels[0], 0x0000FFu);
   EXPECT_EQ(pixels[1], 0x000000u);
-  m.set_display_page(0);
+  test::show_page(m, 0);
   EXPECT_EQ(shown, (std::vector<int>{1, 0}));
 }
 

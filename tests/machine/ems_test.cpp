@@ -2,6 +2,7 @@
 // move with its checks, and the test hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <numeric>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "machine/firmware/ems_manager.h"
 #include "machine/machine.h"
+#include "plain_memory.h"
 
 namespace zav::machine {
 namespace {
@@ -259,6 +261,44 @@ TEST(Ems, PageFrameBankSelection) {
   std::vector<uint8_t> still(16);
   m.read_block(0xB000, 0, still);
   EXPECT_EQ(still, ramp(16, 5));  // graphics memory stays where it was
+}
+
+// Given a plain memory, the manager puts its device header and vector there, moves to and from
+// that memory, and names the functions it does not model in the gaps it was given.
+TEST(Ems, OnAPlainMemoryMovesThroughItAndNamesWhatItLacks) {
+  test::PlainMemory memory;
+  Unmodelled gaps;
+  EmsManager ems(memory, gaps, 4);
+  EXPECT_EQ(memory.read16(0, 0x67 * 4), EmsManager::entry_offset);
+  EXPECT_EQ(memory.read16(0, 0x67 * 4 + 2), EmsManager::header_segment);
+  std::array<uint8_t, 8> name{};
+  memory.read_block(EmsManager::header_segment, 0x0A, name);
+  EXPECT_EQ(std::string(name.begin(), name.end()), "EMMXXXX0");
+
+  Registers regs;
+  regs.ax = 0x4300;
+  regs.bx = 1;
+  ems.call(regs);
+  ASSERT_EQ(regs.ah(), 0);
+  const uint16_t handle = regs.dx;
+  const std::vector<uint8_t> data = ramp(300, 5);
+  memory.write_block(0x2000, 0x0010, data);
+  const auto r = record(300, conventional(0x2000, 0x0010), expanded(handle, 0, 0x100));
+  memory.write_block(0x0900, 0x0020, r);
+  regs = {};
+  regs.ax = 0x5700;
+  regs.ds = 0x0900;
+  regs.si = 0x0020;
+  ems.call(regs);
+  EXPECT_EQ(regs.ah(), 0);
+  const std::vector<uint8_t> bytes = ems.handle_bytes(handle);
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), bytes.begin() + 0x100));
+
+  regs = {};
+  regs.ax = 0x4400;  // mapping a page: not modelled
+  ems.call(regs);
+  EXPECT_EQ(regs.ah(), EmsManager::bad_function);
+  EXPECT_EQ(gaps.names(5), "int 67h AH=44h");
 }
 
 }  // namespace

@@ -290,7 +290,7 @@ TEST(GraphicCharger, PassesByRowsLeaveEveryByteAsTheirByteLoops) {
             both([](Machine& m) { m.out(0xA6, 1); });
           } else if (step == look) {
             std::vector<uint32_t> a(640 * 400), b(640 * 400);
-            both([](Machine& m) { m.set_display_page(m.access_page()); });
+            both([](Machine& m) { m.out(0xA4, static_cast<uint8_t>(m.access_page())); });
             by_rows.scan_out(a);
             by_bytes.scan_out(b);
             EXPECT_EQ(a, b) << "step " << n;

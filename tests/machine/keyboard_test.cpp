@@ -5,6 +5,7 @@
 
 #include "machine/firmware/keyboard_bios.h"
 #include "machine/machine.h"
+#include "plain_memory.h"
 
 namespace zav::machine {
 namespace {
@@ -95,6 +96,26 @@ TEST(KeyboardBios, FlagBit5SilencesTheFullBufferBeep) {
   for (int k = 0; k < 20; ++k) m.type_key('x');
   EXPECT_EQ(m.keyboard().beeps(), 0);
   EXPECT_EQ(m.keyboard().buffered(), 16u);
+}
+
+// Given a plain memory, the keyboard BIOS keeps its state in the BIOS work area and writes no
+// other byte: the flag byte, the key-state table and the shift state.
+TEST(KeyboardBios, OnAPlainMemoryWritesOnlyItsWorkAreaBytes) {
+  test::PlainMemory memory(0xAA);
+  KeyboardBios kb(memory);
+  std::vector<uint32_t> work_bytes{0x0500};
+  for (uint32_t a = 0x052A; a <= 0x053A; ++a) work_bytes.push_back(a);
+  EXPECT_EQ(memory.written(), work_bytes);
+  EXPECT_EQ(memory.read8(0, 0x0538), 0x00);
+
+  memory.forget_writes();
+  kb.key_down(0x74);  // CTRL
+  EXPECT_EQ(memory.read8(0, 0x0538), 0x10);
+  EXPECT_EQ(memory.read8(0, 0x053A), 0x10);
+  EXPECT_EQ(memory.written(), (std::vector<uint32_t>{0x0538, 0x053A}));
+  memory.write8(0, 0x0500, 0x20);  // the flag byte is read where it lies
+  for (int k = 0; k < 17; ++k) kb.type_key('x');
+  EXPECT_EQ(kb.beeps(), 0);
 }
 
 }  // namespace

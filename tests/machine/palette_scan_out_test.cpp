@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "machine/chips/graphics_vram.h"
+#include "bios_calls.h"
 #include "machine/machine.h"
 #include "machine/chips/palette_registers.h"
 #include "machine/chips/scan_out.h"
@@ -16,7 +17,7 @@ namespace {
 struct Screen {
   Machine m;
   std::vector<uint32_t> pixels = std::vector<uint32_t>(640 * 400, 0xDEADBEEF);
-  Screen() { m.set_graphics_display(true); }
+  Screen() { test::switch_graphics_display(m, true); }
   // Puts colour c at pixel (x, y) of page 0.
   void plot(int x, int y, int c) {
     const std::size_t at = static_cast<std::size_t>(y * 80 + x / 8);
@@ -119,7 +120,7 @@ TEST(ScanOut, BlackWhileTheGraphicsDisplayIsOff) {
   s.set_level(15, 15, 15, 15);
   s.plot(100, 100, 15);
   EXPECT_EQ(s.at(100, 100), 0xFFFFFFu);
-  s.m.set_graphics_display(false);
+  test::switch_graphics_display(s.m, false);
   EXPECT_EQ(s.at(100, 100), 0u);
   EXPECT_EQ(s.pixels[0], 0u);
 }
@@ -166,11 +167,11 @@ TEST(ScanOut, KeptConvertsAndCopiesOnlyTheLinesThatChanged) {
   s.m.vram().plane(1, 1)[0] = 0x80;
   EXPECT_EQ(update(), 4) << "the lines where the pages differ: 0, 10, 11 and 399";
   EXPECT_TRUE(same_as_whole());
-  s.m.set_graphics_display(false);
+  test::switch_graphics_display(s.m, false);
   EXPECT_EQ(update(), 400);
   EXPECT_TRUE(same_as_whole());
   EXPECT_EQ(update(), 0) << "black stays black";
-  s.m.set_graphics_display(true);
+  test::switch_graphics_display(s.m, true);
   EXPECT_EQ(update(), 400);
   EXPECT_TRUE(same_as_whole());
 }

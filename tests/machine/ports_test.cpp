@@ -33,11 +33,14 @@ TEST(Ports, TraceRecordsWritesAndInterruptsInOrderWithTheFlag) {
   regs.ax = 0x0E41;
   m.interrupt(0x10, regs);  // recorded even though nothing answers it
   m.out(0x1234, 0x01);
+  // Each access that reached a gap of the model is followed by the gap, named.
   const std::vector<TraceEvent> expected = {
       {Kind::port_write, 0x7C, 0xC0, false},
       {Kind::port_write, 0x7E, 0xFF, true},
       {Kind::interrupt, 0x10, 0x0E41, true},
+      {Kind::unmodelled, 0x10, 0, true, Gap::call(0x10, 0x0E)},
       {Kind::port_write, 0x1234, 0x01, true},
+      {Kind::unmodelled, 0x1234, 0, true, Gap::port_write(0x1234)},
   };
   EXPECT_EQ(m.trace(), expected);
   m.clear_trace();
@@ -100,9 +103,9 @@ TEST(Machine, InstalledDevicesFollowTheOptions) {
 namespace zav::machine {
 namespace {
 
-// What the model leaves out is counted; empty slots of boards that are not installed, and the
-// firmware's calls that are modelled, are not.
-TEST(Unmodelled, PortsAndCallsOutsideTheModelAreCounted) {
+// What the model leaves out is counted and named; empty slots of boards that are not installed,
+// and the firmware's calls that are modelled, are not.
+TEST(Unmodelled, PortsAndCallsOutsideTheModelAreCountedAndNamed) {
   Machine m;  // no sound board, no joystick board
   m.in(0xA0);
   m.in(0x188);
@@ -116,21 +119,46 @@ TEST(Unmodelled, PortsAndCallsOutsideTheModelAreCounted) {
   regs.set_ah(0x18);  // a 30-line extension's call, with none installed
   m.interrupt(0x18, regs);
   EXPECT_EQ(m.unmodelled().total(), 0u);
+  EXPECT_EQ(m.unmodelled().names(5), "");
 
-  m.in(0x7C);       // the charger's mode cannot be read back
+  m.in(0x7C);  // the charger's mode cannot be read back
   m.in(0x1234);
+  m.in(0x7C);
   m.out(0x0040, 1);  // a printer port
-  regs = {};
-  regs.set_ah(0x4C);
-  m.interrupt(0x21, regs);
-  regs = {};
-  regs.set_ah(0x31);
-  m.interrupt(0x18, regs);
-  regs = {};
-  m.interrupt(0x1A, regs);  // nothing behind this vector
-  EXPECT_EQ(m.unmodelled().port_reads, 2u);
-  EXPECT_EQ(m.unmodelled().port_writes, 1u);
-  EXPECT_EQ(m.unmodelled().interrupts, 3u);
+  const auto call = [&](uint8_t number, uint16_t ax, uint16_t cx = 0) {
+    regs = {};
+    regs.ax = ax;
+    regs.cx = cx;
+    m.interrupt(number, regs);
+  };
+  call(0x21, 0x4C00);
+  call(0x18, 0x3100);
+  call(0x1A, 0x0200);  // nothing behind this vector
+  call(0xDC, 0x0500, 0x0010);
+  call(0x67, 0x4400);
+  EXPECT_EQ(m.unmodelled().port_reads(), 3u);
+  EXPECT_EQ(m.unmodelled().port_writes(), 1u);
+  EXPECT_EQ(m.unmodelled().interrupts(), 5u);
+  EXPECT_EQ(m.unmodelled().names(10),
+            "port 7Ch read (2 times), port 1234h read, port 40h write, int 21h AH=4Ch, "
+            "int 18h AH=31h, int 1Ah AH=02h, int DCh CL=10h AH=05h, int 67h AH=44h");
+  EXPECT_EQ(m.unmodelled().names(2), "port 7Ch read (2 times), port 1234h read, and 6 more");
+  EXPECT_EQ(m.unmodelled().names(0), "and 8 more");
+}
+
+// A gap is the same gap only with the same port and direction, or interrupt and function.
+TEST(Unmodelled, GapsAreTheSameOnlyInEveryField) {
+  Unmodelled gaps;
+  for (const Gap& gap : {Gap::port_read(0x43), Gap::port_write(0x43), Gap::port_read(0x4300),
+                         Gap::call(0x43, 0), Gap::call(0x43, 1), Gap::call(0x43, 0, 0),
+                         Gap::call(0x43, 0, 1), Gap::port_read(0x43), Gap::call(0x43, 0, 1)}) {
+    gaps.note(gap);
+  }
+  ASSERT_EQ(gaps.met().size(), 7u);
+  EXPECT_EQ(gaps.met()[0].times, 2u);
+  EXPECT_EQ(gaps.met()[6].times, 2u);
+  EXPECT_EQ(gaps.met()[6].gap.name(), "int 43h CL=01h AH=00h");
+  EXPECT_EQ(gaps.total(), 9u);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "machine/firmware/bios.h"
 
-#include "machine/firmware/keyboard_bios.h"
-#include "machine/machine.h"
-
 namespace zav::machine {
 namespace {
 
+constexpr uint8_t vector_number = 0x18;
 constexpr uint16_t graphics_flags = 0x054C;  // bit 7: graphics display on
 constexpr uint8_t graphics_on_bit = 0x80;
 
@@ -19,7 +17,8 @@ constexpr uint8_t second_kind_ah7 = 0x80;
 
 }  // namespace
 
-Bios::Bios(Machine& machine) : machine_(machine) {}
+Bios::Bios(Memory& memory, KeyboardBios& keyboard, BiosDisplay& display, Unmodelled& unmodelled)
+    : memory_(memory), keyboard_(keyboard), display_(display), unmodelled_(unmodelled) {}
 
 void Bios::install_line_extension(LineExtension kind, bool reports_ah7) {
   extension_ = kind;
@@ -55,7 +54,7 @@ void Bios::call(Registers& regs) {
   if (extension_ != LineExtension::none && line_extension_call(regs)) return;
   switch (regs.ah()) {
     case key_group_state:
-      regs.set_ah(machine_.keyboard().group(regs.al()));
+      regs.set_ah(keyboard_.group(regs.al()));
       return;
     case sense_crt_mode:
       // 25 lines of 80 columns, colour, and no 30-line extension to report in bit 6.
@@ -66,18 +65,18 @@ void Bios::call(Registers& regs) {
     case graphics_start:
     case graphics_stop: {
       const bool on = regs.ah() == graphics_start;
-      const uint8_t flags = machine_.read8(0, graphics_flags);
+      const uint8_t flags = memory_.read8(0, graphics_flags);
       const auto new_flags =
           static_cast<uint8_t>(on ? flags | graphics_on_bit : flags & ~graphics_on_bit);
-      machine_.write8(0, graphics_flags, new_flags);
-      machine_.set_graphics_display(on);
+      memory_.write8(0, graphics_flags, new_flags);
+      display_.set_graphics_display(on);
       return;
     }
     case graphics_display_area:
       // Bits 7-6 the area, bit 5 colour or monochrome (only colour is modelled), bit 4 the
       // page on show. The access page stays as it is.
       display_area_ = static_cast<uint8_t>(regs.ch() >> 6);
-      machine_.set_display_page((regs.ch() >> 4) & 1);
+      display_.set_display_page((regs.ch() >> 4) & 1);
       return;
     case line_extension_first:
     case line_extension_second:
@@ -86,7 +85,7 @@ void Bios::call(Registers& regs) {
       return;
     default:
       // Not modelled here: nothing answers.
-      machine_.note_unmodelled_interrupt();
+      unmodelled_.note(Gap::call(vector_number, regs.ah()));
       return;
   }
 }

@@ -10,17 +10,32 @@
 //   second kind  AX = 1800h with BX = 5454h answers AX = BX; AX = 1810h answers with AH bit 7
 //                as chosen; takes AX = 180Ah and 180Bh
 // Not modelled: the rest of interrupt 18h (keyboard reads, text and CRT set-up, light pen,
-// printer ...); such a call is counted and nothing answers.
+// printer ...); such a call is counted and named (see unmodelled.h) and nothing answers.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "machine/bus.h"
+#include "machine/firmware/keyboard_bios.h"
+#include "machine/memory.h"
+#include "machine/unmodelled.h"
 
 namespace zav::machine {
 
-class Machine;
+// What the BIOS sets on the display itself, as its 40h/41h/42h calls do on the hardware: the
+// graphics display on or off, and the page on show (no port write that the program made).
+class BiosDisplay {
+ public:
+  virtual void set_graphics_display(bool on) = 0;
+  virtual void set_display_page(int page) = 0;
+
+ protected:
+  BiosDisplay() = default;
+  ~BiosDisplay() = default;
+  BiosDisplay(const BiosDisplay&) = default;
+  BiosDisplay& operator=(const BiosDisplay&) = default;
+};
 
 class Bios {
  public:
@@ -39,7 +54,7 @@ class Bios {
 
   enum class LineExtension : uint8_t { none, first_kind, second_kind };
 
-  explicit Bios(Machine& machine);
+  Bios(Memory& memory, KeyboardBios& keyboard, BiosDisplay& display, Unmodelled& unmodelled);
   void call(Registers& regs);  // INT 18h
   // Test stand-in: a 30-line text extension of the given kind; `reports_ah7` is the AH bit 7 of
   // the second kind's 1810h answer.
@@ -53,7 +68,10 @@ class Bios {
  private:
   bool line_extension_call(Registers& regs);
 
-  Machine& machine_;
+  Memory& memory_;
+  KeyboardBios& keyboard_;
+  BiosDisplay& display_;
+  Unmodelled& unmodelled_;
   LineExtension extension_ = LineExtension::none;
   bool extension_ah7_ = false;
   std::vector<Registers> extension_calls_;

@@ -9,8 +9,6 @@
 #include "machine/firmware/dos_errors.h"
 #include "machine/firmware/dos_files.h"
 #include "machine/firmware/dos_memory.h"
-#include "machine/firmware/keyboard_bios.h"
-#include "machine/machine.h"
 
 namespace zav::machine {
 namespace {
@@ -52,32 +50,34 @@ void succeed(Registers& regs, uint16_t ax) {
 }  // namespace
 
 struct Dos::State {
-  State(Machine& machine, uint16_t memory_end)
-      : files(machine.options().drive_a, machine.options().drive_a_files),
+  State(Memory& machine_memory, const MachineOptions& options, uint16_t memory_end)
+      : files(options.drive_a, options.drive_a_files),
         memory(program_prefix_segment, free_memory_segment, memory_end),
-        console(machine) {}
+        console(machine_memory) {}
   DosFiles files;
   DosMemory memory;
   DosConsole console;
   std::string output;
 };
 
-Dos::Dos(Machine& machine) : machine_(machine) {
-  const uint64_t end = free_memory_segment + uint64_t{machine_.options().dos_kb} * 64;
+Dos::Dos(Memory& memory, KeyboardBios& keyboard, const Clock& clock, const HostHooks& hooks,
+         Unmodelled& unmodelled, const MachineOptions& options)
+    : memory_(memory), keyboard_(keyboard), clock_(clock), hooks_(hooks), unmodelled_(unmodelled) {
+  const uint64_t end = free_memory_segment + uint64_t{options.dos_kb} * 64;
   state_ = std::make_unique<State>(
-      machine_, static_cast<uint16_t>(std::min<uint64_t>(end, memory_top_segment)));
+      memory_, options, static_cast<uint16_t>(std::min<uint64_t>(end, memory_top_segment)));
 
   // The kernel's code bytes.
-  machine_.write8(kernel_segment, service_entry, interrupt_return);
+  memory_.write8(kernel_segment, service_entry, interrupt_return);
   constexpr std::array<uint8_t, 5> ends_program{0xB8, 0x00, 0x4C, 0xCD, 0x21};  // AX=4C00h, INT 21h
-  machine_.write_block(kernel_segment, break_handler_offset, ends_program);
-  machine_.write_block(kernel_segment, terminate_entry, ends_program);
+  memory_.write_block(kernel_segment, break_handler_offset, ends_program);
+  memory_.write_block(kernel_segment, terminate_entry, ends_program);
   constexpr std::array<uint8_t, 3> fails_call{0xB0, 0x03, interrupt_return};  // AL=3, IRET
-  machine_.write_block(kernel_segment, critical_entry, fails_call);
+  memory_.write_block(kernel_segment, critical_entry, fails_call);
 
   const auto set = [&](uint8_t number, uint16_t offset) {
-    machine_.write16(0, vector_address(number), offset);
-    machine_.write16(0, static_cast<uint16_t>(vector_address(number) + 2), kernel_segment);
+    memory_.write16(0, vector_address(number), offset);
+    memory_.write16(0, static_cast<uint16_t>(vector_address(number) + 2), kernel_segment);
   };
   set(dos_vector, service_entry);
   set(fast_console_vector, service_entry);
@@ -89,17 +89,17 @@ Dos::Dos(Machine& machine) : machine_(machine) {
   // The program's prefix: INT 20h at its start, the top of its memory, the three vectors that
   // DOS puts back when the program ends, and an empty command tail.
   const uint16_t psp = program_prefix_segment;
-  machine_.write16(psp, 0x0000, 0x20CD);
-  machine_.write16(psp, prefix_memory_top, free_memory_segment);
+  memory_.write16(psp, 0x0000, 0x20CD);
+  memory_.write16(psp, prefix_memory_top, free_memory_segment);
   for (uint8_t i = 0; i < 3; ++i) {
     const auto number = static_cast<uint8_t>(terminate_vector + i);
     const auto at = static_cast<uint16_t>(prefix_vectors + i * 4);
-    machine_.write16(psp, at, machine_.read16(0, vector_address(number)));
-    machine_.write16(psp, static_cast<uint16_t>(at + 2),
-                     machine_.read16(0, static_cast<uint16_t>(vector_address(number) + 2)));
+    memory_.write16(psp, at, memory_.read16(0, vector_address(number)));
+    memory_.write16(psp, static_cast<uint16_t>(at + 2),
+                     memory_.read16(0, static_cast<uint16_t>(vector_address(number) + 2)));
   }
-  machine_.write8(psp, prefix_command_tail, 0);
-  machine_.write8(psp, prefix_command_tail + 1, '\r');
+  memory_.write8(psp, prefix_command_tail, 0);
+  memory_.write8(psp, prefix_command_tail + 1, '\r');
 }
 
 Dos::~Dos() = default;
@@ -111,8 +111,8 @@ int Dos::open_files() const { return state_->files.open_count(); }
 std::string Dos::take_output() { return std::exchange(state_->output, {}); }
 
 void Dos::output(std::string_view text) {
-  if (machine_.hooks().output) {
-    machine_.hooks().output(text);
+  if (hooks_.output) {
+    hooks_.output(text);
   } else {
     state_->output.append(text);
   }
@@ -122,16 +122,16 @@ void Dos::end_program() {
   for (uint8_t i = 0; i < 3; ++i) {
     const auto number = static_cast<uint8_t>(terminate_vector + i);
     const auto at = static_cast<uint16_t>(prefix_vectors + i * 4);
-    machine_.write16(0, vector_address(number), machine_.read16(program_prefix_segment, at));
-    machine_.write16(0, static_cast<uint16_t>(vector_address(number) + 2),
-                     machine_.read16(program_prefix_segment, static_cast<uint16_t>(at + 2)));
+    memory_.write16(0, vector_address(number), memory_.read16(program_prefix_segment, at));
+    memory_.write16(0, static_cast<uint16_t>(vector_address(number) + 2),
+                     memory_.read16(program_prefix_segment, static_cast<uint16_t>(at + 2)));
   }
 }
 
 void Dos::raise_break() {
   const uint16_t at = vector_address(break_vector);
-  const uint16_t offset = machine_.read16(0, at);
-  const uint16_t segment = machine_.read16(0, static_cast<uint16_t>(at + 2));
+  const uint16_t offset = memory_.read16(0, at);
+  const uint16_t segment = memory_.read16(0, static_cast<uint16_t>(at + 2));
   if (segment == kernel_segment && offset == break_handler_offset) {
     throw ProgramTerminated{break_exit_status};
   }
@@ -147,7 +147,7 @@ void Dos::callDC(Registers& regs) {
   switch (regs.ah()) {
     case 0x00: state_->console.put(regs.dl()); break;            // one character
     case 0x03: state_->console.set_cursor(regs.dh(), regs.dl()); break;  // cursor position
-    default: machine_.note_unmodelled_interrupt(); break;
+    default: unmodelled_.note(Gap::call(console_vector, regs.ah(), regs.cl())); break;
   }
 }
 
@@ -162,7 +162,7 @@ void Dos::call21(Registers& regs) {
     case write_string: {
       std::string text;
       for (std::size_t i = 0; i < max_string; ++i) {
-        const uint8_t c = machine_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
+        const uint8_t c = memory_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
         if (c == '$') break;
         text.push_back(static_cast<char>(c));
       }
@@ -176,7 +176,7 @@ void Dos::call21(Registers& regs) {
     case read_char:
     case input_status: console_input(regs, regs.ah()); return;
     case flush_and_read: {
-      machine_.keyboard().flush();
+      keyboard_.flush();
       const uint8_t then = regs.al();
       if (then == read_char_echo || then == direct_console || then == read_char_raw ||
           then == read_char) {
@@ -189,15 +189,15 @@ void Dos::call21(Registers& regs) {
       return;
     }
     case set_vector:
-      machine_.write16(0, vector_address(regs.al()), regs.dx);
-      machine_.write16(0, static_cast<uint16_t>(vector_address(regs.al()) + 2), regs.ds);
+      memory_.write16(0, vector_address(regs.al()), regs.dx);
+      memory_.write16(0, static_cast<uint16_t>(vector_address(regs.al()) + 2), regs.ds);
       return;
     case get_vector:
-      regs.bx = machine_.read16(0, vector_address(regs.al()));
-      regs.es = machine_.read16(0, static_cast<uint16_t>(vector_address(regs.al()) + 2));
+      regs.bx = memory_.read16(0, vector_address(regs.al()));
+      regs.es = memory_.read16(0, static_cast<uint16_t>(vector_address(regs.al()) + 2));
       return;
     case get_date: {
-      const CalendarTime now = machine_.clock().calendar();
+      const CalendarTime now = clock_.calendar();
       regs.cx = static_cast<uint16_t>(now.year);
       regs.set_dh(static_cast<uint8_t>(now.month));
       regs.set_dl(static_cast<uint8_t>(now.day));
@@ -205,19 +205,19 @@ void Dos::call21(Registers& regs) {
       return;
     }
     case get_time: {
-      const CalendarTime now = machine_.clock().calendar();
+      const CalendarTime now = clock_.calendar();
       regs.set_ch(static_cast<uint8_t>(now.hour));
       regs.set_cl(static_cast<uint8_t>(now.minute));
       regs.set_dh(static_cast<uint8_t>(now.second));
-      regs.set_dl(static_cast<uint8_t>(machine_.clock().hundredths()));
+      regs.set_dl(static_cast<uint8_t>(clock_.hundredths()));
       return;
     }
     case open_file: open(regs); return;
     case close_file: {
       const bool file = state_->files.is_file(regs.bx);
       const DosResult r = state_->files.close(regs.bx);
-      if (file && machine_.hooks().dos_file) {
-        machine_.hooks().dos_file({DosFileEvent::Kind::close, {}, regs.bx, r.ok, 0, 0, 0, 0});
+      if (file && hooks_.dos_file) {
+        hooks_.dos_file({DosFileEvent::Kind::close, {}, regs.bx, r.ok, 0, 0, 0, 0});
       }
       r.ok ? succeed(regs, regs.ax) : fail(regs, r.value);
       return;
@@ -229,17 +229,16 @@ void Dos::call21(Registers& regs) {
     case resize_memory: memory_call(regs); return;
     case get_psp: regs.bx = psp_segment(); return;
     default:
-      machine_.note_unmodelled_interrupt();
+      unmodelled_.note(Gap::call(dos_vector, regs.ah()));
       fail(regs, dos_error::invalid_function);
       return;
   }
 }
 
 void Dos::console_input(Registers& regs, uint8_t function) {
-  KeyboardBios& keyboard = machine_.keyboard();
   uint16_t key = 0;
   if (function == input_status) {
-    regs.set_al(keyboard.peek(key) ? 0xFF : 0x00);
+    regs.set_al(keyboard_.peek(key) ? 0xFF : 0x00);
     return;
   }
   if (function == direct_console && regs.dl() != 0xFF) {
@@ -248,7 +247,7 @@ void Dos::console_input(Registers& regs, uint8_t function) {
     regs.set_al(regs.dl());
     return;
   }
-  if (!keyboard.pop(key)) {
+  if (!keyboard_.pop(key)) {
     if (function == direct_console) {
       regs.set_al(0);  // nothing waiting
     } else {
@@ -268,12 +267,12 @@ void Dos::open(Registers& regs) {
   std::string path;
   // One character more than a path may have: a name without its NUL there is refused.
   for (std::size_t i = 0; i <= DosFiles::max_path; ++i) {
-    const uint8_t c = machine_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
+    const uint8_t c = memory_.read8(regs.ds, static_cast<uint16_t>(regs.dx + i));
     if (c == 0) break;
     path.push_back(static_cast<char>(c));
   }
   const DosResult r = state_->files.open(path, regs.al());
-  if (machine_.hooks().dos_file) {
+  if (hooks_.dos_file) {
     DosFileEvent event{DosFileEvent::Kind::open, path, 0, r.ok, 0, 0, 0, 0};
     if (r.ok) {
       event.handle = r.value;
@@ -281,7 +280,7 @@ void Dos::open(Registers& regs) {
     } else {
       event.error = r.value;
     }
-    machine_.hooks().dos_file(event);
+    hooks_.dos_file(event);
   }
   r.ok ? succeed(regs, r.value) : fail(regs, r.value);
 }
@@ -293,8 +292,8 @@ void Dos::read_handle(Registers& regs) {
     return;
   }
   const auto report = [&](std::size_t asked, const DosResult& r) {
-    if (!files.is_file(regs.bx) || !machine_.hooks().dos_file) return;
-    machine_.hooks().dos_file({DosFileEvent::Kind::read, {}, regs.bx, r.ok,
+    if (!files.is_file(regs.bx) || !hooks_.dos_file) return;
+    hooks_.dos_file({DosFileEvent::Kind::read, {}, regs.bx, r.ok,
                                r.ok ? uint16_t{0} : r.value, static_cast<uint32_t>(asked),
                                r.ok ? r.value : 0u, 0});
   };
@@ -305,7 +304,7 @@ void Dos::read_handle(Registers& regs) {
     fail(regs, r.value);
     return;
   }
-  machine_.write_block(regs.ds, regs.dx, std::span<const uint8_t>(buffer).first(r.value));
+  memory_.write_block(regs.ds, regs.dx, std::span<const uint8_t>(buffer).first(r.value));
   succeed(regs, r.value);
 }
 
@@ -321,7 +320,7 @@ void Dos::write_handle(Registers& regs) {
     return;
   }
   std::vector<uint8_t> bytes(regs.cx);
-  machine_.read_block(regs.ds, regs.dx, bytes);
+  memory_.read_block(regs.ds, regs.dx, bytes);
   if (handle <= standard_error) {
     output(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }

@@ -22,7 +22,7 @@
 // as after a fresh start (see dos_console.h).
 // Not modelled: writing, creating and deleting files, directories, other drives, processes (EXEC,
 // 4Ch from the program), country and IOCTL calls; an unknown function fails with 01h and is
-// counted.
+// counted and named.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,14 @@
 #include <string_view>
 
 #include "machine/bus.h"
+#include "machine/clock.h"
+#include "machine/firmware/keyboard_bios.h"
+#include "machine/host_hooks.h"
+#include "machine/machine_options.h"
+#include "machine/memory.h"
+#include "machine/unmodelled.h"
 
 namespace zav::machine {
-
-class Machine;
 
 class Dos {
  public:
@@ -69,7 +73,10 @@ class Dos {
     get_psp = 0x62,
   };
 
-  explicit Dos(Machine& machine);
+  // Drive A:, the memory it hands out and the console's set-up as the options say; the hooks
+  // are read at each call, so a host may set them later.
+  Dos(Memory& memory, KeyboardBios& keyboard, const Clock& clock, const HostHooks& hooks,
+      Unmodelled& unmodelled, const MachineOptions& options);
   ~Dos();
   void call21(Registers& regs);
   void call29(Registers& regs);
@@ -94,7 +101,11 @@ class Dos {
   void console_input(Registers& regs, uint8_t function);
   void memory_call(Registers& regs);
 
-  Machine& machine_;
+  Memory& memory_;
+  KeyboardBios& keyboard_;
+  const Clock& clock_;
+  const HostHooks& hooks_;
+  Unmodelled& unmodelled_;
   std::unique_ptr<State> state_;
 };
 

@@ -5,8 +5,6 @@
 #include <span>
 #include <string_view>
 
-#include "machine/machine.h"
-
 namespace zav::machine {
 namespace {
 
@@ -28,23 +26,23 @@ uint16_t cell_offset(int line, int column) {
 
 }  // namespace
 
-DosConsole::DosConsole(Machine& machine) : machine_(machine) {
-  machine_.write8(0, console_byte::cursor_shown, 1);
+DosConsole::DosConsole(Memory& memory) : memory_(memory) {
+  memory_.write8(0, console_byte::cursor_shown, 1);
   show_function_keys(true);
   clear_screen();
 }
 
 DosConsole::Cursor DosConsole::cursor() {
-  const bool keys_shown = machine_.read8(0, console_byte::function_keys) != 0;
+  const bool keys_shown = memory_.read8(0, console_byte::function_keys) != 0;
   const int last = keys_shown ? function_key_line - 1 : lines - 1;
-  const int bottom = std::min<int>(machine_.read8(0, console_byte::scroll_bottom), last);
-  return {std::min<int>(machine_.read8(0, console_byte::cursor_line), bottom),
-          std::min<int>(machine_.read8(0, console_byte::cursor_column), columns - 1), bottom};
+  const int bottom = std::min<int>(memory_.read8(0, console_byte::scroll_bottom), last);
+  return {std::min<int>(memory_.read8(0, console_byte::cursor_line), bottom),
+          std::min<int>(memory_.read8(0, console_byte::cursor_column), columns - 1), bottom};
 }
 
 void DosConsole::store_cursor(int line, int column) {
-  machine_.write8(0, console_byte::cursor_line, static_cast<uint8_t>(line));
-  machine_.write8(0, console_byte::cursor_column, static_cast<uint8_t>(column));
+  memory_.write8(0, console_byte::cursor_line, static_cast<uint8_t>(line));
+  memory_.write8(0, console_byte::cursor_column, static_cast<uint8_t>(column));
 }
 
 void DosConsole::set_cursor(int line, int column) {
@@ -54,8 +52,8 @@ void DosConsole::set_cursor(int line, int column) {
 
 void DosConsole::write_cell(int line, int column, uint8_t ch, uint8_t attribute) {
   const uint16_t offset = cell_offset(line, column);
-  machine_.write16(text_segment, offset, ch);
-  machine_.write8(attribute_segment, offset, attribute);
+  memory_.write16(text_segment, offset, ch);
+  memory_.write8(attribute_segment, offset, attribute);
 }
 
 void DosConsole::fill_line(int line, const std::string& text, const std::string& attributes) {
@@ -66,26 +64,26 @@ void DosConsole::fill_line(int line, const std::string& text, const std::string&
     codes[i * 2] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
     attrs[i * 2] = i < attributes.size() ? static_cast<uint8_t>(attributes[i]) : normal_attribute;
   }
-  machine_.write_block(text_segment, cell_offset(line, 0), codes);
-  machine_.write_block(attribute_segment, cell_offset(line, 0), attrs);
+  memory_.write_block(text_segment, cell_offset(line, 0), codes);
+  memory_.write_block(attribute_segment, cell_offset(line, 0), attrs);
 }
 
 void DosConsole::clear_line(int line) { fill_line(line, {}, {}); }
 
 void DosConsole::clear_screen() {
-  const bool keys_shown = machine_.read8(0, console_byte::function_keys) != 0;
+  const bool keys_shown = memory_.read8(0, console_byte::function_keys) != 0;
   const int last = keys_shown ? function_key_line - 1 : lines - 1;
   for (int line = 0; line <= last; ++line) clear_line(line);
   store_cursor(0, 0);
 }
 
 void DosConsole::show_function_keys(bool shown) {
-  const bool was_shown = machine_.read8(0, console_byte::function_keys) != 0;
+  const bool was_shown = memory_.read8(0, console_byte::function_keys) != 0;
   if (shown) {
     // The line the cursor stands on must not be covered: the text moves up first.
-    if (machine_.read8(0, console_byte::cursor_line) >= function_key_line && !was_shown) {
+    if (memory_.read8(0, console_byte::cursor_line) >= function_key_line && !was_shown) {
       scroll_up(function_key_line);
-      machine_.write8(0, console_byte::cursor_line, function_key_line - 1);
+      memory_.write8(0, console_byte::cursor_line, function_key_line - 1);
     }
     std::string text(columns, ' ');
     std::string attributes(columns, static_cast<char>(normal_attribute));
@@ -99,8 +97,8 @@ void DosConsole::show_function_keys(bool shown) {
   } else if (was_shown) {
     clear_line(function_key_line);
   }
-  machine_.write8(0, console_byte::function_keys, shown ? 1 : 0);
-  machine_.write8(0, console_byte::scroll_bottom, shown ? function_key_line - 1 : lines - 1);
+  memory_.write8(0, console_byte::function_keys, shown ? 1 : 0);
+  memory_.write8(0, console_byte::scroll_bottom, shown ? function_key_line - 1 : lines - 1);
 }
 
 void DosConsole::scroll_up(int bottom) {
@@ -108,8 +106,8 @@ void DosConsole::scroll_up(int bottom) {
     std::array<uint8_t, lines * columns * 2> moved{};
     const std::span<uint8_t> part(moved.data(), static_cast<std::size_t>(bottom) * columns * 2);
     for (const uint16_t segment : {text_segment, attribute_segment}) {
-      machine_.read_block(segment, cell_offset(1, 0), part);
-      machine_.write_block(segment, cell_offset(0, 0), part);
+      memory_.read_block(segment, cell_offset(1, 0), part);
+      memory_.write_block(segment, cell_offset(0, 0), part);
     }
   }
   clear_line(bottom);
@@ -192,7 +190,7 @@ void DosConsole::control_sequence(const std::string& body, char final) {
   if (body == ">1" && (final == 'h' || final == 'l')) {
     show_function_keys(final == 'l');
   } else if (body == ">5" && (final == 'h' || final == 'l')) {
-    machine_.write8(0, console_byte::cursor_shown, final == 'l' ? 1 : 0);
+    memory_.write8(0, console_byte::cursor_shown, final == 'l' ? 1 : 0);
   } else if (body == "2" && final == 'J') {
     clear_screen();
   } else if (final == 'H' || final == 'f') {

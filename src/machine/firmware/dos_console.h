@@ -20,9 +20,9 @@
 #include <cstdint>
 #include <string>
 
-namespace zav::machine {
+#include "machine/memory.h"
 
-class Machine;
+namespace zav::machine {
 
 namespace console_byte {
 inline constexpr uint16_t cursor_line = 0x0710;
@@ -43,7 +43,7 @@ class DosConsole {
   static constexpr uint8_t reverse_attribute = 0xE5;
 
   // Sets up a cleared screen with the function-key line shown and the cursor at 0, 0.
-  explicit DosConsole(Machine& machine);
+  explicit DosConsole(Memory& memory);
   void put(uint8_t ch);                             // interrupt 29h
   void set_cursor(int line, int column);            // clamped to the scroll area
   void clear_screen();
@@ -66,7 +66,7 @@ class DosConsole {
   void escape(uint8_t ch);
   void control_sequence(const std::string& body, char final);
 
-  Machine& machine_;
+  Memory& memory_;
   bool in_escape_ = false;
   std::string sequence_;  // what followed ESC so far
 };

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "machine/machine.h"
-
 namespace zav::machine {
 namespace {
 
@@ -31,16 +29,16 @@ bool ranges_overlap(uint32_t a, uint32_t b, uint32_t length) {
 
 }  // namespace
 
-EmsManager::EmsManager(Machine& machine, uint16_t pages)
-    : machine_(machine), total_pages_(pages), handles_(handle_count) {
+EmsManager::EmsManager(Memory& memory, Unmodelled& unmodelled, uint16_t pages)
+    : memory_(memory), unmodelled_(unmodelled), total_pages_(pages), handles_(handle_count) {
   // Device header: no next driver, a character device with IOCTL, strategy and interrupt
   // routines that return at once, the name; the interrupt 67h entry behind it.
   constexpr std::array<uint8_t, 0x14> header{
       0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xC0, 0x13, 0x00, 0x13, 0x00,
       'E',  'M',  'M',  'X',  'X',  'X',  'X',  '0',  0xCF, 0xCB};
-  machine_.write_block(header_segment, 0, header);
-  machine_.write16(0, vector_number * 4, entry_offset);
-  machine_.write16(0, vector_number * 4 + 2, header_segment);
+  memory_.write_block(header_segment, 0, header);
+  memory_.write16(0, vector_number * 4, entry_offset);
+  memory_.write16(0, vector_number * 4 + 2, header_segment);
   handles_[0].used = true;  // the system's handle, with no pages
 }
 
@@ -81,7 +79,7 @@ void EmsManager::call(Registers& regs) {
     case move_exchange: move_or_exchange(regs); return;
     case select_bank: select_frame_bank(regs); return;
     default:
-      machine_.note_unmodelled_interrupt();
+      unmodelled_.note(Gap::call(vector_number, regs.ah()));
       regs.set_ah(bad_function);
       return;
   }
@@ -134,7 +132,7 @@ void EmsManager::select_frame_bank(Registers& regs) {
 
 bool EmsManager::read_record(const Registers& regs, MoveRecord& record) {
   std::array<uint8_t, record_size> bytes{};
-  machine_.read_block(regs.ds, regs.si, bytes);
+  memory_.read_block(regs.ds, regs.si, bytes);
   const std::span<const uint8_t> b(bytes);
   record.length = static_cast<uint32_t>(word_at(b, 0)) | static_cast<uint32_t>(word_at(b, 2)) << 16;
   const auto region_at = [&](std::size_t at) {
@@ -222,7 +220,7 @@ void EmsManager::move_or_exchange(Registers& regs) {
 void EmsManager::read_conventional(uint32_t linear, std::span<uint8_t> out) {
   while (!out.empty()) {
     const std::size_t n = std::min<std::size_t>(out.size(), conventional_chunk);
-    machine_.read_block(static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15),
+    memory_.read_block(static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15),
                         out.first(n));
     out = out.subspan(n);
     linear += static_cast<uint32_t>(n);
@@ -232,7 +230,7 @@ void EmsManager::read_conventional(uint32_t linear, std::span<uint8_t> out) {
 void EmsManager::write_conventional(uint32_t linear, std::span<const uint8_t> data) {
   while (!data.empty()) {
     const std::size_t n = std::min<std::size_t>(data.size(), conventional_chunk);
-    machine_.write_block(static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15),
+    memory_.write_block(static_cast<uint16_t>(linear >> 4), static_cast<uint16_t>(linear & 15),
                          data.first(n));
     data = data.subspan(n);
     linear += static_cast<uint32_t>(n);

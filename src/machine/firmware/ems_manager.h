@@ -15,7 +15,7 @@
 // The conventional side goes through the machine's memory, so plane windows pass through the
 // graphic charger; expanded memory lives here, in host vectors.
 // Not modelled: mapping pages into the frame (44h and the 4.0 mapping calls), saving the page
-// map, named handles, raw pages; such calls answer 84h and are counted.
+// map, named handles, raw pages; such calls answer 84h and are counted and named.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "machine/bus.h"
+#include "machine/memory.h"
+#include "machine/unmodelled.h"
 
 namespace zav::machine {
-
-class Machine;
 
 class EmsManager {
  public:
@@ -68,7 +68,7 @@ class EmsManager {
     conventional_wraps = 0xA2,
   };
 
-  EmsManager(Machine& machine, uint16_t pages);
+  EmsManager(Memory& memory, Unmodelled& unmodelled, uint16_t pages);
   void call(Registers& regs);  // INT 67h
   // Test hook: the next move (5700h) fails with this status and moves nothing.
   void fail_next_move(uint8_t status) { fail_next_move_ = status; }
@@ -111,7 +111,8 @@ class EmsManager {
   void read_region(const Region& region, std::span<uint8_t> out);
   void write_region(const Region& region, std::span<const uint8_t> data);
 
-  Machine& machine_;
+  Memory& memory_;
+  Unmodelled& unmodelled_;
   uint16_t total_pages_;
   std::vector<Handle> handles_;
   uint8_t fail_next_move_ = 0;

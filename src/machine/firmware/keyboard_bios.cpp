@@ -1,7 +1,5 @@
 #include "machine/firmware/keyboard_bios.h"
 
-#include "machine/machine.h"
-
 namespace zav::machine {
 namespace {
 
@@ -16,25 +14,25 @@ constexpr uint16_t shift_state = 0x053A;
 
 }  // namespace
 
-KeyboardBios::KeyboardBios(Machine& machine) : machine_(machine) {
-  machine_.write8(0, flag_byte, 0);
+KeyboardBios::KeyboardBios(Memory& memory) : memory_(memory) {
+  memory_.write8(0, flag_byte, 0);
   for (uint16_t i = 0; i < key_table_size; ++i) {
-    machine_.write8(0, static_cast<uint16_t>(key_table + i), 0);
+    memory_.write8(0, static_cast<uint16_t>(key_table + i), 0);
   }
-  machine_.write8(0, shift_state, 0);
+  memory_.write8(0, shift_state, 0);
 }
 
 uint8_t KeyboardBios::group(uint8_t index) {
-  return machine_.read8(0, static_cast<uint16_t>(key_table + index));
+  return memory_.read8(0, static_cast<uint16_t>(key_table + index));
 }
 
 void KeyboardBios::set_key(uint8_t code, bool held) {
   if (code >= key_table_size * 8) return;  // no such key
   const auto address = static_cast<uint16_t>(key_table + (code >> 3));
   const auto bit = static_cast<uint8_t>(1u << (code & 7));
-  const uint8_t old = machine_.read8(0, address);
-  machine_.write8(0, address, static_cast<uint8_t>(held ? old | bit : old & ~bit));
-  if ((code >> 3) == shift_group) machine_.write8(0, shift_state, machine_.read8(0, address));
+  const uint8_t old = memory_.read8(0, address);
+  memory_.write8(0, address, static_cast<uint8_t>(held ? old | bit : old & ~bit));
+  if ((code >> 3) == shift_group) memory_.write8(0, shift_state, memory_.read8(0, address));
 }
 
 void KeyboardBios::key_down(uint8_t code) { set_key(code, true); }
@@ -49,7 +47,7 @@ bool KeyboardBios::key_held(uint8_t code) {
 void KeyboardBios::type_key(uint16_t key) {
   if (buffer_.size() >= buffer_capacity) {
     // The key is lost; the BIOS beeps about it unless the flag byte says not to.
-    if ((machine_.read8(0, flag_byte) & flag_no_beep) == 0) ++beeps_;
+    if ((memory_.read8(0, flag_byte) & flag_no_beep) == 0) ++beeps_;
     return;
   }
   buffer_.push_back(key);

@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <deque>
 
-namespace zav::machine {
+#include "machine/memory.h"
 
-class Machine;
+namespace zav::machine {
 
 class KeyboardBios {
  public:
   static constexpr std::size_t buffer_capacity = 16;
-  explicit KeyboardBios(Machine& machine);
+  explicit KeyboardBios(Memory& memory);
 
   void key_down(uint8_t code);
   void key_up(uint8_t code);
@@ -35,7 +35,7 @@ class KeyboardBios {
  private:
   void set_key(uint8_t code, bool held);
 
-  Machine& machine_;
+  Memory& memory_;
   std::deque<uint16_t> buffer_;
   int beeps_ = 0;
 };
