@@ -236,8 +236,8 @@ std::vector<HostOption> make_option_table() {
        "picture pixel at its centre, no blending, so that pixels are unevenly 2 and 3 screen "
        "pixels wide at 2.7 times and the dithering shows bands."},
       {"--renderer", "", "auto|gpu|surface", read_renderer,
-       "auto (the default): the GPU where there is one, else the window surface; gpu or surface "
-       "to choose one."},
+       "auto (the default): the GPU unless OpenGL runs on Mesa's software rasterisers, else the "
+       "window surface; gpu or surface to choose one."},
       {"--window-id", "-window-id", "ID", read_window_id,
        "Draw into an existing X11 window, ID in hexadecimal (0x...) or decimal, as a settings "
        "dialog's preview passes it."},

@@ -123,6 +123,33 @@ TEST(CommandLine, TheManPageNamesTheOptionsThatBfntTakes) {
   EXPECT_EQ(options_named(read_text(BFNT_MAN_PAGE)), options_named(help.output));
 }
 
+// The built pages name the folders of this build's install alike: bfnt(1)'s examples read the
+// set from the installed folder that zav(6) names, and zav(6) says where XScreenSaver's dialog
+// reads zav.xml, which is only under its own prefix.
+TEST(CommandLine, TheManPagesAgreeOnTheInstalledFolders) {
+  const std::string bfnt_page = read_text(BUILT_MAN_DIR "/bfnt.1");
+  const std::string zav_page = read_text(BUILT_MAN_DIR "/zav.6");
+  const std::string installed = "the installed folder,\n.IR ";
+  const std::size_t at = zav_page.find(installed);
+  ASSERT_NE(at, std::string::npos) << zav_page;
+  const std::size_t start = at + installed.size();
+  const std::string data_dir = zav_page.substr(start, zav_page.find(" ,", start) - start);
+  ASSERT_TRUE(data_dir.ends_with("/share/zav")) << data_dir;
+  std::size_t uses = 0;
+  for (std::size_t p = bfnt_page.find("/share/zav"); p != std::string::npos;
+       p = bfnt_page.find("/share/zav", p + 1), ++uses) {
+    const std::size_t begin = bfnt_page.rfind(' ', p) + 1;
+    EXPECT_EQ(bfnt_page.substr(begin, p + 10 - begin), data_dir) << "bfnt(1) at " << begin;
+  }
+  EXPECT_GE(uses, 3u) << "bfnt(1)'s examples read the installed set";
+  const std::string xml = zav_page.substr(zav_page.find("is installed as\n.IR ") + 20, 200);
+  if (!xml.starts_with("/usr/share/xscreensaver/config/zav.xml")) {
+    EXPECT_NE(zav_page.find("only from the folder under its own prefix, \\fI/usr/share/xscreensaver/config"),
+              std::string::npos)
+        << xml;
+  }
+}
+
 // One pixel that outlives its frame, and how check and trails count it: the digit 1 with one
 // pixel of intensity, on a clock that shows a single 1 (20:15).
 TEST(CommandLine, CountsAreSaidInTheSingularForOne) {
