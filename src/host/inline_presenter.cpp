@@ -24,9 +24,9 @@ bool InlinePresenter::open(std::string& error) {
   return true;
 }
 
-void InlinePresenter::post(uint64_t frame) {
+void InlinePresenter::post(uint64_t frame, std::span<const uint64_t> versions) {
   if (state_ != State::open) return;
-  screen_.present(back_);
+  screen_.present_lines(back_, versions);
   if (frame > last_frame_) {
     last_frame_ = frame;
     ++frames_presented_;

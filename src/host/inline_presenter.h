@@ -20,7 +20,8 @@ class InlinePresenter final : public Presenter {
   bool open(std::string& error) override;
   bool open_failed(std::string&) override { return false; }
   std::span<uint32_t> back() override { return back_; }
-  void post(uint64_t frame) override;
+  using Presenter::post;
+  void post(uint64_t frame, std::span<const uint64_t> versions) override;
   void deliver(InputSink& input) override;
   void stop_drawing() override;
   void close() override;

@@ -30,9 +30,11 @@ class Presenter {
   virtual bool open(std::string& error) = 0;
   virtual bool open_failed(std::string& error) = 0;
   // The buffer for the next picture (picture_pixels); post() hands it over, showing frame
-  // number `frame` of the run, and gives a new one.
+  // number `frame` of the run, and gives a new one. versions: the scan-out's version of each
+  // of its lines (Screen::present_lines), or empty where they are not known.
   virtual std::span<uint32_t> back() = 0;
-  virtual void post(uint64_t frame) = 0;
+  virtual void post(uint64_t frame, std::span<const uint64_t> versions) = 0;
+  void post(uint64_t frame) { post(frame, {}); }
   // Hands the screen's events that came since the last call to input.
   virtual void deliver(InputSink& input) = 0;
   // Draw nothing more (see Screen::stop_drawing); takes effect before the next present.

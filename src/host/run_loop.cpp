@@ -252,7 +252,7 @@ void HostRun::present(int64_t now_ns) {
       fps_->draw(back);
       std::fill(held.begin(), held.end(), 0);  // drawn over: all of it again next time
     }
-    presenter_->post(driver_.frames());
+    presenter_->post(driver_.frames(), held);
   }
   presenter_->deliver(*this);
 }

@@ -40,6 +40,14 @@ class Screen {
   virtual bool open(std::string& error) = 0;
   // Shows the picture (picture_pixels of them).
   virtual void present(std::span<const uint32_t> picture) = 0;
+  // Shows the picture as present() does, given the scan-out's version of each of its lines
+  // (picture_height of them: the scan-out's update that last changed the line, 0 where not
+  // known, as for a line drawn over): a line of the same version, not 0, as the one shown
+  // before is the same line, so a screen that keeps what it shows may redraw only the others.
+  virtual void present_lines(std::span<const uint32_t> picture,
+                             std::span<const uint64_t> /*versions*/) {
+    present(picture);
+  }
   // Handles the window's pending events.
   virtual void pump_events(InputSink& input) = 0;
   // The run ends on a termination signal: touch the window no more (a screen-saver daemon may

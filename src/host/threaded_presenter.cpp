@@ -62,7 +62,7 @@ bool ThreadedPresenter::open_failed(std::string& error) {
   return true;
 }
 
-void ThreadedPresenter::post(uint64_t frame) {
+void ThreadedPresenter::post(uint64_t frame, std::span<const uint64_t> /*versions*/) {
   back_.frame = frame;
   {
     std::lock_guard lock(mutex_);

@@ -42,7 +42,9 @@ class ThreadedPresenter final : public Presenter {
   bool open(std::string& error) override;
   bool open_failed(std::string& error) override;
   std::span<uint32_t> back() override { return back_.pixels; }
-  void post(uint64_t frame) override;
+  // The buffers take turns: each picture is shown whole (versions are not passed on).
+  using Presenter::post;
+  void post(uint64_t frame, std::span<const uint64_t> versions) override;
   void deliver(InputSink& input) override;
   void stop_drawing() override;
   void close() override;

@@ -14,7 +14,9 @@
 
 EM_JS(int, zav_page_open, (), { return Module.page.open() ? 1 : 0; });
 
-EM_JS(void, zav_page_present, (const uint32_t* rgba), { Module.page.present(rgba); });
+EM_JS(void, zav_page_present, (const uint32_t* rgba, const int32_t* runs, int run_count), {
+  Module.page.present(rgba, runs, run_count);
+});
 
 EM_JS(void, zav_page_picture, (const uint32_t* rgba), { Module.page.picture(rgba); });
 
@@ -45,7 +47,10 @@ namespace zav::web {
 
 namespace {
 
-constexpr std::size_t picture_pixels = 640 * 400;
+using host::picture_pixels;
+
+// Unchanged lines between two changed ones, at most, that are put with them.
+constexpr int run_gap = 4;
 
 int64_t steady_now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -55,8 +60,7 @@ int64_t steady_now_ns() {
 
 }  // namespace
 
-void to_canvas_pixels(std::span<const uint32_t> picture, std::vector<uint32_t>& rgba) {
-  rgba.resize(picture.size());
+void to_canvas_pixels(std::span<const uint32_t> picture, std::span<uint32_t> rgba) {
   std::size_t i = 0;
 #ifdef __wasm_simd128__
   // Four pixels at a time: B, G, R, 0 to R, G, B, FF.
@@ -79,11 +83,31 @@ bool PageScreen::open(std::string& error) {
   return false;
 }
 
-void PageScreen::present(std::span<const uint32_t> picture) {
+void PageScreen::present_lines(std::span<const uint32_t> picture,
+                               std::span<const uint64_t> versions) {
   if (stopped_ || picture.size() < picture_pixels) return;
+  const bool known = versions.size() >= host::picture_height;
   // The same buffer every time, so that the page keeps one view of it.
-  to_canvas_pixels(picture.first(picture_pixels), rgba_);
-  zav_page_present(rgba_.data());
+  rgba_.resize(picture_pixels);
+  shown_.resize(host::picture_height, 0);
+  runs_.clear();
+  for (int y = 0; y < host::picture_height; ++y) {
+    const auto line = static_cast<std::size_t>(y);
+    const uint64_t version = known ? versions[line] : 0;
+    if (version != 0 && version == shown_[line]) continue;
+    shown_[line] = version;
+    const std::size_t at = line * host::picture_width;
+    to_canvas_pixels(picture.subspan(at, host::picture_width),
+                     std::span(rgba_).subspan(at, host::picture_width));
+    // A gap of a few lines is put with the lines around it: one call of the canvas's fewer.
+    if (!runs_.empty() && y - (runs_[runs_.size() - 2] + runs_.back()) <= run_gap) {
+      runs_.back() = y + 1 - runs_[runs_.size() - 2];
+    } else {
+      runs_.push_back(y);
+      runs_.push_back(1);
+    }
+  }
+  zav_page_present(rgba_.data(), runs_.data(), static_cast<int>(runs_.size() / 2));
 }
 
 void PageScreen::pump_events(host::InputSink& input) {
@@ -106,7 +130,7 @@ bool page_screenshot(std::span<const uint32_t> picture, std::string& error) {
     error = "the page's picture: picture size does not match its pixels";
     return false;
   }
-  std::vector<uint32_t> rgba;
+  std::vector<uint32_t> rgba(picture_pixels);
   to_canvas_pixels(picture.first(picture_pixels), rgba);
   zav_page_picture(rgba.data());
   return true;

@@ -13,19 +13,25 @@
 
 namespace zav::web {
 
-// The picture in the byte order of a canvas's ImageData: R, G, B, A.
-void to_canvas_pixels(std::span<const uint32_t> picture, std::vector<uint32_t>& rgba);
+// Pixels in the byte order of a canvas's ImageData: R, G, B, A (rgba as many as picture).
+void to_canvas_pixels(std::span<const uint32_t> picture, std::span<uint32_t> rgba);
 
+// Only the lines that changed since the last present are converted and put on the canvas (all
+// of them where the lines' versions are not known).
 class PageScreen final : public host::Screen {
  public:
   bool open(std::string& error) override;
-  void present(std::span<const uint32_t> picture) override;
+  void present(std::span<const uint32_t> picture) override { present_lines(picture, {}); }
+  void present_lines(std::span<const uint32_t> picture,
+                     std::span<const uint64_t> versions) override;
   void pump_events(host::InputSink& input) override;
   void stop_drawing() override { stopped_ = true; }
 
  private:
   bool stopped_ = false;
-  std::vector<uint32_t> rgba_;
+  std::vector<uint32_t> rgba_;     // the picture as the canvas takes it, read by the page in place
+  std::vector<uint64_t> shown_;    // per line: the version of it in rgba_ (0: none yet)
+  std::vector<int32_t> runs_;      // rows changed in this present: first, count, first, ...
 };
 
 // The run's screenshot as the page's picture: a PNG data URL that the page writes into the

@@ -6,6 +6,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 #include "app/program.h"
 #include "host/host_main.h"
 #include "host/picture_scaling.h"
+#include "host/window_placement.h"
 #include "web/page_options.h"
 #include "web/page_screen.h"
 
@@ -24,6 +27,8 @@ using namespace zav;
 EM_JS(void, zav_page_runs, (const char* program_args, int crt, int scale, int scaling), {
   Module.page.runs(UTF8ToString(program_args), crt !== 0, scale, scaling);
 });
+
+EM_JS(void, zav_page_placed, (const char* note), { Module.page.placed(UTF8ToString(note)); });
 
 EM_JS(void, zav_page_ended, (int status, double frames, double seconds, const char* stats,
                              const char* errors), {
@@ -122,26 +127,42 @@ EMSCRIPTEN_KEEPALIVE int zav_run(const char* query, int size) {
   return run(std::string_view(query, static_cast<std::size_t>(size)));
 }
 
-// The picture's place in an area of width x height CSS pixels: at `scale` times its size when
-// scale is above 0; else, with whole_multiple, the largest whole multiple of its size that
-// fits (the fitted size where none does); else the largest that fits. rect: x, y, width,
-// height.
-EMSCRIPTEN_KEEPALIVE void zav_layout(int width, int height, int scale, int crt, int whole_multiple,
-                                     int* rect) {
+// The longest query that zav_run takes, for the page's own word on a longer one.
+EMSCRIPTEN_KEEPALIVE int zav_max_query_length() {
+  return static_cast<int>(zav::web::max_query_length);
+}
+
+// The picture's place in the page's area of width x height CSS pixels, shown at `ratio` device
+// pixels to the CSS pixel, by the rule of every host's window: at `scale` (above 0: the URL's
+// scale=N) the window of that scale, or the largest that fits the area, said by the same line
+// as the native hosts say it (handed to the page's placed()); else, and where not even scale 1
+// fits, the fit for the way of scaling. out: the place's x, y, width and height (CSS pixels),
+// then the canvas's width and height (device pixels: the picture's own size, or for sharp
+// scaling the next whole multiple at or above the place, which the browser smooths down).
+EMSCRIPTEN_KEEPALIVE void zav_layout(int width, int height, int scale, int crt, int scaling,
+                                     double ratio, int* out) {
   using namespace zav::host;
   const Aspect aspect = crt != 0 ? Aspect::crt : Aspect::square;
-  if (scale <= 0 && whole_multiple != 0) {
-    scale = std::min(width / picture_width, height / shape_height(aspect));
+  const auto how = static_cast<Scaling>(scaling);
+  PictureRect r;
+  std::string note;
+  // Where not even scale 1 fits (a phone), the picture is fitted as without a scale: a page
+  // larger than its window could not be moved on a touch screen.
+  WindowPlacement window;
+  if (scale > 0) window = place_window(scale, true, aspect, width, height);
+  if (scale > 0 && window.width <= width && window.height <= height) {
+    r = {(width - window.width) / 2, (height - window.height) / 2, window.width, window.height};
+  } else {
+    r = place_picture(width, height, aspect, how);
   }
-  PictureRect r = scale > 0 ? window_rect(scale, aspect) : fit_picture(width, height, aspect);
-  if (scale > 0) {  // centred where it fits, from the top left corner where it does not
-    r.x = r.width < width ? (width - r.width) / 2 : 0;
-    r.y = r.height < height ? (height - r.height) / 2 : 0;
-  }
-  rect[0] = r.x;
-  rect[1] = r.y;
-  rect[2] = r.width;
-  rect[3] = r.height;
+  if (window.scale < scale) note = std::move(window.note);
+  zav_page_placed(note.c_str());
+  const PictureSize canvas = sharp_prescale(
+      {0, 0, static_cast<int>(std::lround(r.width * ratio)),
+       static_cast<int>(std::lround(r.height * ratio))},
+      how);
+  const int values[] = {r.x, r.y, r.width, r.height, canvas.width, canvas.height};
+  std::copy(std::begin(values), std::end(values), out);
 }
 
 }  // extern "C"

@@ -35,6 +35,15 @@ struct ListScreen final : Screen {
     }
     presented.release();
   }
+  void present_lines(std::span<const uint32_t> picture,
+                     std::span<const uint64_t> versions) override {
+    {
+      std::lock_guard lock(mutex);
+      first_versions.push_back(versions.empty() ? 0 : versions[0]);
+    }
+    present(picture);
+  }
+  std::vector<uint64_t> first_versions;  // of each present: line 0's version (0: none given)
   void pump_events(InputSink& input) override {
     std::lock_guard lock(mutex);
     for (uint8_t key : keys) input.key_down(key);
@@ -56,6 +65,23 @@ struct Keys final : InputSink {
 void post(Presenter& presenter, uint32_t pixel, uint64_t frame) {
   presenter.back()[0] = pixel;
   presenter.post(frame);
+}
+
+TEST(Presenter, InlineHandsTheLinesVersionsToTheScreenTheThreadedOneShowsEachPictureWhole) {
+  for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
+    ListScreen screen;
+    const auto presenter = make_presenter(screen, mode);
+    presenter->start();
+    std::string error;
+    ASSERT_TRUE(presenter->open(error));
+    std::vector<uint64_t> versions(picture_height, 7);
+    presenter->post(1, versions);
+    presenter->close();
+    EXPECT_EQ(screen.shown.size(), 1u);
+    EXPECT_EQ(screen.first_versions, mode == PresentMode::inline_calls
+                                         ? std::vector<uint64_t>{7}
+                                         : std::vector<uint64_t>{});
+  }
 }
 
 TEST(Presenter, TheLastPicturePostedIsShownAndFramesAreCountedOnce) {

@@ -13,7 +13,10 @@
   - a query over the page's limit, a file that never comes and a bad value each end in a
     message in the page's terms;
   - a hidden tab draws nothing and does not catch up when it is shown again;
-  - on Chromium's virtual clock 564 and 1128 frames take 10.0 and 20.0 s, as on the display.
+  - on Chromium's virtual clock 564 and 1128 frames take 10.0 and 20.0 s, as on the display;
+  - the canvas, given only the rows that changed, holds the picture it holds drawn whole;
+  - scale=N larger than the window takes the largest scale that fits and says so as zav does;
+  - full screen at 1920 x 1080, sharp: the screen within 20 per channel of area weighting.
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE [SCREENSHOT_DIR]"""
 
 import base64
@@ -373,8 +376,8 @@ def shot(browser, folder, name):
 
 
 def check_big_screen(browser, base, shots):
-    """At 1920 x 1080 (the picture 2.6 times its size above the bar): sharp scaling draws a whole
-    multiple of the picture, 2 x, that the browser smooths to the picture's place; integer
+    """At 1920 x 1080 (the picture 2.6 times its size above the bar): sharp scaling draws the
+    next whole multiple of the picture, 3 x, that the browser smooths down to its place; integer
     scaling shows it at 2 x; nearest draws 1 x, scaled to the same place as sharp."""
     ok = True
     for mode in ("sharp", "integer", "nearest"):
@@ -386,7 +389,7 @@ def check_big_screen(browser, base, shots):
             "document.getElementById('zav-stage').clientWidth, "
             "document.getElementById('zav-stage').clientHeight]")
         fitted = min(stage_width, stage_height * 640 // 400)
-        want = {"sharp": (640 * (fitted // 640), fitted), "integer": (640, 1280),
+        want = {"sharp": (640 * -(-fitted // 640), fitted), "integer": (640, 1280),
                 "nearest": (640, fitted)}[mode]
         # What is on the screen: the picture's place is not black (every 8th pixel of every
         # 8th row looked at).
@@ -400,6 +403,105 @@ def check_big_screen(browser, base, shots):
         print("1920 x 1080, scaling=%s: canvas %d wide, shown %d wide, %d samples lit%s"
               % (mode, canvas_width, shown, lit, "" if good else ": FAILED (want %r)" % (want,)))
         ok &= good
+    return ok
+
+
+def check_scale_fits(browser, base):
+    """scale=N larger than the page's window takes the largest scale that fits and says so in
+    the native hosts' words; where not even scale 1 fits (a phone) the picture is fitted."""
+    ok = True
+    # The note names the page's area (its window less the bar): %s is filled in with its size.
+    cases = [(1280, 1024, False, 3, 1280, "zav: a window at scale 3 (1920x1200) is larger than "
+              "the screen (%s): scale 2"),
+             (1280, 1024, False, 2, 1280, None),
+             (390, 844, True, 2, 390, "zav: a window at scale 2 (1280x800) is larger than the "
+              "screen (%s): scale 1")]
+    try:
+        for width, height, mobile, scale, shown_width, note in cases:
+            browser.viewport(width, height, mobile=mobile)
+            marker = "fits=%dx%d" % (width, scale)
+            browser.navigate(base + "?time=%s&scale=%d&%s" % (START, scale, marker))
+            wait_running(browser, marker)
+            shown, scrolls, placed, area = browser.evaluate(
+                "[document.getElementById('zav-screen').getBoundingClientRect().width, "
+                "(s => s.scrollWidth > s.clientWidth || s.scrollHeight > s.clientHeight)"
+                "(document.getElementById('zav-stage')), document.body.dataset.placed || null, "
+                "(r => Math.floor(r.width) + 'x' + Math.floor(r.height))"
+                "(document.getElementById('zav-stage').getBoundingClientRect())]")
+            note = note and note % area
+            good = abs(shown - shown_width) <= 1 and not scrolls and placed == note
+            print("%d x %d, scale=%d: shown %d wide, %s, says %r%s" % (
+                width, height, scale, shown, "scroll bars" if scrolls else "no scroll bars",
+                placed, "" if good else ": FAILED (want %d wide, %r)" % (shown_width, note)))
+            ok &= good
+    finally:
+        browser.viewport(1920, 1080)
+    return ok
+
+
+CANVAS_PICTURE = """(() => {
+    const c = document.getElementById('zav-screen');
+    const k = c.width / 640, d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let hash = 2166136261, lit = 0;
+    for (let y = 0; y < 400; ++y) {
+      for (let x = 0; x < 640; ++x) {
+        const i = ((y * k + (k >> 1)) * c.width + x * k + (k >> 1)) * 4;
+        if (d[i] || d[i + 1] || d[i + 2]) ++lit;
+        for (let j = i; j < i + 3; ++j) hash = Math.imul(hash ^ d[j], 16777619) >>> 0;
+      }
+    }
+    return [c.width, hash, lit];
+})()"""
+
+
+def check_canvas_rows(browser, base):
+    """The canvas gets only the rows that changed at each picture: after a run of some hundred
+    pictures it holds the same picture as when it is drawn whole (the canvas made anew at
+    another size, here 3 x and then 1 x)."""
+    browser.navigate(base + "?time=%s&rows=1" % START)
+    wait_running(browser, "rows=1")
+    browser.wait_for("zavShown.pictures > 150", 30, "150 pictures")
+    browser.evaluate("document.getElementById('zav-play').click()")
+    browser.wait_for("document.body.dataset.paused === 'true'", 10, "the pause")
+    time.sleep(0.3)
+    rows = browser.evaluate(CANVAS_PICTURE)
+    try:
+        browser.viewport(1280, 837)
+        browser.wait_for("document.getElementById('zav-screen').width === 640", 10, "1 x")
+        whole = browser.evaluate(CANVAS_PICTURE)
+    finally:
+        browser.viewport(1920, 1080)
+    ok = rows[0] != whole[0] and rows[1:] == whole[1:] and rows[2] > 100000
+    print("canvas by changed rows (%d wide): %08x, %d lit; drawn whole (%d wide): %08x, %d lit%s"
+          % (rows[0], rows[1], rows[2], whole[0], whole[1], whole[2], "" if ok else ": FAILED"))
+    return ok
+
+
+def check_sharp_capture(browser, base, capture_check, folder):
+    """Full screen at 1920 x 1080, sharp: what is on the screen is area-weighted scaling of the
+    picture within 20 per channel (the next whole multiple smoothed down by the browser), by the
+    native hosts' own check."""
+    if not os.path.exists(capture_check):
+        print("sharp capture: no %s, not checked" % capture_check)
+        return True
+    browser.navigate(base + "?time=1994-07-09T12:00:00&capture=1")
+    wait_running(browser, "capture=1")
+    browser.click(*browser.centre("zav-fullscreen"))
+    browser.wait_for("document.fullscreenElement !== null && "
+                     "document.getElementById('zav-screen').width === 1920", 10, "full screen")
+    time.sleep(1.0)
+    browser.evaluate("document.getElementById('zav-play').click()")
+    browser.wait_for("document.body.dataset.paused === 'true'", 10, "the pause")
+    browser.evaluate("['zav-controls', 'zav-toast'].forEach((id) => "
+                     "document.getElementById(id).style.visibility = 'hidden')")
+    time.sleep(0.5)
+    path = os.path.join(folder, "page-capture.png")
+    browser.screenshot(path)
+    result = subprocess.run([capture_check, path, "20"], capture_output=True, text=True)
+    browser.evaluate("document.exitFullscreen()")
+    ok = result.returncode == 0
+    print("sharp capture, full screen 1920 x 1080: %s%s" % (
+        " ".join((result.stdout + result.stderr).split()), "" if ok else ": FAILED"))
     return ok
 
 
@@ -422,8 +524,12 @@ def main():
                                 separate=True)
             ok &= check_options_shown(browser)
             ok &= check_from_disk(browser, web_dir, zav, folder)
+            ok &= check_sharp_capture(browser, server.url, os.path.join(
+                os.path.dirname(os.path.abspath(zav)), "tests", "host", "capture_check"), folder)
         ok &= check_pace(server.url)
         ok &= check_big_screen(browser, server.url, shots)
+        ok &= check_scale_fits(browser, server.url)
+        ok &= check_canvas_rows(browser, server.url)
         ok &= check_escape(browser, server.url)
         ok &= check_controls(browser, server.url)
         ok &= check_keyboard(browser, server.url)

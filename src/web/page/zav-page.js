@@ -9,7 +9,6 @@
   // The build writes in the names from its list of pattern files (assets/pattern_files.cmake).
   const patternFiles = '@ZAV_PATTERN_FILES@'.split(' ');
   const width = 640, height = 400;
-  const maxQuery = 4096;         // the longest query handed to a run (as the host's own limit)
   const stallMs = 10000;         // a file that sends nothing for this long has failed
   const holdMs = 600;            // a touch held this long on the picture holds ESC
   const stillAfter = 120;        // with reduced motion: the picture kept as the still frame
@@ -21,7 +20,7 @@
   const canvas = el('zav-screen');
   // Desynchronized: the canvas goes to the screen without waiting for the page's own frames.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
-  // The picture itself, for sharp scaling: drawn by nearest into the whole multiple on show.
+  // The picture itself, for sharp scaling: drawn by nearest into the canvas's whole multiple.
   const source = document.createElement('canvas');
   source.width = width;
   source.height = height;
@@ -39,16 +38,16 @@
   const reduceMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
 
   let module = null;
-  let layoutRect = 0;       // four ints in the module's memory, for zav_layout
+  let layoutRect = 0;       // six ints in the module's memory, for zav_layout
   let running = false;
   let stopWanted = false;   // the run is to end (and start again with other options)
   let restartAfterStop = false;
   let fixedScale = 0;       // the URL's scale=N; 0: fit the window
   let crt = false;          // 640 x 400 shown as 640 x 480
   let scaling = 0;          // 0 sharp, 1 integer, 2 nearest (the module's numbers)
-  let multiple = 1;         // the canvas's size in pictures (sharp scaling)
   let programArgs = [];     // what the run runs with, as the module parsed it
   let image = null;         // an ImageData over the module's picture buffer, read in place
+  let stale = true;         // the canvas lacks rows of the picture: the next present puts all
   let lastYield = 0;
   let firstFrameShown = false;
   let paused = false;
@@ -90,6 +89,20 @@
   const wakeRun = () => { if (wake) { const w = wake; wake = null; w(); } };
   document.addEventListener('visibilitychange', wakeRun);
 
+  // ---- the canvas
+
+  // Rows y to y + rows - 1 of the picture onto the canvas: put as they are, or put into the
+  // picture's own canvas and drawn by nearest to the canvas's whole multiple of it.
+  function drawRows(y, rows) {
+    if (canvas.width === width && canvas.height === height) {
+      context.putImageData(image, 0, 0, 0, y, width, rows);
+      return;
+    }
+    const down = canvas.height / height;
+    sourceContext.putImageData(image, 0, 0, 0, y, width, rows);
+    context.drawImage(source, 0, y, width, rows, 0, y * down, canvas.width, rows * down);
+  }
+
   // ---- what the program's host calls (Module.page)
 
   const page = {
@@ -104,21 +117,28 @@
       layout();
       return true;
     },
-    present(pointer) {
+    // The picture at pointer, of which only the rows in the runs at runs (runCount pairs of
+    // ints: first row, rows) changed since the last present.
+    present(pointer, runs, runCount) {
       if (pauseAt > 0 && shown.pictures + 1 < pauseAt) {
         shown.pictures += 1;
+        stale = true;  // the rows changed meanwhile are not on the canvas
         return;
       }
       if (!image || image.data.buffer !== module.HEAPU8.buffer || image.pointer !== pointer) {
         image = new ImageData(new Uint8ClampedArray(module.HEAPU8.buffer, pointer,
                                                     width * height * 4), width, height);
         image.pointer = pointer;
+        stale = true;
       }
-      if (multiple > 1) {
-        sourceContext.putImageData(image, 0, 0);
-        context.drawImage(source, 0, 0, canvas.width, canvas.height);
+      if (stale) {
+        drawRows(0, height);
+        stale = false;
       } else {
-        context.putImageData(image, 0, 0);
+        const at = runs >> 2;
+        for (let i = 0; i < runCount; ++i) {
+          drawRows(module.HEAP32[at + 2 * i], module.HEAP32[at + 2 * i + 1]);
+        }
       }
       shown.pictures += 1;
       if (!firstFrameShown) {
@@ -139,6 +159,18 @@
       shotImage.data.set(module.HEAPU8.subarray(pointer, pointer + width * height * 4));
       shotContext.putImageData(shotImage, 0, 0);
       el('zav-picture').textContent = shot.toDataURL('image/png');
+    },
+    // Where the layout took a smaller scale than the URL's, the line that says so (as the
+    // native hosts write it to standard error), shown once; '' where it took the one asked for.
+    placed(note) {
+      if (note === (body.dataset.placed || '')) return;
+      if (note) {
+        body.dataset.placed = note;
+        console.warn(note);
+        showToast(note, 5000);
+      } else {
+        delete body.dataset.placed;
+      }
     },
     output(text) { output.textContent += text; },
     stopRequested() { return stopWanted; },
@@ -184,6 +216,7 @@
     const query = location.search.startsWith('?') ? location.search.slice(1) : location.search;
     output.textContent = '';
     el('zav-picture').textContent = '';
+    const maxQuery = module._zav_max_query_length();
     if (query.length > maxQuery) {
       refused = true;
       showEnded('The URL is too long for the page.',
@@ -311,35 +344,24 @@
     const fullscreen = document.fullscreenElement === pageBox;
     const area = stage.getBoundingClientRect();
     module._zav_layout(Math.floor(area.width), Math.floor(area.height),
-                       fullscreen ? 0 : fixedScale, crt ? 1 : 0, scaling === 1 ? 1 : 0,
-                       layoutRect);
-    const r = module.HEAP32.subarray(layoutRect >> 2, (layoutRect >> 2) + 4);
+                       fullscreen ? 0 : fixedScale, crt ? 1 : 0, scaling,
+                       window.devicePixelRatio || 1, layoutRect);
+    const r = module.HEAP32.subarray(layoutRect >> 2, (layoutRect >> 2) + 6);
     Object.assign(canvas.style, {
       left: r[0] + 'px', top: r[1] + 'px', width: r[2] + 'px', height: r[3] + 'px',
     });
-    // Sharp: a whole multiple of the picture drawn by nearest, which the browser smooths to
-    // the picture's place: the largest that fits, and at least 2 x where the place is larger
-    // than the picture, so that the smoothing blends at most about one screen pixel at each
-    // picture-pixel edge. (The smallest multiple larger than the place is a shade sharper and
-    // costs half as much again at 1920 x 1080.) At a whole factor that is exactly nearest, which
-    // the 1 x canvas gives at less cost.
+    // Sharp: the picture drawn by nearest at the next whole multiple at or above its place,
+    // which the browser smooths down to the place (each edge a blend of the two pixels beside
+    // it); at a whole factor the picture itself, shown pixelated, which is exactly that.
     const dpr = window.devicePixelRatio || 1;
     const across = r[2] * dpr / width, down = r[3] * dpr / height;
-    const whole = across === down && Number.isInteger(across);
-    const sharp = scaling === 0 && !whole;
-    const factor = Math.max(across, down);
-    const wanted = !sharp || factor <= 1 ? 1 : Math.max(2, Math.floor(factor + 1e-6));
+    const sharp = scaling === 0 && !(across === down && Number.isInteger(across));
     canvas.classList.toggle('zav-smooth', sharp);
-    if (wanted !== multiple) {
-      multiple = wanted;
-      canvas.width = width * multiple;
-      canvas.height = height * multiple;
+    if (r[4] !== canvas.width || r[5] !== canvas.height) {
+      canvas.width = r[4];
+      canvas.height = r[5];
       context.imageSmoothingEnabled = false;
-      if (image && multiple > 1) {
-        context.drawImage(source, 0, 0, canvas.width, canvas.height);
-      } else if (image) {
-        context.putImageData(image, 0, 0);
-      }
+      if (image) drawRows(0, height);
     }
   }
 
@@ -566,7 +588,7 @@
     });
     module.FS.mkdir('/zav');
     for (const name of patternFiles) module.FS.writeFile('/zav/' + name, all[name]);
-    layoutRect = module._malloc(16);
+    layoutRect = module._malloc(24);
     start();
   }
 
