@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "app/program.h"
+#include "host/input_rules.h"
 
 namespace zav::host {
 
@@ -244,6 +245,11 @@ std::vector<HostOption> make_option_table() {
       {"--root", "-root", "", set_flag<&HostOptions::root>,
        "Draw into the window named by $XSCREENSAVER_WINDOW, or the root window when it is not "
        "set."},
+      {"--end-on-input", "", "", set_flag<&HostOptions::end_on_input>,
+       "End the run on a key press, a mouse button, the wheel, or a move of the pointer by "
+       "more than " + text(pointer_slack) + " pixels from where it first was, with the full "
+       "shut-down and status 0, as a saver started by an idle tool must end (keys then do not "
+       "reach the program)."},
       {"--window", "-window", "", nothing_to_set,
        "A window of its own (the default), as daemons ask for it."},
       {"--fps", "-fps", "", set_flag<&HostOptions::fps>,
@@ -292,6 +298,7 @@ constexpr Idle idle_options[] = {
     {"--renderer", "--headless", "there is no window"},
     {"--scaling", "--headless", "there is no window"},
     {"--fps", "--headless", "there is no window"},
+    {"--end-on-input", "--headless", "there is no window"},
     {"--scale", "--fullscreen", "the window is the screen's size"},
     {"--scale", "--window-id", "the window is the one given"},
     {"--scale", "--root", "the window is the one given"},

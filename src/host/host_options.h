@@ -45,6 +45,7 @@ struct HostOptions {
   Renderer renderer = Renderer::automatic;
   std::optional<uint64_t> window_id;  // an existing X11 window to draw into
   bool root = false;                  // draw into XSCREENSAVER_WINDOW or the root window
+  bool end_on_input = false;          // a key, a button, the wheel or a move of the pointer ends the run
   // The machine's memory, as a machine has it unless told otherwise.
   uint16_t ems_pages = machine::MachineOptions{}.ems_pages;  // 0 = no expanded memory manager
   uint32_t dos_kb = machine::MachineOptions{}.dos_kb;

@@ -110,7 +110,8 @@ SdlScreen::SdlScreen(const HostOptions& options)
     : scale_(options.scale), scale_given_(options.scale_given), aspect_(options.aspect),
       scaling_(options.scaling), fullscreen_(options.fullscreen), window_id_(options.window_id),
       foreign_(options.window_id.has_value() || options.root),
-      renderer_choice_(options.renderer) {}
+      renderer_choice_(options.renderer), end_on_input_(options.end_on_input),
+      input_rules_(options.end_on_input) {}
 
 SdlScreen::~SdlScreen() { close(); }
 
@@ -378,12 +379,26 @@ void SdlScreen::pump_events(InputSink& input) {
         // Only the rows that change are sent: an uncovered window needs the rest again.
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED && drawing()) drawer_->redraw();
         break;
+      // A daemon's window keeps its keys to itself, unless any of them ends the run.
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (!foreign_) translate_key(event.key, input);
+        if (!foreign_ || end_on_input_) input_rules_.key(key_event(event.key), input);
         break;
       case SDL_TEXTINPUT:
-        if (!foreign_) translate_text(event.text.text, input);
+        if (!foreign_) {
+          for (const char* c = event.text.text; *c != '\0'; ++c) {
+            input_rules_.typed(static_cast<unsigned char>(*c), input);
+          }
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        input_rules_.button(input);
+        break;
+      case SDL_MOUSEWHEEL:
+        input_rules_.wheel(input);
+        break;
+      case SDL_MOUSEMOTION:
+        input_rules_.pointer(event.motion.x, event.motion.y, input);
         break;
       default:
         break;

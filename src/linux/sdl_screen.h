@@ -1,8 +1,8 @@
 // The SDL 2 window: a window of its own (at --scale, or full screen), or an existing X11
 // window that a screen-saver daemon hands over (--window-id, --root). The picture reaches it
-// through a GPU texture or the window surface (sdl_drawer.h); keys are translated by
-// sdl_key_map.h. SDL is asked to let the system's own screen saver and power saving work, and
-// to leave the signals to the host.
+// through a GPU texture or the window surface (sdl_drawer.h); keys are named by sdl_key_map.h,
+// and all input follows the host's rules (host/input_rules.h). SDL is asked to let the
+// system's own screen saver and power saving work, and to leave the signals to the host.
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/host_options.h"
+#include "host/input_rules.h"
 #include "host/picture_scaling.h"
 #include "host/screen.h"
 #include "linux/sdl_drawer.h"
@@ -72,6 +73,8 @@ class SdlScreen final : public Screen {
   bool foreign_;                    // a daemon's window, or the root window
   bool on_root_ = false;            // the root window itself, which nobody destroys under us
   Renderer renderer_choice_;
+  bool end_on_input_;               // any input ends the run
+  InputRules input_rules_;
   std::optional<bool> gpu_found_;   // automatic: whether OpenGL runs on a GPU here
 
   State state_ = State::idle;

@@ -1,16 +1,14 @@
-// The page's keys for the program: KeyboardEvent.code (the key's place on the keyboard) to the
-// PC-98 key codes of the key-state table, and the characters a key types into the keyboard
-// buffer, as the SDL window gives them. Keys of the PC-98 that a PC keyboard lacks sit where
-// they do in the SDL window (ROLL UP and ROLL DOWN on Page Up and Page Down, HOME/CLR on Home,
-// HELP on End, STOP on Pause, COPY on Print Screen, GRPH on Alt, XFER and NFER on Convert and
-// NonConvert).
+// The page's keys: KeyboardEvent.code (the key's place on the keyboard) to the keys of the
+// PC-98 (host/pc98_keys.h) that sit there, placed as in the SDL window (ROLL UP and ROLL DOWN on
+// Page Up and Page Down, HOME/CLR on Home, HELP on End, STOP on Pause, COPY on Print Screen,
+// GRPH on Alt, XFER and NFER on Convert and NonConvert).
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "host/run_loop.h"
+#include "host/pc98_keys.h"
+#include "host/screen.h"
 
 namespace zav::web {
 
@@ -23,9 +21,9 @@ struct PageKeyEvent {
   bool ctrl = false;
 };
 
-std::optional<uint8_t> pc98_key_code(std::string_view code);
+std::optional<host::Pc98Key> pc98_key(std::string_view code);
 
-// What the event does to the run: key-state bits, typed keys, the break.
+// What the event does to the run, by the host's rules (host/input_rules.h).
 void send_key(const PageKeyEvent& event, host::InputSink& input);
 
 }  // namespace zav::web

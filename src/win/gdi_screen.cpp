@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include "host/typed_keys.h"
 #include "host/window_placement.h"
 #include "win/win_keys.h"
 
@@ -14,16 +13,6 @@ namespace zav::win {
 namespace {
 
 constexpr const wchar_t* window_class = L"zav";
-
-std::optional<uint16_t> typed_control_key(WPARAM character) {
-  switch (character) {
-    case 0x1B: return host::typed_escape;
-    case 0x0D: return host::typed_return;
-    case 0x08: return host::typed_backspace;
-    case 0x09: return host::typed_tab;
-    default: return std::nullopt;
-  }
-}
 
 }  // namespace
 
@@ -53,7 +42,8 @@ struct GdiScreen::Surface {
   }
 };
 
-GdiScreen::GdiScreen(const GdiScreenOptions& options) : options_(options) {}
+GdiScreen::GdiScreen(const GdiScreenOptions& options)
+    : options_(options), input_rules_(options.end_on_input) {}
 
 GdiScreen::~GdiScreen() { close(); }
 
@@ -66,18 +56,6 @@ LRESULT CALLBACK GdiScreen::window_proc(HWND window, UINT message, WPARAM w, LPA
   auto* surface = reinterpret_cast<Surface*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (surface == nullptr) return DefWindowProcW(window, message, w, l);
   return surface->screen->handle(*surface, message, w, l);
-}
-
-void GdiScreen::pointer_moved(POINT at) {
-  if (!have_pointer_origin_) {
-    pointer_origin_ = at;
-    have_pointer_origin_ = true;
-    return;
-  }
-  if (std::abs(at.x - pointer_origin_.x) > pointer_slack ||
-      std::abs(at.y - pointer_origin_.y) > pointer_slack) {
-    events_.close_requested();
-  }
 }
 
 LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
@@ -114,50 +92,37 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
       // A saver that runs keeps another from starting; the display may still turn off.
       if (saver && (w & 0xFFF0) == SC_SCREENSAVE) return 0;
       break;
-    case WM_MOUSEMOVE:
-      if (saver) {
-        POINT at;
-        GetCursorPos(&at);
-        pointer_moved(at);
-      }
+    case WM_MOUSEMOVE: {
+      POINT at;  // on the screen: the same for every window
+      if (GetCursorPos(&at)) input_rules_.pointer(at.x, at.y, events_);
       return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
     case WM_XBUTTONDOWN:
-      if (saver) events_.close_requested();
+      input_rules_.button(events_);
       return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+      input_rules_.wheel(events_);
+      break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP: {
-      if (saver) {
-        if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
-          events_.close_requested();
-        }
-        return 0;
-      }
-      const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-      const bool repeat = down && (l & (1 << 30)) != 0;
-      const std::optional<uint8_t> code = pc98_key_code(static_cast<unsigned>(w));
-      if (!down) {
-        if (code) events_.key_up(*code);
-      } else {
-        if (!repeat && code) events_.key_down(*code);
-        if (w == VK_PAUSE && !repeat) events_.press_break();
-      }
-      if (w == VK_F10 || w == VK_MENU) return 0;  // no system menu from GRPH
+      host::KeyEvent key;
+      key.key = pc98_key(static_cast<unsigned>(w));
+      key.down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+      key.repeat = key.down && (l & (1 << 30)) != 0;
+      // AltGr is Ctrl and Alt at once, and types characters of its own.
+      key.ctrl = GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0;
+      input_rules_.key(key, events_);
+      if (saver || w == VK_F10 || w == VK_MENU) return 0;  // no system menu from GRPH
       break;
     }
     case WM_CHAR:
-      if (saver) return 0;
-      if (w == 0x03) {  // Ctrl+C: STOP
-        if ((l & (1 << 30)) == 0) events_.press_break();
-      } else if (const auto control = typed_control_key(w)) {
-        events_.type_key(*control);
-      } else if (const auto typed = host::typed_key(static_cast<char32_t>(w))) {
-        events_.type_key(*typed);
-      }
+      input_rules_.typed(static_cast<char32_t>(w), events_);
       return 0;
     default: break;
   }
@@ -241,9 +206,6 @@ bool GdiScreen::open(std::string& error) {
       }
       ShowCursor(FALSE);
       cursor_hidden_ = true;
-      // Moves count from where the pointer is now: the move that Windows reports when the
-      // windows appear under it is no move at all.
-      have_pointer_origin_ = GetCursorPos(&pointer_origin_) != FALSE;
       break;
     }
     case WindowPlan::child: {
@@ -256,6 +218,9 @@ bool GdiScreen::open(std::string& error) {
       break;
     }
   }
+  // Moves count from where the pointer is now: the move that Windows reports when the windows
+  // appear under it is no move at all.
+  if (POINT at; GetCursorPos(&at)) input_rules_.pointer_origin(at.x, at.y);
   for (const auto& surface : surfaces_) {
     ShowWindow(surface->window, SW_SHOW);
     if (options_.plan != WindowPlan::child) SetForegroundWindow(surface->window);

@@ -23,6 +23,7 @@
 
 #include "host/host_options.h"
 #include "host/input_events.h"
+#include "host/input_rules.h"
 #include "host/picture_scaling.h"
 #include "host/screen.h"
 
@@ -37,7 +38,7 @@ struct GdiScreenOptions {
   host::Aspect aspect = host::Aspect::square;
   host::Scaling scaling = host::Scaling::sharp;
   HWND parent = nullptr;        // child: the window to draw in
-  bool end_on_input = false;    // a key, a click or a move of the mouse ends the run
+  bool end_on_input = false;    // a key, a button, the wheel or a move of the mouse ends the run
 };
 
 class GdiScreen final : public host::Screen {
@@ -60,19 +61,14 @@ class GdiScreen final : public host::Screen {
   LRESULT handle(Surface& surface, UINT message, WPARAM w, LPARAM l);
   bool make_window(const RECT& area, DWORD style, DWORD ex_style, HWND parent, std::string& error);
   void draw(Surface& surface, std::span<const uint32_t> picture);
-  void pointer_moved(POINT at);
 
   GdiScreenOptions options_;
   std::vector<std::unique_ptr<Surface>> surfaces_;
+  host::InputRules input_rules_;
   host::InputEvents events_;  // from the window procedure, until the next pump hands them on
   std::vector<uint32_t> last_picture_;
   bool stopped_ = false;
   bool cursor_hidden_ = false;
-  bool have_pointer_origin_ = false;
-  POINT pointer_origin_{};
 };
-
-// How far the mouse may move before a screen saver's run ends (pixels, either way).
-inline constexpr int pointer_slack = 4;
 
 }  // namespace zav::win

@@ -2,72 +2,86 @@
 
 #include <windows.h>
 
-#include <string_view>
-
 namespace zav::win {
 
-std::optional<uint8_t> pc98_key_code(unsigned virtual_key) {
-  // Letters, in the rows of the keyboard.
-  static constexpr std::string_view rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static constexpr uint8_t row_start[] = {0x10, 0x1D, 0x29};
-  for (int r = 0; r < 3; ++r) {
-    const std::size_t at = rows[r].find(static_cast<char>(virtual_key));
-    if (virtual_key >= 'A' && virtual_key <= 'Z' && at != std::string_view::npos) {
-      return static_cast<uint8_t>(row_start[r] + at);
-    }
+namespace {
+
+using K = host::Pc98Key;
+
+struct Place {
+  unsigned virtual_key;
+  K key;
+};
+
+// The keys that are neither letters, digits nor F1 to F10.
+constexpr Place places[] = {
+    {VK_ESCAPE, K::esc},
+    {VK_OEM_MINUS, K::minus},
+    {VK_OEM_PLUS, K::caret},
+    {VK_OEM_5, K::yen},
+    {VK_BACK, K::backspace},
+    {VK_TAB, K::tab},
+    {VK_OEM_4, K::at},
+    {VK_OEM_6, K::left_bracket},
+    {VK_RETURN, K::enter},
+    {VK_OEM_1, K::semicolon},
+    {VK_OEM_7, K::colon},
+    {VK_OEM_COMMA, K::comma},
+    {VK_OEM_PERIOD, K::period},
+    {VK_OEM_2, K::slash},
+    {VK_OEM_102, K::underscore},
+    {VK_SPACE, K::space},
+    {VK_CONVERT, K::xfer},
+    {VK_PRIOR, K::roll_up},
+    {VK_NEXT, K::roll_down},
+    {VK_INSERT, K::ins},
+    {VK_DELETE, K::del},
+    {VK_UP, K::up},
+    {VK_LEFT, K::left},
+    {VK_RIGHT, K::right},
+    {VK_DOWN, K::down},
+    {VK_HOME, K::home_clr},
+    {VK_END, K::help},
+    {VK_SUBTRACT, K::pad_minus},
+    {VK_DIVIDE, K::pad_slash},
+    {VK_NUMPAD7, K::pad_7},
+    {VK_NUMPAD8, K::pad_8},
+    {VK_NUMPAD9, K::pad_9},
+    {VK_MULTIPLY, K::pad_asterisk},
+    {VK_NUMPAD4, K::pad_4},
+    {VK_NUMPAD5, K::pad_5},
+    {VK_NUMPAD6, K::pad_6},
+    {VK_ADD, K::pad_plus},
+    {VK_NUMPAD1, K::pad_1},
+    {VK_NUMPAD2, K::pad_2},
+    {VK_NUMPAD3, K::pad_3},
+    {VK_NUMPAD0, K::pad_0},
+    {VK_DECIMAL, K::pad_period},
+    {VK_NONCONVERT, K::nfer},
+    {VK_PAUSE, K::stop},
+    {VK_CANCEL, K::stop},  // Pause with Ctrl held
+    {VK_SNAPSHOT, K::copy},
+    {VK_SHIFT, K::shift},
+    {VK_CAPITAL, K::caps},
+    {VK_KANA, K::kana},
+    {VK_MENU, K::grph},
+    {VK_CONTROL, K::ctrl},
+};
+
+}  // namespace
+
+std::optional<host::Pc98Key> pc98_key(unsigned virtual_key) {
+  // The virtual keys of letters and digits are their characters.
+  if ((virtual_key >= 'A' && virtual_key <= 'Z') || (virtual_key >= '0' && virtual_key <= '9')) {
+    return host::key_typing(virtual_key);
   }
-  if (virtual_key >= '1' && virtual_key <= '9') return static_cast<uint8_t>(virtual_key - '1' + 1);
-  if (virtual_key == '0') return 0x0A;
   if (virtual_key >= VK_F1 && virtual_key <= VK_F10) {
-    return static_cast<uint8_t>(0x62 + (virtual_key - VK_F1));
+    return host::function_key(static_cast<int>(virtual_key - VK_F1) + 1);
   }
-  if (virtual_key >= VK_NUMPAD0 && virtual_key <= VK_NUMPAD9) {
-    static constexpr uint8_t pad[] = {0x4E, 0x4A, 0x4B, 0x4C, 0x46, 0x47, 0x48, 0x42, 0x43, 0x44};
-    return pad[virtual_key - VK_NUMPAD0];
+  for (const Place& place : places) {
+    if (place.virtual_key == virtual_key) return place.key;
   }
-  switch (virtual_key) {
-    case VK_ESCAPE: return 0x00;
-    case VK_OEM_MINUS: return 0x0B;
-    case VK_OEM_PLUS: return 0x0C;  // ^
-    case VK_OEM_5: return 0x0D;     // yen
-    case VK_BACK: return 0x0E;
-    case VK_TAB: return 0x0F;
-    case VK_OEM_4: return 0x1A;     // @
-    case VK_OEM_6: return 0x1B;     // [
-    case VK_RETURN: return 0x1C;
-    case VK_OEM_1: return 0x26;     // ;
-    case VK_OEM_7: return 0x27;     // :
-    case VK_OEM_COMMA: return 0x30;
-    case VK_OEM_PERIOD: return 0x31;
-    case VK_OEM_2: return 0x32;     // /
-    case VK_OEM_102: return 0x33;   // _
-    case VK_SPACE: return 0x34;
-    case VK_CONVERT: return 0x35;   // XFER
-    case VK_PRIOR: return 0x36;     // ROLL UP
-    case VK_NEXT: return 0x37;      // ROLL DOWN
-    case VK_INSERT: return 0x38;
-    case VK_DELETE: return 0x39;
-    case VK_UP: return 0x3A;
-    case VK_LEFT: return 0x3B;
-    case VK_RIGHT: return 0x3C;
-    case VK_DOWN: return 0x3D;
-    case VK_HOME: return 0x3E;      // HOME/CLR
-    case VK_END: return 0x3F;       // HELP
-    case VK_SUBTRACT: return 0x40;
-    case VK_DIVIDE: return 0x41;
-    case VK_MULTIPLY: return 0x45;
-    case VK_ADD: return 0x49;
-    case VK_DECIMAL: return 0x50;
-    case VK_NONCONVERT: return 0x51;  // NFER
-    case VK_PAUSE: return pc98_stop_key;
-    case VK_SNAPSHOT: return 0x61;    // COPY
-    case VK_SHIFT: return 0x70;
-    case VK_CAPITAL: return 0x71;
-    case VK_KANA: return 0x72;
-    case VK_MENU: return 0x73;        // GRPH
-    case VK_CONTROL: return 0x74;
-    default: return std::nullopt;
-  }
+  return std::nullopt;
 }
 
 }  // namespace zav::win

@@ -65,6 +65,7 @@ win::GdiScreenOptions screen_options(const win::SaverCommand& command,
   s.scale_given = options.scale_given;
   s.aspect = options.aspect;
   s.scaling = options.scaling;
+  s.end_on_input = options.end_on_input;
   if (command.verb == win::SaverVerb::saver) {
     s.plan = win::WindowPlan::every_monitor;
     s.end_on_input = true;

@@ -95,6 +95,7 @@ TEST(HostOptions, GoodOptionsSetTheirFields) {
        "after --, everything is the program's"},
       {{"-", "/"}, [](const HostOptions& o) { return o.program_args == Args{"-", "/"}; },
        "a lone hyphen or slash is the program's to refuse"},
+      {{"--end-on-input"}, [](const HostOptions& o) { return o.end_on_input; }, "end-on-input"},
       // The daemons' dialect.
       {{"--fps"}, [](const HostOptions& o) { return o.fps; }, "fps"},
       {{"-fps"}, [](const HostOptions& o) { return o.fps && o.program_args.empty(); }, "-fps"},
@@ -213,6 +214,7 @@ TEST(HostOptions, OptionsThatDoNothingBesideAnotherSaySo) {
   const std::string no_window = " does nothing with --headless: there is no window";
   const Case cases[] = {
       {{"--headless", "--scale", "3", "--fps"}, {"zav: --scale" + no_window, "zav: --fps" + no_window}},
+      {{"--end-on-input", "--headless"}, {"zav: --end-on-input" + no_window}},
       {{"--renderer", "gpu", "-fps", "--aspect", "4:3", "--headless"},
        {"zav: --renderer" + no_window, "zav: -fps" + no_window, "zav: --aspect" + no_window}},
       {{"--fullscreen", "--scale", "3"},

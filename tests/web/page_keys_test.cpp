@@ -1,30 +1,73 @@
+// The page's keys on the PC-98's keyboard (the rules of what keys do are the host core's, tested
+// natively in tests/host/input_rules_test.cpp).
 #include "web/page_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace zav::web {
 namespace {
 
-TEST(PageKeys, CodesGiveThePc98Codes) {
-  const std::pair<const char*, int> cases[] = {
-      {"Escape", 0x00}, {"Digit1", 0x01},    {"Digit9", 0x09},     {"Digit0", 0x0A},
-      {"KeyQ", 0x10},   {"KeyP", 0x19},      {"KeyA", 0x1D},       {"KeyL", 0x25},
-      {"KeyZ", 0x29},   {"KeyM", 0x2F},      {"Enter", 0x1C},      {"NumpadEnter", 0x1C},
-      {"Space", 0x34},  {"ArrowUp", 0x3A},   {"ArrowDown", 0x3D},  {"Numpad7", 0x42},
-      {"Numpad0", 0x4E}, {"Pause", 0x60},    {"F1", 0x62},         {"F10", 0x6B},
-      {"ShiftRight", 0x70}, {"AltLeft", 0x73}, {"ControlLeft", 0x74}, {"IntlYen", 0x0D},
+using K = host::Pc98Key;
+
+// The codes of a keyboard's keys as browsers name them (UI Events KeyboardEvent code values),
+// but for the letters, the digits and F1 to F24.
+constexpr std::string_view other_codes[] = {
+    "Backquote", "Backslash", "BracketLeft", "BracketRight", "Comma", "Equal", "IntlBackslash",
+    "IntlRo", "IntlYen", "Minus", "Period", "Quote", "Semicolon", "Slash", "AltLeft", "AltRight",
+    "Backspace", "CapsLock", "ContextMenu", "ControlLeft", "ControlRight", "Enter", "MetaLeft",
+    "MetaRight", "ShiftLeft", "ShiftRight", "Space", "Tab", "Convert", "KanaMode", "Lang1",
+    "Lang2", "NonConvert", "Delete", "End", "Help", "Home", "Insert", "PageDown", "PageUp",
+    "ArrowDown", "ArrowLeft", "ArrowRight", "ArrowUp", "NumLock", "Numpad0", "Numpad1",
+    "Numpad2", "Numpad3", "Numpad4", "Numpad5", "Numpad6", "Numpad7", "Numpad8", "Numpad9",
+    "NumpadAdd", "NumpadComma", "NumpadDecimal", "NumpadDivide", "NumpadEnter", "NumpadEqual",
+    "NumpadMultiply", "NumpadSubtract", "Escape", "PrintScreen", "ScrollLock", "Pause", "Fn",
+    "Unidentified",
+};
+
+std::vector<std::string> every_code() {
+  std::vector<std::string> codes(std::begin(other_codes), std::end(other_codes));
+  const auto add = [&](const char* format, int value) {
+    char code[8];
+    std::snprintf(code, sizeof code, format, value);
+    codes.emplace_back(code);
   };
-  for (const auto& [code, pc98] : cases) {
-    ASSERT_TRUE(pc98_key_code(code).has_value()) << code;
-    EXPECT_EQ(*pc98_key_code(code), pc98) << code;
+  for (int c = 'A'; c <= 'Z'; ++c) add("Key%c", c);
+  for (int c = '0'; c <= '9'; ++c) add("Digit%c", c);
+  for (int f = 1; f <= 24; ++f) add("F%d", f);
+  return codes;
+}
+
+TEST(PageKeys, EveryPc98KeyHasItsPlace) {
+  std::set<K> reached;
+  for (const std::string& code : every_code()) {
+    if (auto key = pc98_key(code)) reached.insert(*key);
   }
+  for (const host::Pc98KeyInfo& key : host::pc98_keys()) {
+    EXPECT_TRUE(reached.contains(key.key)) << key.name;
+  }
+}
+
+TEST(PageKeys, KeysByTheirPlace) {
+  const std::pair<const char*, K> cases[] = {
+      {"Escape", K::esc},      {"Digit1", K::digit1},    {"Digit9", K::digit9},
+      {"Digit0", K::digit0},   {"KeyQ", K::q},           {"KeyP", K::p},
+      {"KeyA", K::a},          {"KeyL", K::l},           {"KeyZ", K::z},
+      {"KeyM", K::m},          {"Enter", K::enter},      {"NumpadEnter", K::enter},
+      {"Space", K::space},     {"ArrowUp", K::up},       {"ArrowDown", K::down},
+      {"Numpad7", K::pad_7},   {"Numpad0", K::pad_0},    {"Pause", K::stop},
+      {"F1", K::f1},           {"F10", K::f10},          {"ShiftRight", K::shift},
+      {"AltLeft", K::grph},    {"ControlLeft", K::ctrl}, {"IntlYen", K::yen},
+      {"Backslash", K::right_bracket}, {"PageUp", K::roll_up}, {"End", K::help},
+  };
+  for (const auto& [code, key] : cases) EXPECT_EQ(pc98_key(code), key) << code;
   for (const char* code : {"", "F11", "F0", "F01", "Key", "Keya", "KeyAB", "Digit", "Digit12",
                            "MetaLeft", "Unidentified"}) {
-    EXPECT_FALSE(pc98_key_code(code).has_value()) << code;
+    EXPECT_EQ(pc98_key(code), std::nullopt) << code;
   }
 }
 
@@ -46,24 +89,19 @@ class RecordingSink final : public host::InputSink {
   }
 };
 
-TEST(PageKeys, EventsSetKeyStateTypeAndBreak) {
+// The page's events reach the rules whole: the character with the key, repeat, CTRL.
+TEST(PageKeys, EventsReachTheRules) {
   struct Case {
     PageKeyEvent event;
     std::vector<std::string> expected;
   };
   const Case cases[] = {
       {{"KeyA", U'a'}, {"down 1D", "type 1D61"}},
-      {{"KeyA", U'A', true, true}, {"type 1D41"}},  // a repeat types again, no second press
+      {{"KeyA", U'A', true, true}, {"type 1D41"}},
       {{"KeyA", U'a', false}, {"up 1D"}},
-      {{"Escape"}, {"down 00", "type 001B"}},
-      {{"Enter"}, {"down 1C", "type 1C0D"}},
       {{"KeyA", U'a', true, false, true}, {"down 1D", "type 1D01"}},  // CTRL+A
-      {{"KeyC", U'c', true, false, true}, {"down 2B", "break"}},      // CTRL+C is the break
-      {{"KeyC", U'c', true, true, true}, {}},
-      {{"Pause"}, {"down 60", "break"}},
-      {{"Digit2", U'"'}, {"down 02", "type 0222"}},  // the character the layout gave
-      {{"MetaLeft"}, {}},
-      {{"KeyE", U'\u00E9'}, {"down 12"}},  // no PC-98 character for it
+      {{"KeyC", U'c', true, false, true}, {"down 2B", "break"}},
+      {{"IntlBackslash", U'<'}, {"type 303C"}},
   };
   for (const Case& k : cases) {
     RecordingSink sink;
