@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -74,6 +75,80 @@ TEST_F(SdlScreenTest, AutomaticTakesTheSurfaceWithoutAGpuAndGpuAloneFailsWithARe
   SdlScreen gpu(options);
   EXPECT_FALSE(gpu.open(error));  // the dummy driver has no OpenGL
   EXPECT_FALSE(error.empty());
+}
+
+// What the window's events did to the run, in order.
+struct Record final : InputSink {
+  std::vector<std::string> calls;
+  void key_down(uint8_t code) override { calls.push_back("down " + std::to_string(code)); }
+  void key_up(uint8_t code) override { calls.push_back("up " + std::to_string(code)); }
+  void type_key(uint16_t key) override { calls.push_back("type " + std::to_string(key)); }
+  void press_break() override { calls.push_back("break"); }
+  void close_requested() override { calls.push_back("close"); }
+};
+
+SDL_Event key(Uint32 type, SDL_Scancode scancode) {
+  SDL_Event e{};
+  e.key.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = scancode;
+  return e;
+}
+
+SDL_Event text(const char* typed) {
+  SDL_Event e{};
+  e.text.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", typed);
+  return e;
+}
+
+SDL_Event motion(int x, int y) {
+  SDL_Event e{};
+  e.motion.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+
+SDL_Event of_type(Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  return e;
+}
+
+// The window's keys, buttons, wheel and pointer reach the host's input rules.
+TEST_F(SdlScreenTest, InputFollowsTheHostsRules) {
+  struct Case {
+    bool end_on_input;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {false,
+       {key(SDL_KEYDOWN, SDL_SCANCODE_A), text("a"), key(SDL_KEYUP, SDL_SCANCODE_A),
+        of_type(SDL_MOUSEBUTTONDOWN), of_type(SDL_MOUSEWHEEL), motion(0, 0), motion(500, 300)},
+       {"down 29", "type 7521", "up 29"}},
+      {true, {key(SDL_KEYUP, SDL_SCANCODE_A), text("a"), key(SDL_KEYDOWN, SDL_SCANCODE_LGUI),
+              key(SDL_KEYDOWN, SDL_SCANCODE_A)},
+       {"close"}},
+      {true, {of_type(SDL_MOUSEBUTTONUP), of_type(SDL_MOUSEBUTTONDOWN)}, {"close"}},
+      {true, {of_type(SDL_MOUSEWHEEL)}, {"close"}},
+      {true, {motion(200, 100), motion(204, 104)}, {}},
+      {true, {motion(200, 100), motion(204, 104), motion(200, 95)}, {"close"}},
+  };
+  for (const Case& c : cases) {
+    HostOptions options;
+    options.end_on_input = c.end_on_input;
+    SdlScreen screen(options);
+    std::string error;
+    ASSERT_TRUE(screen.open(error)) << error;
+    Record before;
+    screen.pump_events(before);  // what the window brought with it
+    for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    Record run;
+    screen.pump_events(run);
+    EXPECT_EQ(run.calls, c.calls) << c.events.size() << " events, end on input " << c.end_on_input;
+  }
 }
 
 TEST(SoftwareRasteriser, TellsMesasCpuRenderersFromGpus) {
