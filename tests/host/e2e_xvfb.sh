@@ -3,7 +3,7 @@
 # it: in its own window, on the root window, and inside a window made for the test (also one
 # that shrinks to a settings preview, and one destroyed under it). Every run must put the
 # saver's picture on the screen (checked in a capture: its size and the sky's dawn colour at
-# that moment) and end by itself, or on SIGTERM, with status 0.
+# that moment) and end by itself, on SIGTERM, or on input (--end-on-input), with status 0.
 #
 #   tests/host/e2e_xvfb.sh [path/to/zav]      (default build/zav)
 #
@@ -215,6 +215,29 @@ import -window root "$work/fullscreen.png"
 [[ $(pixel "$work/fullscreen.png" 640 50) == 000000 ]] || fail "fullscreen: no black bar above"
 check_sky "$work/fullscreen.png" 1270 116 "$age" fullscreen
 expect_exit "$zav_pid" 4 "fullscreen"
+
+# ---- 6b. --end-on-input, as an idle tool starts it: a move of the pointer by a few pixels
+#          leaves it running; a longer move, or a click, ends it with the full shut-down (the
+#          screenshot and the closing line written), status 0
+end_on_input() {  # what, then the xdotool command that should end the run
+  local what=$1
+  shift
+  xdotool mousemove 640 512
+  rm -f "$work/input.png"
+  "$zav" --fullscreen --end-on-input --stats --screenshot "$work/input.png" 2>"$work/zav.err" &
+  zav_pid=$!
+  timeout 10 xdotool search --sync --onlyvisible --name "Screen Saver Tesh Ver1.0" >/dev/null ||
+    fail "$what: no window appeared"
+  xdotool mousemove 643 509
+  sleep 1
+  kill -0 "$zav_pid" 2>/dev/null || fail "$what: ended on a move of 3 pixels: $(cat "$work/zav.err")"
+  "$@"
+  expect_exit "$zav_pid" 2 "$what"
+  grep -q "frames in .* presented" "$work/zav.err" || fail "$what: no closing line: $(cat "$work/zav.err")"
+  [[ $(size "$work/input.png") == 640x400 ]] || fail "$what: no screenshot"
+}
+end_on_input "end on input: a pointer move" xdotool mousemove 660 512
+end_on_input "end on input: a click" xdotool click 1
 
 # ---- 7. --scale larger than the screen: the largest that fits, and one line saying so
 "$zav" --scale 3 --seconds 1.5 2>"$work/zav.err" &
