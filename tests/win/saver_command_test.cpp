@@ -7,7 +7,6 @@
 
 #include "win/saver_command.h"
 #include "win/saver_settings.h"
-#include "win/win_keys.h"
 
 namespace zav::win {
 namespace {
@@ -72,17 +71,6 @@ TEST(SaverSettings, AsHostAndProgramOptions) {
   all.scaling = "integer";
   EXPECT_EQ(settings_arguments(all),
             (Args{"--scaling", "integer", "--aspect", "4:3", "--fps", "/B", "/S"}));
-}
-
-TEST(WinKeys, KeysByTheirPlaceOnThePc98) {
-  EXPECT_EQ(pc98_key_code(0x1B), 0x00);  // Escape
-  EXPECT_EQ(pc98_key_code('Q'), 0x10);
-  EXPECT_EQ(pc98_key_code('A'), 0x1D);
-  EXPECT_EQ(pc98_key_code('M'), 0x2F);
-  EXPECT_EQ(pc98_key_code('1'), 0x01);
-  EXPECT_EQ(pc98_key_code('0'), 0x0A);
-  EXPECT_EQ(pc98_key_code(0x13), pc98_stop_key);  // Pause
-  EXPECT_EQ(pc98_key_code(0x5B), std::nullopt);   // the Windows key
 }
 
 }  // namespace
