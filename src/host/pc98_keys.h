@@ -50,6 +50,21 @@ std::optional<Pc98Key> key_typing(char32_t character);
 // F1 to F10 by their number; none for any other number.
 std::optional<Pc98Key> function_key(int number);
 
+// Where one of a platform's key codes sits on the PC-98's keyboard.
+template <typename Code>
+struct KeyPlace {
+  Code code;
+  Pc98Key key;
+};
+
+template <typename Code>
+std::optional<Pc98Key> key_at(std::span<const KeyPlace<Code>> places, Code code) {
+  for (const KeyPlace<Code>& place : places) {
+    if (place.code == code) return place.key;
+  }
+  return std::nullopt;
+}
+
 // A typed character as the PC-98 keyboard BIOS puts it into the keyboard buffer: the code of
 // the key that types it in the high byte, the character in the low byte. Printable ASCII
 // (20h-7Eh) only; none for anything else.

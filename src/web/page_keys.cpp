@@ -7,11 +7,7 @@ namespace zav::web {
 namespace {
 
 using K = host::Pc98Key;
-
-struct Place {
-  std::string_view code;
-  K key;
-};
+using Place = host::KeyPlace<std::string_view>;
 
 // The keys that are neither letters, digits nor F1 to F10.
 constexpr Place places[] = {
@@ -95,10 +91,7 @@ std::optional<host::Pc98Key> pc98_key(std::string_view code) {
     return host::key_typing(static_cast<unsigned char>(code[5]));
   }
   if (const int f = function_key_number(code); f != 0) return host::function_key(f);
-  for (const Place& place : places) {
-    if (place.code == code) return place.key;
-  }
-  return std::nullopt;
+  return host::key_at<std::string_view>(places, code);
 }
 
 void send_key(const PageKeyEvent& event, host::InputSink& input) {
