@@ -415,11 +415,14 @@ TEST(OutputFiles, TargetSwappedAfterTheFirstLookIsNotWrittenThrough) {
 
 #ifdef ZAV_EXECUTABLE
 
-// Whether the process holds the folder open: the saver has looked at its screenshot's target.
-bool holds_folder(pid_t pid, const fs::path& dir) {
-  std::error_code error;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
-    if (fs::read_symlink(fd.path(), error) == dir) return true;
+// Whether the process holds the folder open: zav has looked at its screenshot's target, which
+// opens the folder that will hold the file and keeps it for the run.
+bool holds_open(pid_t pid, const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::error_code link_ec;
+    if (fs::read_symlink(fd.path(), link_ec) == folder) return true;
+  }
   return false;
 }
 
@@ -441,7 +444,7 @@ TEST(OutputFiles, ScreenshotSwappedForALinkDuringTheRunIsRefused) {
   }
   // Once the saver holds the folder, it has looked at the target (a saver that does not hold it
   // gets the swap after a while all the same).
-  for (int i = 0; i < 4000 && !holds_folder(pid, f.dir); ++i)
+  for (int i = 0; i < 4000 && !holds_open(pid, fs::canonical(f.dir)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(SharedFolder::as_user([&] {
     return fs::remove(shot) && make_link(f.victim.c_str(), shot);
@@ -462,17 +465,6 @@ TEST(OutputFiles, ScreenshotSwappedForALinkDuringTheRunIsRefused) {
 
 // A screenshot target that is a FIFO, there from the start or made while the saver runs, never
 // holds up the end: SIGTERM ends the run within a second, the FIFO left as it is.
-// Whether the process holds the folder open: zav has looked at its screenshot's target, which
-// opens the folder that will hold the file and keeps it for the run.
-bool holds_open(pid_t pid, const fs::path& folder) {
-  std::error_code ec;
-  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
-    std::error_code link_ec;
-    if (fs::read_symlink(fd.path(), link_ec) == folder) return true;
-  }
-  return false;
-}
-
 TEST(OutputFiles, FifoScreenshotTargetIsRefusedAndARunUnderSigtermEnds) {
   // A FIFO there from the start is refused before the run; one put there during the run is
   // found at its end, after SIGTERM, and refused too: nothing ever opens it, so nothing blocks.

@@ -104,11 +104,21 @@ as_gimp_saves() {  # png...
   for f in "$@"; do convert "$f" -strip "$f"; done
 }
 
+# route NAME FILE HEADING BLOCKS: a fresh folder ($dir) and the section's command blocks
+# ($blocks), which must be BLOCKS many ("+" for one or more; their number in $count).
+route() {
+  dir=$(fresh "$1")
+  blocks=$work/$1-blocks
+  count=$(extract "$source_dir/$2" "$3" "$blocks")
+  if [[ $4 == + ]]; then
+    (( count >= 1 )) || fail "$2: no command block in \"$3\""
+  else
+    [[ $count -eq $4 ]] || fail "$2: $count command blocks in \"$3\", not $4"
+  fi
+}
+
 # ---- README.md: the text route, the PNG route (ImageMagick, then as GIMP saves it), the check
-dir=$(fresh readme)
-blocks=$work/readme-blocks
-count=$(extract "$source_dir/README.md" "## Your own pictures" "$blocks")
-[[ $count -eq 4 ]] || fail "README: $count command blocks in \"Your own pictures\", not 4"
+route readme README.md "## Your own pictures" 4
 run_block "$dir" "$blocks" 00 "README, the text route"
 run_block "$dir" "$blocks" 01 "README, the PNG route"
 [[ $(grep -c 'bfnt build myset/$f.png' "$blocks/01.sh") -eq 1 ]] || fail "README: no build loop"
@@ -127,10 +137,7 @@ grep -q -- '--time "1994-07-09 21:16:03" --frames 600 --screenshot frame.png' "$
 note "README: every block ran; the dot on the 6 changes $changed pixels of the picture after 600 frames; not run: $(tr '\n' ';' <"$dir/windowed")"
 
 # ---- tools/README.md: painting a sheet step by step, ImageMagick, GIMP, Pillow
-dir=$(fresh tools)
-blocks=$work/tools-blocks
-count=$(extract "$source_dir/tools/README.md" "### Painting a sheet, step by step" "$blocks")
-[[ $count -eq 4 ]] || fail "tools/README: $count command blocks in \"Painting a sheet\", not 4"
+route tools tools/README.md "### Painting a sheet, step by step" 4
 run_block "$dir" "$blocks" 00 "tools/README, step by step"
 run_block "$dir" "$blocks" 01 "tools/README, ImageMagick"
 changed=$(differing "$dir/zav16.png" "$dir/edited.png")
@@ -148,18 +155,12 @@ if "$python" -c 'import PIL' 2>/dev/null; then
 else
   note "tools/README: no Pillow (python3-pil): its example not run"
 fi
-dir=$(fresh tools-own-set)
-blocks=$work/tools-own-blocks
-count=$(extract "$source_dir/tools/README.md" "## Making your own set" "$blocks")
-[[ $count -eq 1 ]] || fail "tools/README: $count command blocks in \"Making your own set\", not 1"
+route tools-own-set tools/README.md "## Making your own set" 1
 run_block "$dir" "$blocks" 00 "tools/README, making your own set"
 note "tools/README: every block ran"
 
 # ---- the installed README, with bfnt and zav on the PATH and our set where it is installed
-dir=$(fresh installed)
-blocks=$work/installed-blocks
-count=$(extract "$source_dir/docs/installed/README.md" "## Your own pictures" "$blocks")
-(( count >= 1 )) || fail "installed README: no command block in \"Your own pictures\""
+route installed docs/installed/README.md "## Your own pictures" +
 mkdir -p "$dir/home"
 for n in $(seq -f %02g 0 $((count - 1))); do
   sed -i "s|/usr/share/zav/|$dir/build/|g" "$blocks/$n.sh"
