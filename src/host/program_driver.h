@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/pc98_keys.h"
 #include "machine/machine.h"
 
 namespace zav::host {
@@ -21,7 +22,7 @@ namespace zav::host {
 // The program's path as MS-DOS hands it over; its directory is drive A:'s root.
 inline constexpr const char* program_path = "A:\\ZAV.EXE";
 // ESC's PC-98 key code: the key that ends the saver.
-inline constexpr uint8_t esc_key = 0x00;
+inline constexpr uint8_t esc_key = key_code(Pc98Key::esc);
 
 using ProgramEntry = std::function<int(machine::Machine&, int, const char* const*)>;
 
