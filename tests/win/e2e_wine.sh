@@ -2,7 +2,8 @@
 # zav.scr end to end under Wine on a virtual X server, in a Wine prefix of its own:
 #   - the same pixels as the Linux build: headless, fast, at a fixed time, three cases;
 #   - /s: the saver full screen, drawing, ending with status 0 when the mouse moves, and
-#     again with the 4:3 setting, whose picture reaches nearer the top of this 5:4 screen;
+#     again with the 4:3 setting, whose picture reaches nearer the top of this 5:4 screen,
+#     ending on the wheel;
 #   - --scale 3, larger than the screen: a window at scale 2, and the one line that says so,
 #     in the words of the Linux build;
 #   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
@@ -77,7 +78,9 @@ same_pixels "1994-07-09 21:14:03" 1200 /S
 # Row 64 of the screen: in the bar above the picture (black, 112 rows) with square pixels, in
 # the sky (never black after the first second) with 4:3 (a bar of 32 rows).
 top_row() { convert "$1" -crop 1x1+640+64 -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1; }
-saver() {  # the top row expected: black or sky
+saver() {  # the top row expected: black or sky; then what ends it: the xdotool command
+  local expected=$1
+  shift
   xdotool mousemove 500 400
   wine "$scr" /s 2>"$work/saver.err" &
   local saver=$!
@@ -90,7 +93,7 @@ saver() {  # the top row expected: black or sky
   colours=$(identify -format '%k' "$work/saver.png")
   ((colours >= 4)) || fail "/s: only $colours colours on the screen"
   top=$(top_row "$work/saver.png")
-  if [[ $1 == black ]]; then
+  if [[ $expected == black ]]; then
     [[ $top == "#000000" ]] || fail "/s: the top row is $top, not the black bar of square pixels"
   else
     [[ $top != "#000000" ]] || fail "/s: the top row is black, though 4:3 reaches it"
@@ -99,11 +102,11 @@ saver() {  # the top row expected: black or sky
   xdotool mousemove 502 401  # within the slack: goes on
   sleep 1
   kill -0 $saver 2>/dev/null || fail "/s ended on a move of 2 pixels"
-  xdotool mousemove 600 450
-  wait_for $saver 15 || fail "/s did not end on a mouse move"
+  "$@"
+  wait_for $saver 15 || fail "/s did not end on: $*"
   [[ $status == 0 ]] || fail "/s ended with status $status: $(cat "$work/saver.err")"
 }
-saver black
+saver black xdotool mousemove 600 450
 note "/s: full screen $geometry, $colours colours, ended on a mouse move with status 0"
 
 # ---- --scale 3 on a 1280 x 1024 screen: scale 2, said as the Linux build says it
@@ -146,8 +149,8 @@ note "/c: OK saved BenchMark=$(setting BenchMark) Scaling=$(setting Scaling), Es
 # ---- /s reads the settings
 wine reg add 'HKCU\Software\zav' /v Aspect43 /t REG_DWORD /d 1 /f >/dev/null
 wine reg add 'HKCU\Software\zav' /v BenchMark /t REG_DWORD /d 0 /f >/dev/null
-saver sky
-note "/s with 4:3 set: the picture reaches row 64 (there $top), ended with status 0"
+saver sky xdotool click 4  # the wheel
+note "/s with 4:3 set: the picture reaches row 64 (there $top), ended on the wheel with status 0"
 
 # ---- the installer, silent, then its uninstaller
 wine "$win/zav-setup.exe" /S || fail "zav-setup.exe /S: status $?"
