@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# A measured run of zav on a virtual X server, beside XScreenSaver's popsquares (and metaballs)
-# on the same screen: each draws into the root window (full screen, as a screen-saver daemon
-# runs them) for the same time, in turns: zav, popsquares, zav, popsquares ... (--rounds), so
-# that a change of the machine's load falls on both alike. Prints, per run, zav's machine frames
-# and pictures presented, the CPU time of the client and of the X server as a share of one core,
-# and the load average (over one minute) as the run ended; per round, zav and its X server's
-# CPU over popsquares and its X server's.
+# A measured run of zav on a virtual X server, beside its floor and XScreenSaver's popsquares
+# (and metaballs) on the same screen: each draws into the root window (full screen, as a
+# screen-saver daemon runs them) for the same time, in turns: zav, the floor, popsquares, zav,
+# ... (--rounds), so that a change of the machine's load falls on all alike. Prints, per run,
+# zav's machine frames and pictures presented, the CPU time of the client and of the X server
+# as a share of one core, and the load average (over one minute) as the run ended; per round,
+# zav and its X server's CPU over the floor and its X server's, and over popsquares'.
+#
+# The floor (bench/floor/floor_client.cpp, --floor) puts the rows that zav's picture changes,
+# recorded frame by frame from the same scene at this screen's size before the rounds, through
+# MIT-SHM at 56.42 frames a second, and does nothing else: what any client showing zav's
+# picture there must make the X server do, at next to no cost of its own.
 #
 #   bench/screen_run.sh [--zav build/zav] [--args "--scaling sharp"] [--compare OTHER_ZAV
 #                       [--compare-args ARGS]] [--seconds 20] [--rounds 3]
 #                       [--sizes 3840x2160,1920x1080] [--displays 400-999] [--renderer auto]
-#                       [--no-peers] [--metaballs] [--check [--min 99] [--min-presented 99]]
+#                       [--time "1994-07-09 12:00:00"] [--floor build/bench/floor/floor_client]
+#                       [--no-floor] [--no-peers] [--metaballs]
+#                       [--check [--min 99] [--min-presented 99]]
 #
 # --compare runs a second zav (another build, or the same with other --compare-args) in each
 # round right after the first. --check fails the run unless zav drew at least 99% (--min) of the
@@ -27,6 +34,9 @@ rounds=3
 sizes=3840x2160,1920x1080
 displays=400-999
 renderer=auto
+scene_time="1994-07-09 12:00:00"
+floor=""
+use_floor=1
 peers=1
 metaballs=0
 check=0
@@ -43,6 +53,9 @@ while [[ $# -gt 0 ]]; do
     --sizes) sizes=$2; shift 2 ;;
     --displays) displays=$2; shift 2 ;;
     --renderer) renderer=$2; shift 2 ;;
+    --time) scene_time=$2; shift 2 ;;
+    --floor) floor=$2; shift 2 ;;
+    --no-floor) use_floor=0; shift ;;
     --no-peers) peers=0; shift ;;
     --metaballs) metaballs=1; shift ;;
     --check) check=1; shift ;;
@@ -52,6 +65,11 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 zav=$(realpath "$zav")
+[[ -z "$floor" ]] && floor=$(dirname "$zav")/bench/floor/floor_client
+if [[ $use_floor -eq 1 && ! -x "$floor" ]]; then
+  echo "screen_run: no floor client at $floor (a build with -DZAV_BUILD_BENCH=ON has it; --no-floor to go without)" >&2
+  exit 2
+fi
 [[ -n "$compare" ]] && compare=$(realpath "$compare")
 hacks=/usr/libexec/xscreensaver
 work=$(mktemp -d)
@@ -123,7 +141,7 @@ run_zav() {  # executable args...
   local x0 pid c x1 stats
   x0=$(ticks "$xvfb_pid")
   # shellcheck disable=SC2086
-  "$@" --root --renderer "$renderer" --stats --seconds "$seconds" 2>"$work/zav.err" &
+  "$@" --root --renderer "$renderer" --time "$scene_time" --stats --seconds "$seconds" 2>"$work/zav.err" &
   pid=$!
   # zav's own CPU time is read just before it ends: it stops by itself after the run's time.
   c=0
@@ -135,6 +153,22 @@ run_zav() {  # executable args...
   x1=$(ticks "$xvfb_pid")
   stats=$(grep 'frames in' "$work/zav.err")
   echo "$c $((x1 - x0)) $(awk '{ print $1 }' <<<"$stats") $(awk '{ print $(NF - 1) }' <<<"$stats")"
+}
+
+# The floor on the root window for the run's time: prints "client server".
+run_floor() {
+  local x0 pid c x1
+  x0=$(ticks "$xvfb_pid")
+  "$floor" --replay "$work/rows" --seconds "$seconds" >"$work/floor.out" 2>&1 &
+  pid=$!
+  c=0
+  while kill -0 "$pid" 2>/dev/null; do
+    c=$(ticks "$pid" 2>/dev/null || echo "$c")
+    sleep 0.2
+  done
+  wait "$pid" || { echo "screen_run: the floor failed: $(cat "$work/floor.out")" >&2; exit 1; }
+  x1=$(ticks "$xvfb_pid")
+  echo "$c $((x1 - x0))"
 }
 
 checked() {  # size frames presented
@@ -152,6 +186,10 @@ status=0
 unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
 row size round client frames presented client "X server" load
 for size in ${sizes//,/ }; do
+  if [[ $use_floor -eq 1 ]]; then
+    "$floor" --record "$work/rows" --size "$size" --seconds "$seconds" --time "$scene_time" ||
+      { echo "screen_run: the floor's rows could not be recorded" >&2; exit 1; }
+  fi
   start_xvfb "$size"
   for round in $(seq "$rounds"); do
     # shellcheck disable=SC2086
@@ -159,6 +197,12 @@ for size in ${sizes//,/ }; do
     row "$size" "$round" zav "$frames" "$presented" "$(share "$zc" "$seconds")" \
       "$(share "$zx" "$seconds")" "$(load)"
     checked "$size" "$frames" "$presented"
+    if [[ $use_floor -eq 1 ]]; then
+      read -r fc fx <<<"$(run_floor)"
+      row "$size" "$round" floor - - "$(share "$fc" "$seconds")" "$(share "$fx" "$seconds")" "$(load)"
+      over() { awk -v a="$1" -v b="$2" -v p="$((fc + fx))" 'BEGIN { printf "%.2f", (a + b) / (p > 0 ? p : 1) }'; }
+      echo "$size round $round: zav + X = $(over "$zc" "$zx") x the floor + X"
+    fi
     if [[ -n "$compare" ]]; then
       # shellcheck disable=SC2086
       read -r cc cx cframes cpresented <<<"$(run_zav "$compare" $compare_args)"
