@@ -194,11 +194,13 @@ for size in ${sizes//,/ }; do
   for round in $(seq "$rounds"); do
     # shellcheck disable=SC2086
     read -r zc zx frames presented <<<"$(run_zav "$zav" $zav_args)"
+    [[ -n $frames ]] || exit 1  # said why
     row "$size" "$round" zav "$frames" "$presented" "$(share "$zc" "$seconds")" \
       "$(share "$zx" "$seconds")" "$(load)"
     checked "$size" "$frames" "$presented"
     if [[ $use_floor -eq 1 ]]; then
       read -r fc fx <<<"$(run_floor)"
+      [[ -n $fx ]] || exit 1
       row "$size" "$round" floor - - "$(share "$fc" "$seconds")" "$(share "$fx" "$seconds")" "$(load)"
       over() { awk -v a="$1" -v b="$2" -v p="$((fc + fx))" 'BEGIN { printf "%.2f", (a + b) / (p > 0 ? p : 1) }'; }
       echo "$size round $round: zav + X = $(over "$zc" "$zx") x the floor + X"
@@ -206,6 +208,7 @@ for size in ${sizes//,/ }; do
     if [[ -n "$compare" ]]; then
       # shellcheck disable=SC2086
       read -r cc cx cframes cpresented <<<"$(run_zav "$compare" $compare_args)"
+      [[ -n $cframes ]] || exit 1
       row "$size" "$round" compared "$cframes" "$cpresented" "$(share "$cc" "$seconds")" \
         "$(share "$cx" "$seconds")" "$(load)"
     fi

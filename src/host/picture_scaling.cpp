@@ -266,24 +266,43 @@ void PictureScaler::note_written(int row) {
 const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> picture,
                                                 uint32_t* area, std::size_t pitch,
                                                 PictureRect rect) {
+  return draw(picture, {}, area, pitch, rect);
+}
+
+const std::vector<RowSpan>& PictureScaler::draw(std::span<const uint32_t> picture,
+                                                std::span<const uint64_t> versions,
+                                                uint32_t* area, std::size_t pitch,
+                                                PictureRect rect) {
   written_.clear();
   if (rect.width <= 0 || rect.height <= 0 || picture.size() < picture_pixels) return written_;
   if (rect.width != width_ || columns_.first.empty()) update_columns(rect.width);
   if (rect.height != height_ || rows_.first.empty()) update_rows(rect.height);
   for (BuiltLine& b : built_) b.line = -1;
-  const bool all = !drawn_ || rect != drawn_rect_;
-  if (drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
+  const bool by_versions = versions.size() >= picture_height;
+  const bool all = !drawn_ || rect != drawn_rect_ || by_versions != drawn_by_versions_;
   changed_.assign(picture_height, 1);
-  constexpr std::size_t line_bytes = picture_width * sizeof(uint32_t);
-  for (std::size_t sy = 0; sy < picture_height; ++sy) {
-    const uint32_t* in = picture.data() + sy * picture_width;
-    uint32_t* last = drawn_picture_.data() + sy * picture_width;
-    if (!all && std::memcmp(in, last, line_bytes) == 0) {
-      changed_[sy] = 0;
-    } else {
-      std::memcpy(last, in, line_bytes);
+  if (by_versions) {
+    drawn_picture_.clear();
+    if (drawn_versions_.size() != picture_height) drawn_versions_.assign(picture_height, 0);
+    for (std::size_t sy = 0; sy < picture_height; ++sy) {
+      if (!all && versions[sy] != 0 && versions[sy] == drawn_versions_[sy]) changed_[sy] = 0;
+      drawn_versions_[sy] = versions[sy];
+    }
+  } else {
+    drawn_versions_.clear();
+    if (drawn_picture_.size() != picture_pixels) drawn_picture_.assign(picture_pixels, 0);
+    constexpr std::size_t line_bytes = picture_width * sizeof(uint32_t);
+    for (std::size_t sy = 0; sy < picture_height; ++sy) {
+      const uint32_t* in = picture.data() + sy * picture_width;
+      uint32_t* last = drawn_picture_.data() + sy * picture_width;
+      if (!all && std::memcmp(in, last, line_bytes) == 0) {
+        changed_[sy] = 0;
+      } else {
+        std::memcpy(last, in, line_bytes);
+      }
     }
   }
+  drawn_by_versions_ = by_versions;
   const auto width = static_cast<std::size_t>(rect.width);
   // A picture that fits in the cache with room to spare is stored as usual: whoever reads it
   // next (the X server) finds it there. A larger one would only push everything else out.

@@ -62,10 +62,12 @@ struct RowSpan {
 // Scales the 640 x 400 picture into a rect of a window's pixels, at about the cost of a copy of
 // the output. Each picture line is built once at the rect's width in a buffer that stays in the
 // cache (through an index map into the line and its edge blends), a row in which a line's edge
-// falls is the blend of two built lines, and each row is streamed to the area, with stores that do not pull the area's memory into the cache first (the area is
-// written and not read back). Rows whose picture lines are the same as in the picture drawn
-// last into the same rect are not drawn again. Keeps its maps between frames, since the size
-// seldom changes.
+// falls is the blend of two built lines, and each row is streamed to the area, with stores that
+// do not pull the area's memory into the cache first (the area is written and not read back).
+// Rows whose picture lines are the same as in the picture drawn last into the same rect are not
+// drawn again: told so by the lines' versions (Screen::present_lines) where they are given, found
+// by comparing the picture with a copy of the last one where not. Keeps its maps between frames,
+// since the size seldom changes.
 class PictureScaler {
  public:
   explicit PictureScaler(Scaling scaling = Scaling::sharp,
@@ -75,6 +77,11 @@ class PictureScaler {
   // Draws into the rect of a 32-bit pixel area of `pitch` pixels per row, and gives the rows
   // of the area it wrote, in runs from top to bottom (none when nothing changed).
   const std::vector<RowSpan>& draw(std::span<const uint32_t> picture, uint32_t* area,
+                                   std::size_t pitch, PictureRect rect);
+  // The same with the picture's line versions (picture_height of them; 0: a line not known,
+  // drawn); empty compares as above.
+  const std::vector<RowSpan>& draw(std::span<const uint32_t> picture,
+                                   std::span<const uint64_t> versions, uint32_t* area,
                                    std::size_t pitch, PictureRect rect);
   // The area's contents are not what was drawn last (a new surface): draw all of it next time.
   void forget() { drawn_ = false; }
@@ -109,7 +116,9 @@ class PictureScaler {
   BuiltLine built_[2];
   std::vector<uint32_t> blended_;       // a row's sum of picture lines, scaled down
   std::vector<uint32_t> line_;          // a row's blend of built lines
-  std::vector<uint32_t> drawn_picture_;
+  std::vector<uint32_t> drawn_picture_;   // where no versions are given
+  std::vector<uint64_t> drawn_versions_;  // where they are
+  bool drawn_by_versions_ = false;
   std::vector<uint8_t> changed_;        // per picture line, this time
   PictureRect drawn_rect_;
   bool drawn_ = false;

@@ -1,5 +1,6 @@
 #include "host/threaded_presenter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -22,9 +23,10 @@ constexpr auto stop_grace = std::chrono::milliseconds(300);
 ThreadedPresenter::ThreadedPresenter(Screen& screen, std::function<bool()> stop_requested)
     : screen_(screen), stop_requested_(std::move(stop_requested)) {
   for (auto& buffer : storage_) buffer.assign(picture_pixels, 0);
-  back_.pixels = storage_[0];
-  mailbox_.pixels = storage_[1];
-  on_show_.pixels = storage_[2];
+  for (auto& lines : line_storage_) lines.assign(picture_height, 0);
+  back_ = {storage_[0], line_storage_[0]};
+  mailbox_ = {storage_[1], line_storage_[1]};
+  on_show_ = {storage_[2], line_storage_[2]};
 }
 
 ThreadedPresenter::~ThreadedPresenter() {
@@ -62,8 +64,10 @@ bool ThreadedPresenter::open_failed(std::string& error) {
   return true;
 }
 
-void ThreadedPresenter::post(uint64_t frame, std::span<const uint64_t> /*versions*/) {
+void ThreadedPresenter::post(uint64_t frame, std::span<const uint64_t> versions) {
   back_.frame = frame;
+  back_.versioned = versions.size() >= back_.lines.size();
+  if (back_.versioned) std::copy_n(versions.begin(), back_.lines.size(), back_.lines.begin());
   {
     std::lock_guard lock(mutex_);
     std::swap(back_, mailbox_);
@@ -178,7 +182,9 @@ void ThreadedPresenter::present_loop() {
       return;
     }
     if (show) {
-      screen_.present(on_show_.pixels);
+      screen_.present_lines(on_show_.pixels, on_show_.versioned
+                                                 ? std::span<const uint64_t>(on_show_.lines)
+                                                 : std::span<const uint64_t>());
       std::lock_guard lock(mutex_);
       if (on_show_.frame > last_frame_) {
         last_frame_ = on_show_.frame;

@@ -42,7 +42,7 @@ class ThreadedPresenter final : public Presenter {
   bool open(std::string& error) override;
   bool open_failed(std::string& error) override;
   std::span<uint32_t> back() override { return back_.pixels; }
-  // The buffers take turns: each picture is shown whole (versions are not passed on).
+  // The versions go with the buffer they describe, copied (a number a line).
   using Presenter::post;
   void post(uint64_t frame, std::span<const uint64_t> versions) override;
   void deliver(InputSink& input) override;
@@ -54,6 +54,8 @@ class ThreadedPresenter final : public Presenter {
  private:
   struct Buffer {
     std::span<uint32_t> pixels;
+    std::span<uint64_t> lines;  // the version of each line it holds
+    bool versioned = false;     // lines were given with the picture
     uint64_t frame = 0;
   };
   enum class Opening : uint8_t { not_asked, asked, open, failed };
@@ -67,6 +69,7 @@ class ThreadedPresenter final : public Presenter {
   Screen& screen_;
   std::function<bool()> stop_requested_;
   std::vector<uint32_t> storage_[3];
+  std::vector<uint64_t> line_storage_[3];
   Buffer back_;      // the machine's thread's
   Buffer on_show_;   // the present thread's
 

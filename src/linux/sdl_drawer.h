@@ -31,8 +31,9 @@ namespace zav::host {
 class SdlDrawer {
  public:
   virtual ~SdlDrawer() = default;
-  // Shows the picture (picture_pixels).
-  virtual void present(std::span<const uint32_t> picture) = 0;
+  // Shows the picture (picture_pixels), with its line versions where known (else empty; see
+  // Screen::present_lines).
+  virtual void present(std::span<const uint32_t> picture, std::span<const uint64_t> versions) = 0;
   // Shows again what was shown last (the window was uncovered).
   virtual void redraw() = 0;
   // Makes the whole window black.
@@ -50,7 +51,7 @@ class SdlSurfaceDrawer final : public SdlDrawer {
 
   // Brings the window surface's pages in ahead of the first picture, black.
   void touch();
-  void present(std::span<const uint32_t> picture) override;
+  void present(std::span<const uint32_t> picture, std::span<const uint64_t> versions) override;
   void redraw() override;
   void clear() override;
   PictureRect picture_rect() const override { return rect_; }
@@ -80,7 +81,8 @@ class SdlTextureDrawer final : public SdlDrawer {
   SdlTextureDrawer(const SdlTextureDrawer&) = delete;
   SdlTextureDrawer& operator=(const SdlTextureDrawer&) = delete;
 
-  void present(std::span<const uint32_t> picture) override;
+  // Sends up only the lines whose versions changed, where they are given.
+  void present(std::span<const uint32_t> picture, std::span<const uint64_t> versions) override;
   void redraw() override;
   void clear() override;
   PictureRect picture_rect() const override { return rect_; }
@@ -94,6 +96,7 @@ class SdlTextureDrawer final : public SdlDrawer {
   Aspect aspect_;
   Scaling scaling_;
   PictureRect rect_;
+  std::vector<uint64_t> uploaded_;  // the versions of the texture's lines (empty: not known)
 };
 
 }  // namespace zav::host

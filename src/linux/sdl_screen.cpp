@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "host/window_placement.h"
@@ -90,7 +91,21 @@ std::string probe_gl_renderer() {
   return name;
 }
 
+// Whether this machine has a graphics device at all: a GPU that the kernel drives shows up in
+// /dev/dri (Mesa's drivers, and NVIDIA's with its DRM module) or as /dev/nvidia0. Without one,
+// OpenGL can only be a software rasteriser (or a remote server's), and it is not asked about.
+bool gpu_device_present() {
+  std::error_code error;
+  if (std::filesystem::exists("/dev/nvidia0", error)) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("card") || name.starts_with("renderD")) return true;
+  }
+  return false;
+}
+
 bool hardware_gl() {
+  if (!gpu_device_present()) return false;
   const std::string name = probe_gl_renderer();
   return !name.empty() && !software_rasteriser(name);
 }
@@ -356,9 +371,12 @@ bool SdlScreen::window_gone() {
   return true;
 }
 
-void SdlScreen::present(std::span<const uint32_t> picture) {
+void SdlScreen::present(std::span<const uint32_t> picture) { present_lines(picture, {}); }
+
+void SdlScreen::present_lines(std::span<const uint32_t> picture,
+                              std::span<const uint64_t> versions) {
   if (!drawing() || window_gone()) return;
-  drawer_->present(picture);
+  drawer_->present(picture, versions);
 }
 
 void SdlScreen::pump_events(InputSink& input) {

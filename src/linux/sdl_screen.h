@@ -31,6 +31,8 @@ class SdlScreen final : public Screen {
   void prepare() override;
   bool open(std::string& error) override;
   void present(std::span<const uint32_t> picture) override;
+  void present_lines(std::span<const uint32_t> picture,
+                     std::span<const uint64_t> versions) override;
   void pump_events(InputSink& input) override;
   void stop_drawing() override;
   void close() override;

@@ -31,7 +31,8 @@ void SdlSurfaceDrawer::touch() {
   std::memset(surface->pixels, 0, static_cast<std::size_t>(surface->pitch) * surface->h);
 }
 
-void SdlSurfaceDrawer::present(std::span<const uint32_t> picture) {
+void SdlSurfaceDrawer::present(std::span<const uint32_t> picture,
+                               std::span<const uint64_t> versions) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const bool relayout =
@@ -58,7 +59,7 @@ void SdlSurfaceDrawer::present(std::span<const uint32_t> picture) {
     fill_outside(pixels, pitch, target->w, target->h, rect_, 0);
     scaler_.forget();
   }
-  const std::vector<RowSpan>& written = scaler_.draw(picture, pixels, pitch, rect_);
+  const std::vector<RowSpan>& written = scaler_.draw(picture, versions, pixels, pitch, rect_);
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
   if (!direct) SDL_BlitSurface(staging_, nullptr, surface, nullptr);
   // The bars go out with a new layout only; otherwise just the rows that changed.

@@ -1,5 +1,7 @@
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "host/window_placement.h"
 #include "linux/sdl_drawer.h"
 
@@ -33,8 +35,36 @@ SdlTextureDrawer::~SdlTextureDrawer() {
   SDL_DestroyRenderer(renderer_);
 }
 
-void SdlTextureDrawer::present(std::span<const uint32_t> picture) {
-  if (SDL_UpdateTexture(texture_, nullptr, picture.data(), picture_width * 4) == 0) redraw();
+void SdlTextureDrawer::present(std::span<const uint32_t> picture,
+                               std::span<const uint64_t> versions) {
+  if (versions.size() < picture_height) {
+    uploaded_.clear();
+    if (SDL_UpdateTexture(texture_, nullptr, picture.data(), picture_width * 4) == 0) redraw();
+    return;
+  }
+  const bool all = uploaded_.size() != picture_height;
+  uploaded_.resize(picture_height, 0);
+  for (int y = 0; y < picture_height;) {
+    const auto unchanged = [&](int line) {
+      const auto l = static_cast<std::size_t>(line);
+      return !all && versions[l] != 0 && versions[l] == uploaded_[l];
+    };
+    if (unchanged(y)) {
+      ++y;
+      continue;
+    }
+    int end = y + 1;
+    while (end < picture_height && !unchanged(end)) ++end;
+    const SDL_Rect rows{0, y, picture_width, end - y};
+    if (SDL_UpdateTexture(texture_, &rows, picture.data() + static_cast<std::size_t>(y) * picture_width,
+                          picture_width * 4) != 0) {
+      uploaded_.clear();
+      return;
+    }
+    y = end;
+  }
+  std::copy(versions.begin(), versions.begin() + picture_height, uploaded_.begin());
+  redraw();
 }
 
 void SdlTextureDrawer::clear() {

@@ -74,7 +74,7 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
     }
     case WM_ERASEBKGND: return 1;  // the bitmap covers all of it
     case WM_SIZE:
-      if (!last_picture_.empty() && !stopped_) draw(surface, last_picture_);
+      if (!last_picture_.empty() && !stopped_) draw(surface, last_picture_, {});
       return 0;
     case WM_CLOSE: events_.close_requested(); return 0;
     case WM_DESTROY:
@@ -229,7 +229,8 @@ bool GdiScreen::open(std::string& error) {
   return true;
 }
 
-void GdiScreen::draw(Surface& surface, std::span<const uint32_t> picture) {
+void GdiScreen::draw(Surface& surface, std::span<const uint32_t> picture,
+                     std::span<const uint64_t> versions) {
   if (surface.window == nullptr) return;
   RECT client{};
   GetClientRect(surface.window, &client);
@@ -261,7 +262,7 @@ void GdiScreen::draw(Surface& surface, std::span<const uint32_t> picture) {
   }
   GdiFlush();  // GDI is done with the bitmap before it is written
   const std::vector<host::RowSpan>& rows =
-      surface.scaler.draw(picture, surface.bits, std::size_t(width), surface.rect);
+      surface.scaler.draw(picture, versions, surface.bits, std::size_t(width), surface.rect);
   const HDC dc = GetDC(surface.window);
   if (whole) {
     BitBlt(dc, 0, 0, width, height, surface.memory, 0, 0, SRCCOPY);
@@ -274,10 +275,30 @@ void GdiScreen::draw(Surface& surface, std::span<const uint32_t> picture) {
   ReleaseDC(surface.window, dc);
 }
 
-void GdiScreen::present(std::span<const uint32_t> picture) {
+void GdiScreen::present(std::span<const uint32_t> picture) { present_lines(picture, {}); }
+
+void GdiScreen::present_lines(std::span<const uint32_t> picture,
+                              std::span<const uint64_t> versions) {
   if (stopped_) return;
-  last_picture_.assign(picture.begin(), picture.end());
-  for (const auto& surface : surfaces_) draw(*surface, picture);
+  const bool known = versions.size() >= host::picture_height &&
+                     last_versions_.size() == host::picture_height &&
+                     last_picture_.size() == picture.size();
+  if (!known) {
+    last_picture_.assign(picture.begin(), picture.end());
+  } else {
+    for (std::size_t y = 0; y < host::picture_height; ++y) {
+      if (versions[y] != 0 && versions[y] == last_versions_[y]) continue;
+      const auto line = picture.begin() + static_cast<std::ptrdiff_t>(y * host::picture_width);
+      std::copy(line, line + host::picture_width,
+                last_picture_.begin() + static_cast<std::ptrdiff_t>(y * host::picture_width));
+    }
+  }
+  if (versions.size() >= host::picture_height) {
+    last_versions_.assign(versions.begin(), versions.begin() + host::picture_height);
+  } else {
+    last_versions_.clear();
+  }
+  for (const auto& surface : surfaces_) draw(*surface, picture, versions);
 }
 
 void GdiScreen::pump_events(host::InputSink& input) {

@@ -50,6 +50,9 @@ class GdiScreen final : public host::Screen {
 
   bool open(std::string& error) override;
   void present(std::span<const uint32_t> picture) override;
+  // Draws only the lines whose versions changed, and keeps only those for a repaint.
+  void present_lines(std::span<const uint32_t> picture,
+                     std::span<const uint64_t> versions) override;
   void pump_events(host::InputSink& input) override;
   void stop_drawing() override;
   void close() override;
@@ -60,13 +63,15 @@ class GdiScreen final : public host::Screen {
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT handle(Surface& surface, UINT message, WPARAM w, LPARAM l);
   bool make_window(const RECT& area, DWORD style, DWORD ex_style, HWND parent, std::string& error);
-  void draw(Surface& surface, std::span<const uint32_t> picture);
+  void draw(Surface& surface, std::span<const uint32_t> picture,
+            std::span<const uint64_t> versions);
 
   GdiScreenOptions options_;
   std::vector<std::unique_ptr<Surface>> surfaces_;
   host::InputRules input_rules_;
   host::InputEvents events_;  // from the window procedure, until the next pump hands them on
-  std::vector<uint32_t> last_picture_;
+  std::vector<uint32_t> last_picture_;  // for a redraw at a new size
+  std::vector<uint64_t> last_versions_;  // of its lines (empty: not known)
   bool stopped_ = false;
   bool cursor_hidden_ = false;
 };

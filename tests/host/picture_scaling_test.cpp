@@ -164,6 +164,35 @@ TEST(PictureScaling, OnlyTheLinesThatChangedAreDrawnAgain) {
 }
 
 
+// Told by the lines' versions, the scaler draws the lines whose versions moved, without looking
+// at the pixels: a line whose pixels changed under an old version is left as it was (the
+// versions are the truth), a version of 0 is always drawn, and a switch between the two ways
+// draws everything once.
+TEST(PictureScaling, LineVersionsSayWhichLinesAreDrawnAgain) {
+  std::vector<uint32_t> picture = numbered_picture();
+  std::vector<uint64_t> versions(400, 1);
+  const PictureRect rect{0, 10, 1728, 1080};
+  const std::size_t pitch = 1728;
+  std::vector<uint32_t> area(pitch * 1100, 0);
+  PictureScaler scaler;
+  EXPECT_EQ(scaler.draw(picture, versions, area.data(), pitch, rect),
+            (std::vector<RowSpan>{{10, 1080}}));
+  EXPECT_TRUE(scaler.draw(picture, versions, area.data(), pitch, rect).empty());
+  picture[5 * 640] = 7;  // new pixels, the same version: not looked at
+  versions[10] = versions[11] = 2;
+  versions[300] = 0;
+  EXPECT_EQ(scaler.draw(picture, versions, area.data(), pitch, rect),
+            (std::vector<RowSpan>{{10 + 27, 6}, {10 + 810, 3}}));
+  EXPECT_EQ(scaler.draw(picture, versions, area.data(), pitch, rect),
+            (std::vector<RowSpan>{{10 + 810, 3}}))
+      << "a line of version 0 each time";
+  EXPECT_EQ(scaler.draw(picture, area.data(), pitch, rect), (std::vector<RowSpan>{{10, 1080}}))
+      << "from versions to comparing: all";
+  EXPECT_EQ(scaler.draw(picture, versions, area.data(), pitch, rect),
+            (std::vector<RowSpan>{{10, 1080}}))
+      << "and back";
+}
+
 // Colours that differ in every channel from each pixel to the next, and from line to line: every
 // edge of every picture pixel shows.
 std::vector<uint32_t> noise_picture() {

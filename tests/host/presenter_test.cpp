@@ -67,7 +67,7 @@ void post(Presenter& presenter, uint32_t pixel, uint64_t frame) {
   presenter.post(frame);
 }
 
-TEST(Presenter, InlineHandsTheLinesVersionsToTheScreenTheThreadedOneShowsEachPictureWhole) {
+TEST(Presenter, TheLinesVersionsGoToTheScreenWithTheirPicture) {
   for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
     ListScreen screen;
     const auto presenter = make_presenter(screen, mode);
@@ -78,9 +78,7 @@ TEST(Presenter, InlineHandsTheLinesVersionsToTheScreenTheThreadedOneShowsEachPic
     presenter->post(1, versions);
     presenter->close();
     EXPECT_EQ(screen.shown.size(), 1u);
-    EXPECT_EQ(screen.first_versions, mode == PresentMode::inline_calls
-                                         ? std::vector<uint64_t>{7}
-                                         : std::vector<uint64_t>{});
+    EXPECT_EQ(screen.first_versions, std::vector<uint64_t>{7});
   }
 }
 

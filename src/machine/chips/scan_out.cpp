@@ -133,24 +133,21 @@ void scan_out(const GraphicsVram& vram, const PaletteRegisters& palette, bool di
 }
 
 ScanOut::ScanOut()
-    : picture_(picture_pixels, 0), planes_(4 * bytes_per_line * scan_out_height, 0),
-      versions_(scan_out_height, 1) {}
+    : planes_(4 * bytes_per_line * scan_out_height, 0), versions_(scan_out_height, 1),
+      picture_(picture_pixels, 0), picture_held_(scan_out_height, 0) {}
 
 int ScanOut::update(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on) {
   const std::array<uint32_t, 16> colours = displayed_colours(palette);
-  // The first update, or one after a change of the colours or of the switch, converts all.
+  // The first update, or one after a change of the colours or of the switch, changes all.
   const bool all = updates_ == 0 || display_on != display_on_ || (display_on && colours != colours_);
   ++updates_;
-  int changed = 0;
   if (!display_on) {
-    if (all) {
-      std::fill(picture_.begin(), picture_.end(), 0u);
-      std::fill(versions_.begin(), versions_.end(), updates_);
-      changed = scan_out_height;
-    }
     display_on_ = false;
-    return changed;
+    if (!all) return 0;
+    std::fill(versions_.begin(), versions_.end(), updates_);
+    return scan_out_height;
   }
+  int changed = 0;
   const std::array<const uint8_t*, 4> planes = shown_planes(vram);
   for (std::size_t y = 0; y < scan_out_height; ++y) {
     const std::size_t at = y * bytes_per_line;
@@ -161,7 +158,6 @@ int ScanOut::update(const GraphicsVram& vram, const PaletteRegisters& palette, b
     }
     if (same) continue;
     for (std::size_t k = 0; k < 4; ++k) std::memcpy(kept + k * bytes_per_line, planes[k] + at, bytes_per_line);
-    convert_line(planes, at, colours, picture_.data() + y * line_pixels);
     versions_[y] = updates_;
     ++changed;
   }
@@ -170,12 +166,24 @@ int ScanOut::update(const GraphicsVram& vram, const PaletteRegisters& palette, b
   return changed;
 }
 
+std::span<const uint32_t> ScanOut::picture() const {
+  copy_to(picture_, picture_held_);
+  return picture_;
+}
+
 void ScanOut::copy_to(std::span<uint32_t> pixels, std::span<uint64_t> held) const {
   if (pixels.size() < picture_pixels || held.size() < scan_out_height) return;
   for (std::size_t y = 0; y < scan_out_height; ++y) {
     if (held[y] == versions_[y]) continue;
-    std::memcpy(pixels.data() + y * line_pixels, picture_.data() + y * line_pixels,
-                line_pixels * sizeof(uint32_t));
+    uint32_t* out = pixels.data() + y * line_pixels;
+    if (display_on_) {
+      const uint8_t* kept = planes_.data() + 4 * y * bytes_per_line;
+      const Planes line = {kept, kept + bytes_per_line, kept + 2 * bytes_per_line,
+                           kept + 3 * bytes_per_line};
+      convert_line(line, 0, colours_, out);
+    } else {
+      std::fill_n(out, line_pixels, 0u);
+    }
     held[y] = versions_[y];
   }
 }

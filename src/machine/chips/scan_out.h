@@ -26,30 +26,34 @@ std::array<uint32_t, 16> displayed_colours(const PaletteRegisters& palette);
 void scan_out(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on,
               std::span<uint32_t> pixels);
 
-// The scan-out kept from one time to the next: the picture made last, and the plane bytes it was
-// made from, so that only the lines whose bytes changed are converted again (all of them after a
-// change of the colours, of the page on show's contents as a whole, or of the display's switch).
-// Each line carries the number of the update that last changed it, so that a buffer that is
-// filled now and then needs only the lines it lacks.
+// The scan-out kept from one time to the next: the plane bytes of the page on show as last
+// looked at, so that each update finds the lines whose bytes changed (all of them after a change
+// of the colours, of the page on show's contents as a whole, or of the display's switch). Each
+// line carries the number of the update that last changed it. Lines are converted to pixels
+// where they are wanted, straight into the buffer that shows them: a buffer that is filled now
+// and then gets only the lines it lacks, each converted once, with no picture in between to copy
+// from.
 class ScanOut {
  public:
   ScanOut();
-  // Brings the picture up to date with the page on show; gives how many lines changed.
+  // Brings the kept planes up to date with the page on show; gives how many lines changed.
   int update(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on);
-  std::span<const uint32_t> picture() const { return picture_; }
+  // The whole picture as of the last update (converted here, where it lacks lines).
+  std::span<const uint32_t> picture() const;
   // Per line: the update that last changed it, counted from 1.
   std::span<const uint64_t> line_versions() const { return versions_; }
-  // Copies to pixels (at least 640 * 400) the lines that are newer than held (one per line)
-  // says pixels holds, and updates held; held all 0 copies everything.
+  // Converts into pixels (at least 640 * 400) the lines that are newer than held (one per line)
+  // says pixels holds, and updates held; held all 0 converts everything.
   void copy_to(std::span<uint32_t> pixels, std::span<uint64_t> held) const;
 
  private:
-  std::vector<uint32_t> picture_;
-  std::vector<uint8_t> planes_;  // per line, its four planes' bytes as converted last
+  std::vector<uint8_t> planes_;  // per line, its four planes' bytes as looked at last
   std::vector<uint64_t> versions_;
   std::array<uint32_t, 16> colours_{};
   bool display_on_ = false;
   uint64_t updates_ = 0;
+  mutable std::vector<uint32_t> picture_;       // for picture()
+  mutable std::vector<uint64_t> picture_held_;  // its lines' versions
 };
 
 }  // namespace zav::machine
