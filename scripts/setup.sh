@@ -4,7 +4,8 @@
 #   scripts/setup.sh --ci     also clang (fuzzing, sanitizers), Xvfb and X11 tools for the
 #                             end-to-end tests, XScreenSaver, the Debian packaging tools, and
 #                             ImageMagick and Pillow for the PNG round trip, what --web
-#                             brings with Chromium to run the page, and what --windows brings
+#                             brings with Chromium to run the page (and npm, for axe-core to
+#                             check it), and what --windows brings
 #   scripts/setup.sh --web    also Debian's emscripten, for the web page (build-web/web)
 #   scripts/setup.sh --windows  also mingw-w64 (its -posix compilers), Wine and NSIS, for
 #                             build-win/zav.scr and build-win/zav-setup.exe
@@ -25,7 +26,7 @@ fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time
              libgl1-mesa-dri xscreensaver xscreensaver-data lintian debhelper devscripts
-             dpkg-dev fakeroot desktop-file-utils python3-pil chromium)
+             dpkg-dev fakeroot desktop-file-utils python3-pil chromium npm)
 fi
 
 missing=()

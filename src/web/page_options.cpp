@@ -1,5 +1,8 @@
 #include "web/page_options.h"
 
+#include <algorithm>
+
+#include "app/run_options.h"
 #include "host/host_options.h"
 
 namespace zav::web {
@@ -49,8 +52,54 @@ constexpr HostParameter host_parameters[] = {
 };
 
 std::string refused(const PageParameter& p, std::string_view form) {
-  return "The URL's " + p.name + "=" + p.value + " is not one the page takes: write " +
-         std::string(form) + ".";
+  return "The URL's " + p.raw + " is not one the page takes: write " + std::string(form) + ".";
+}
+
+constexpr std::string_view page_parameter_list =
+    "time, fast, frames, args, aspect, scale, scaling";
+
+bool is_page_parameter(std::string_view name) {
+  if (name == "fast" || name == "args") return true;
+  return std::any_of(std::begin(host_parameters), std::end(host_parameters),
+                     [&](const HostParameter& h) { return h.name == name; });
+}
+
+// A word of the decoded text as the page shows it: a control character as the URL escapes it,
+// so that nothing is lost on the way to the page.
+std::string shown(std::string_view text) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += '%';
+      out += hex[byte >> 4];
+      out += hex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The program's options as the saver reads them, or the first one it would answer with its
+// usage text.
+std::string program_options(const std::vector<std::string>& words, std::vector<std::string>& args) {
+  for (const std::string& word : words) {
+    const char* argv[] = {"", word.c_str()};
+    RunOptions one;
+    if (!parse_run_options(2, argv, one)) {
+      return shown(word) + " is not one of its options (/B, /S): write args=%2FB, args=%2FS or "
+             "both, args=%2FB%20%2FS.";
+    }
+  }
+  std::vector<const char*> argv{""};
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  RunOptions options;
+  parse_run_options(static_cast<int>(argv.size()), argv.data(), options);
+  if (options.benchmark) args.emplace_back("/B");
+  if (options.speed_up) args.emplace_back("/S");
+  return {};
 }
 
 // The URL's form of a date and time may leave out the seconds; --time wants them.
@@ -80,9 +129,10 @@ std::vector<PageParameter> parse_query(std::string_view query) {
     if (pair.empty()) continue;
     const std::size_t eq = pair.find('=');
     if (eq == std::string_view::npos) {
-      parameters.push_back({url_decode(pair), {}});
+      parameters.push_back({url_decode(pair), {}, std::string(pair)});
     } else {
-      parameters.push_back({url_decode(pair.substr(0, eq)), url_decode(pair.substr(eq + 1))});
+      parameters.push_back({url_decode(pair.substr(0, eq)), url_decode(pair.substr(eq + 1)),
+                            std::string(pair)});
     }
   }
   return parameters;
@@ -90,8 +140,25 @@ std::vector<PageParameter> parse_query(std::string_view query) {
 
 PageArguments host_arguments(const std::vector<PageParameter>& parameters) {
   PageArguments result;
-  std::vector<std::string> program_args;
-  for (const PageParameter& p : parameters) {
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    const PageParameter& p = parameters[i];
+    if (!is_page_parameter(p.name)) {
+      const std::string raw = p.raw.substr(0, p.raw.find('='));
+      result.error = (raw.empty() ? std::string("A parameter without a name") : raw) +
+                     " is not a parameter of this page; it takes " +
+                     std::string(page_parameter_list) + ".";
+      return result;
+    }
+    if (p.name == "args") {
+      add_words(p.value, words);
+      continue;
+    }
+    // Only the last of a name counts, as on a command line.
+    const bool given_again = std::any_of(parameters.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                         parameters.end(),
+                                         [&](const PageParameter& q) { return q.name == p.name; });
+    if (given_again) continue;
     if (p.name == "fast") {
       if (p.value == "1") {
         result.args.emplace_back("--fast");
@@ -99,22 +166,23 @@ PageArguments host_arguments(const std::vector<PageParameter>& parameters) {
         result.error = refused(p, "fast=1 (the machine's own clock, as fast as it goes) or fast=0");
         return result;
       }
-    } else if (p.name == "args") {
-      add_words(p.value, program_args);
-    } else {
-      for (const HostParameter& h : host_parameters) {
-        if (p.name != h.name) continue;
-        const std::vector<std::string> option{std::string(h.option),
-                                              p.name == "time" ? host_time(p.value) : p.value};
-        if (!host::parse_host_options(option).ok()) {
-          result.error = refused(p, h.form);
-          return result;
-        }
-        result.args.insert(result.args.end(), option.begin(), option.end());
+      continue;
+    }
+    for (const HostParameter& h : host_parameters) {
+      if (p.name != h.name) continue;
+      const std::vector<std::string> option{std::string(h.option),
+                                            p.name == "time" ? host_time(p.value) : p.value};
+      if (!host::parse_host_options(option).ok()) {
+        result.error = refused(p, h.form);
+        return result;
       }
+      result.args.insert(result.args.end(), option.begin(), option.end());
     }
   }
   // The program's options after "--", so that none of them is taken for the host's.
+  std::vector<std::string> program_args;
+  result.error = program_options(words, program_args);
+  if (!result.error.empty()) return result;
   if (!program_args.empty()) {
     result.args.emplace_back("--");
     result.args.insert(result.args.end(), program_args.begin(), program_args.end());

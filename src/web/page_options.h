@@ -8,8 +8,10 @@
 //                             args= adds its words, so args=%2FB&args=%2FS runs /B /S
 //   scaling=sharp|integer|nearest   --scaling
 // A parameter given twice counts as given last, as on a command line. A value the host would
-// refuse is refused here, in the URL's own terms. Other parameters are not the host's and are
-// left alone.
+// refuse is refused here, in the URL's own terms and quoted as the URL writes it; so is a
+// parameter of any other name, and a program option that the saver would answer with its usage
+// text. The program's options reach it as the saver reads them ("/B/S" is "/B": only an
+// option's first two characters count), so that the page can show what runs.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,7 @@ namespace zav::web {
 struct PageParameter {
   std::string name;
   std::string value;  // already URL-decoded
+  std::string raw;    // "name=value" as the URL writes it, for quoting back
 };
 
 struct PageArguments {

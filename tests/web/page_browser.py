@@ -17,6 +17,7 @@ import zlib
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     stalled = ()  # names of files whose body never comes
+    slow = ()     # names of files sent in eight parts, 1.5 s apart (10.5 s in all)
 
     def log_message(self, *args):
         pass
@@ -33,15 +34,29 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
                 if getattr(self.server, "closing", False):
                     break
             return
+        name = os.path.basename(self.path.split("?")[0])
+        if name in self.slow:
+            with open(os.path.join(self.directory, name), "rb") as f:
+                data = f.read()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            part = -(-len(data) // 8)
+            for at in range(0, len(data), part):
+                time.sleep(1.5)
+                self.wfile.write(data[at:at + part])
+                self.wfile.flush()
+            return
         super().do_GET()
 
 
 class PageServer:
     """A static server of a folder, on a free port of 127.0.0.1; the files named in `stalled`
-    send their headers and then stall."""
+    send their headers and then stall, those in `slow` come slowly."""
 
-    def __init__(self, folder, stalled=()):
-        handler_class = type("Handler", (QuietHandler,), {"stalled": tuple(stalled)})
+    def __init__(self, folder, stalled=(), slow=()):
+        handler_class = type("Handler", (QuietHandler,), {"stalled": tuple(stalled),
+                                                          "slow": tuple(slow)})
         handler = functools.partial(handler_class, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
@@ -107,7 +122,11 @@ class Browser:
         self.send("Page.navigate", {"url": url})
 
     def navigate(self, url):
+        """Loads url; returns once its document has replaced the one before, so that what is
+        read next is the new page's (a reload of the same URL included)."""
+        self.evaluate("window.zavBeforeNavigation = true")
         self.send("Page.navigate", {"url": url})
+        self.wait_for("window.zavBeforeNavigation === undefined", 60, "the page of " + url[:80])
 
     def evaluate(self, expression):
         result = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})

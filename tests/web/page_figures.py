@@ -106,7 +106,7 @@ def benchmark(browser, base, zav, x_env, rounds):
     ratios = []
     for r in range(rounds):
         native = native_stats(zav, ["--frames", str(BENCH_FRAMES), "/B"], x_env)
-        page = page_stats(browser, base, "args=%%2FB&frames=%d&round=%d" % (BENCH_FRAMES, r), 300)
+        page = page_stats(browser, base, "args=%%2FB&frames=%d" % BENCH_FRAMES, 300)
         ratios.append(rate(page) / rate(native))
         print("  round %d: native %.0f frames/s, page %.0f frames/s: page / native = %.2f  (%s)"
               % (r + 1, rate(native), rate(page), ratios[-1], load()))
@@ -115,7 +115,7 @@ def benchmark(browser, base, zav, x_env, rounds):
 
 
 def page_cpu(browser, base, r):
-    query = "round=%d" % r + ("&fullscreen=1" if browser.full else "")
+    query = "fast=0"
     browser.navigate(base + "?" + query)
     browser.wait_for("location.search === %r && document.body?.dataset.firstFrameMs" % ("?" + query),
                      60, "the first frame")

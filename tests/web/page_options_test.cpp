@@ -32,14 +32,18 @@ TEST(PageOptions, ParametersBecomeTheHostsCommandLine) {
       {"fast=1&frames=600", {"--fast", "--frames", "600"}},
       {"fast=0", {}},
       {"aspect=4:3&scale=3", {"--aspect", "4:3", "--scale", "3"}},
-      // The program's options go after "--", even those that look like the host's; every
-      // args= adds its words.
+      // The program's options go after "--", as the saver reads them; every args= adds its
+      // words.
       {"args=%2FB%20%2FS", {"--", "/B", "/S"}},
       {"args=%2FB&frames=9&args=%2FS", {"--frames", "9", "--", "/B", "/S"}},
-      {"args=--headless", {"--", "--headless"}},
+      {"args=%2Fs%20-b%20%2FB", {"--", "/B", "/S"}},
+      {"args=%2FB%2FS", {"--", "/B"}},     // only an option's first two characters count
+      {"args=%2FSpeed+word", {"--", "/S"}},  // and a word without "/" or "-" is no option
       {"args=+", {}},
-      {"scaling=integer&scaling=nearest", {"--scaling", "integer", "--scaling", "nearest"}},
-      {"screenshot=x.png&data=%2Fetc&headless=1", {}},  // not the page's to give
+      // The last of a name counts, whatever came before it.
+      {"scaling=integer&scaling=nearest", {"--scaling", "nearest"}},
+      {"time=yesterday&time=1993-04-01T21:30", {"--time", "1993-04-01T21:30:00"}},
+      {"scale=abc&scale=2&fast=x&fast=1", {"--scale", "2", "--fast"}},
   };
   for (const Case& k : cases) {
     const PageArguments got = host_arguments(parse_query(k.query));
@@ -67,12 +71,29 @@ TEST(PageOptions, BadValuesAreRefusedInTheUrlsTerms) {
       {"fast=yes", "fast=yes", "fast=1"},
       {"scaling=smooth", "scaling=smooth", "scaling=integer"},
       {"frames=5&frames=x", "frames=x", "whole number"},
+      {"frames=+5", "frames=+5", "whole number"},       // quoted as the URL writes it
+      {"frames=100%00", "frames=100%00", "frames=600"},  // nothing lost after a NUL
+      // A parameter of another name, in any case, with the names the page takes.
+      {"foo=1", "foo is not a parameter of this page",
+       "it takes time, fast, frames, args, aspect, scale, scaling"},
+      {"time=1993-04-01T21:30&TIME=1993-04-01T21:30", "TIME is not", "takes time, fast"},
+      {"screenshot=x.png", "screenshot is not", "takes time"},
+      {"=1", "without a name", "takes time"},
+      // A program option that the saver answers with its usage text.
+      {"args=%2FX", "/X is not one of its options (/B, /S)", "args=%2FB%20%2FS"},
+      {"args=%2FB&args=-h", "-h is not one of its options (/B, /S)", "args=%2FS"},
+      {"args=%2F%3F", "/? is not one", "(/B, /S)"},
+      {"args=--headless", "--headless is not one", "(/B, /S)"},
+      {"args=%2F%00", "/%00 is not one", "(/B, /S)"},
   };
   for (const Case& k : cases) {
     const std::string error = host_arguments(parse_query(k.query)).error;
     EXPECT_NE(error.find(k.named), std::string::npos) << k.query << ": " << error;
     EXPECT_NE(error.find(k.form), std::string::npos) << k.query << ": " << error;
-    EXPECT_EQ(error.find("--"), std::string::npos) << k.query << ": " << error;
+    EXPECT_EQ(error.find('\0'), std::string::npos) << k.query << ": " << error;
+    if (std::string_view(k.query).find("--") == std::string_view::npos) {
+      EXPECT_EQ(error.find("--"), std::string::npos) << k.query << ": " << error;
+    }
   }
 }
 

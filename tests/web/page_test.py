@@ -3,23 +3,34 @@
   - the picture after 600 frames at a fixed start time (fast=1) equals the native screenshot,
     pixel for pixel, served and opened from disk (index.html and the single-file zav.html), and
     the same for "/B /S" after 300 frames, given as one args= or as two;
-  - ESC held ends the run, the page shows its restart control, and Enter starts a new run;
-  - keys on the page's own controls do not reach the program; Tab reaches the controls during
-    a run, with the focus shown; full screen says how it is left and hides the pointer;
-  - on a phone (390 x 844, touch): a held touch ends the run, a tap on "Start again" starts a
-    new one, End ends it; the bar fits at 320 px;
-  - with reduced motion the page keeps a still picture until Play; without JavaScript it says
-    so;
-  - a query over the page's limit, a file that never comes and a bad value each end in a
-    message in the page's terms;
+  - ESC held ends the run, paused or not; the page shows its restart control with End and
+    Pause disabled, and Enter starts a new run; the screen's wake lock is held while the run
+    shows and let go on pause, at the end and while the tab is hidden;
+  - the bar: its arrow keys move along it, ESC on one of its controls hands the keys back to
+    the picture and ends the run; Tab reaches it during a run, with the focus shown; "/B"
+    starts the run again; the bar shows what runs (args=/B/S is /B), and "Copy link" copies a
+    link that runs the same, start time included; full screen says how it is left, hides the
+    pointer, and the live region tells each change;
+  - on a phone (390 x 844 and 320 x 640, touch): the hint in touch words, whole; 44 px
+    targets; a tap shows no hint; a held touch ends the run, a tap on "Start again" starts a
+    new one, End ends it; the bar fits at 320 px, in full screen too;
+  - with reduced motion the page shows a still picture at once and keeps it until Play;
+    without JavaScript it says so; the title says each word once;
+  - a query over the page's limit, a file that never comes, a bad value, a program option the
+    saver does not take and a parameter the page does not take each end in a message in the
+    URL's terms, quoted as written; the last of a parameter counts; a file that comes slowly
+    but steadily loads;
   - a hidden tab draws nothing and does not catch up when it is shown again;
   - on Chromium's virtual clock 564 and 1128 frames take 10.0 and 20.0 s, as on the display;
   - the canvas, given only the rows that changed, holds the picture it holds drawn whole;
   - scale=N larger than the window takes the largest scale that fits and says so as zav does;
-  - full screen at 1920 x 1080, sharp: the screen within 20 per channel of area weighting.
+  - full screen at 1920 x 1080, sharp: the screen within 20 per channel of area weighting;
+  - axe-core finds nothing in every state: running, ended, refused, reduced motion, 320 px;
+  - served, the page is installable and opens again offline after one visit.
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE [SCREENSHOT_DIR]"""
 
 import base64
+import json
 import os
 import re
 import shutil
@@ -34,6 +45,8 @@ from page_browser import (Browser, PageServer, decode_data_url, decode_png,  # n
                           virtual_time_dom)
 
 START = "1993-04-01T21:30:00"
+AXE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "axe")
+AXE = os.path.join(AXE_DIR, "node_modules", "axe-core", "axe.min.js")
 
 
 def native_picture(zav, frames, program_args, folder):
@@ -71,56 +84,167 @@ def check_picture(browser, base, zav, frames, program_args, folder, separate=Fal
     return same
 
 
+ENDED = "document.body?.dataset.state === 'ended'"
+RUNNING = ("document.body?.dataset.state === 'running' && "
+           "document.body.dataset.firstFrameMs !== undefined")
+
+
+def ended_text(browser):
+    return browser.evaluate("document.getElementById('zav-ended').innerText")
+
+
+def wait_running(browser, what="the first frame"):
+    browser.wait_for(RUNNING, 60, what)
+
+
+def run_page(browser, url, what="the first frame"):
+    browser.navigate(url)
+    wait_running(browser, what)
+    listen(browser)
+
+
+def listen(browser):
+    """From now on, every text of the page's live region is kept in zavSaid."""
+    browser.evaluate("""(() => {
+        if (window.zavSaid) return;
+        window.zavSaid = [];
+        const region = document.getElementById('zav-announce');
+        new MutationObserver(() => zavSaid.push(region.textContent))
+            .observe(region, { childList: true, characterData: true, subtree: true });
+    })()""")
+
+
+def said(browser):
+    return browser.evaluate("window.zavSaid || []")
+
+
+def evaluate_async(browser, expression):
+    result = browser.send("Runtime.evaluate", {"expression": expression, "awaitPromise": True,
+                                               "returnByValue": True, "userGesture": True})
+    if "exceptionDetails" in result:
+        raise RuntimeError("page script failed: %s" % result["exceptionDetails"])
+    return result["result"].get("value")
+
+
+def key(browser, code, key_name, key_code, modifiers=0):
+    browser.key("rawKeyDown", code, key_name, key_code, modifiers)
+    browser.key("keyUp", code, key_name, key_code, modifiers)
+
+
+def active_id(browser):
+    return browser.evaluate("document.activeElement.id")
+
+
+def ensure_axe():
+    """axe-core from the npm registry, into the test's own folder (as .ci/run does)."""
+    if not os.path.exists(AXE):
+        if not shutil.which("npm"):
+            raise AssertionError("axe-core is not installed and npm is not available to install "
+                                 "it (scripts/setup.sh --ci brings npm)")
+        subprocess.run(["npm", "ci", "--prefix", AXE_DIR, "--no-audit", "--no-fund"],
+                       check=True, stdout=subprocess.DEVNULL)
+    with open(AXE) as f:
+        return f.read()
+
+
+def check_axe(browser, state):
+    """axe-core's rules over the page as it stands: no violation."""
+    if not browser.evaluate("typeof axe === 'object'"):
+        browser.evaluate(browser.axe)
+    found = json.loads(evaluate_async(browser, """axe.run(document).then((r) => JSON.stringify({
+        violations: r.violations.map((v) => v.id + ' (' + v.impact + '): ' +
+                                            v.nodes.map((n) => n.target.join(' ')).join(', ')),
+        incomplete: r.incomplete.map((v) => v.id)}))"""))
+    ok = not found["violations"]
+    print("axe-core, %s: %s%s" % (state, "no violation" if ok else
+                                  "FAILED: " + "; ".join(found["violations"]),
+                                  " (undecided: %s)" % ", ".join(found["incomplete"])
+                                  if found["incomplete"] else ""))
+    return ok
+
+
 def check_escape(browser, base):
-    browser.navigate(base + "?time=" + START)
-    browser.wait_for("location.search === '?time=%s' && " % START +
-                     "document.body?.dataset.state === 'running' && "
-                     "document.body.dataset.firstFrameMs !== undefined", 60, "the first frame")
+    """ESC held ends a paused run as it ends a running one; the ended state offers Start again
+    (Enter), with End and Pause disabled. The wake lock is held while the run shows and let go
+    on pause and at the end; Pause and Play are told to the live region."""
+    run_page(browser, base + "?time=" + START)
+    ok = check_axe(browser, "running")
+    lock = "document.body.dataset.wakeLock"
+    held = browser.wait_for(lock + " === 'held'", 10, "the wake lock")
+    browser.click(*browser.centre("zav-play"))
+    browser.wait_for("document.body.dataset.paused === 'true'", 10, "the pause")
+    released = browser.wait_for(lock + " === 'released'", 10, "the wake lock let go on pause")
+    browser.click(*browser.centre("zav-play"))
+    browser.wait_for(lock + " === 'held'", 10, "the wake lock again on Play")
+    browser.click(*browser.centre("zav-play"))
+    browser.wait_for("document.body.dataset.paused === 'true'", 10, "the pause")
     browser.key("rawKeyDown", "Escape", "Escape", 27)
-    ended = "document.body.dataset.state === 'ended' && " \
-            "document.getElementById('zav-restart').offsetParent !== null"
-    browser.wait_for(ended, 30, "the ended state with its restart control")
+    browser.wait_for(ENDED + " && document.getElementById('zav-restart').offsetParent !== null",
+                     30, "the ended state with its restart control, after ESC held on a pause")
     browser.key("keyUp", "Escape", "Escape", 27)
-    browser.key("rawKeyDown", "Enter", "Enter", 13)
-    browser.key("keyUp", "Enter", "Enter", 13)
+    disabled = browser.evaluate("['zav-end', 'zav-play'].map((id) => "
+                                "document.getElementById(id).disabled)")
+    after_end = browser.evaluate(lock)
+    words = said(browser)
+    ok &= check_axe(browser, "ended")
+    key(browser, "Enter", "Enter", 13)
     browser.wait_for("document.body.dataset.state === 'running'", 10, "a new run after Enter")
-    print("ESC held: the run ended, the restart control showed, Enter started a new run")
-    return True
+    told = any(w.startswith("Paused") for w in words) and "Playing." in words
+    ok &= disabled == [True, True] and after_end == "released" and told
+    print("ESC held on a paused run: ended; End, Pause disabled: %s; wake lock %s, on pause %s, "
+          "at the end %s; told %r; Enter started a new run%s"
+          % (disabled, held, released, after_end, words, "" if ok else ": FAILED"))
+    return ok
 
 
 def check_controls(browser, base):
-    """Keys on the page's own controls never reach the program: ESC held on a focused button
-    leaves the run going. A click on "/B" starts the run again with the option, and hands the
-    keys back to the program."""
-    browser.navigate(base + "?time=" + START + "&controls=1")
-    browser.wait_for("location.search.endsWith('controls=1') && "
-                     "document.body?.dataset.firstFrameMs !== undefined", 60, "the first frame")
+    """The bar's arrow keys move the focus along it, and reach no program; a click on "/B"
+    starts the run again with the option and hands the keys back to the program; ESC on a
+    focused control moves the focus to the picture and ends the run as ESC does."""
+    run_page(browser, base + "?time=" + START)
     browser.evaluate("document.getElementById('zav-aspect').focus()")
-    browser.key("rawKeyDown", "Escape", "Escape", 27)
-    time.sleep(1.5)
+    moves = []
+    for code, key_code in (("ArrowRight", 39), ("ArrowRight", 39), ("ArrowLeft", 37),
+                           ("Home", 36), ("End", 35)):
+        key(browser, code, code, key_code)
+        moves.append(active_id(browser))
+    want = ["zav-link", "zav-fullscreen", "zav-link", "zav-fullscreen", "zav-link"]
     still_running = browser.evaluate("document.body.dataset.state") == "running"
-    browser.key("keyUp", "Escape", "Escape", 27)
-    browser.evaluate("document.getElementById('zav-aspect').blur()")
+    browser.evaluate("document.activeElement.blur()")
     browser.click(*browser.centre("zav-benchmark"))
     restarted = browser.wait_for(
         "new URLSearchParams(location.search).get('args') === '/B' && "
         "document.body.dataset.state === 'running' && document.activeElement === document.body",
         20, "the run with /B")
-    ok = still_running and restarted
-    print("page controls: ESC on a button %s the run; /B started it again with the option"
-          % ("left" if still_running else "ENDED"))
+    browser.evaluate("zavSaid.length = 0")
+    browser.click(*browser.centre("zav-aspect"))
+    browser.wait_for("window.zavSaid.length > 0", 5, "4:3 told")
+    aspect_told = said(browser)
+    browser.evaluate("document.getElementById('zav-speed').focus(); window.zavFocus = []; "
+                     "document.addEventListener('focusin', (e) => zavFocus.push(e.target.id))")
+    browser.key("rawKeyDown", "Escape", "Escape", 27)
+    browser.wait_for(ENDED, 30, "the end after ESC on a control")
+    browser.key("keyUp", "Escape", "Escape", 27)
+    to_picture = " -> ".join(browser.evaluate("zavFocus"))
+    ok = (moves == want and still_running and restarted and
+          to_picture == "zav-screen -> zav-restart" and "4:3" in aspect_told[0])
+    print("bar: arrows %s, run %s; /B started it again; 4:3 told %r; ESC on a control: focus to "
+          "%s, the run ended%s" % (" -> ".join(moves), "going on" if still_running else "ENDED",
+                                   aspect_told, to_picture, "" if ok else ": FAILED"))
     return ok
 
 
 def check_hidden_tab(browser, base):
     """A hidden tab draws nothing, and when it is shown again the run goes on from the present
-    without catching up the frames it missed."""
-    browser.navigate(base + "?time=" + START + "&hidden=1")
-    browser.wait_for("location.search.endsWith('hidden=1') && "
-                     "document.body?.dataset.firstFrameMs !== undefined", 60, "the first frame")
+    without catching up the frames it missed; the wake lock is let go while hidden."""
+    run_page(browser, base + "?time=" + START)
+    lock = "document.body.dataset.wakeLock"
+    browser.wait_for(lock + " === 'held'", 10, "the wake lock")
     page_target = browser.send("Target.getTargetInfo")["targetInfo"]["targetId"]
     other = browser.send("Target.createTarget", {"url": "about:blank"}, session=False)
     browser.wait_for("document.hidden", 10, "the tab to be hidden")
+    hidden_lock = browser.wait_for(lock + " === 'released' && " + lock, 10,
+                                   "the wake lock let go while hidden")
     before = browser.evaluate("zavShown.pictures")
     time.sleep(2)
     while_hidden = browser.evaluate("zavShown.pictures") - before
@@ -130,9 +254,11 @@ def check_hidden_tab(browser, base):
     before = browser.evaluate("zavShown.pictures")
     time.sleep(1)
     after_shown = browser.evaluate("zavShown.pictures") - before
+    shown_lock = browser.wait_for(lock + " === 'held' && " + lock, 10, "the wake lock again")
     ok = while_hidden == 0 and after_shown <= 70
-    print("hidden tab: %d pictures in 2 s hidden, %d in the first second shown again%s"
-          % (while_hidden, after_shown, "" if ok else ": FAILED (want 0, and at most 70)"))
+    print("hidden tab: %d pictures in 2 s hidden, %d in the first second shown again; wake lock "
+          "%s hidden, %s shown%s" % (while_hidden, after_shown, hidden_lock, shown_lock,
+                                     "" if ok else ": FAILED (want 0, and at most 70)"))
     return ok
 
 
@@ -143,7 +269,7 @@ def check_pace(base):
     sleeps again."""
     ok = True
     for frames in (564, 1128):
-        dom = virtual_time_dom(base + "?time=1993-04-01T06:00:00&frames=%d&pace=1" % frames,
+        dom = virtual_time_dom(base + "?time=1993-04-01T06:00:00&frames=%d" % frames,
                                120000)
         stats = re.search(r'data-stats="(\d+) frames in ([\d.]+) s', dom)
         title = re.search(r"Ended after [\d,]+ frames, [\d.]+ s\.", dom)
@@ -158,18 +284,6 @@ def check_pace(base):
     return ok
 
 
-ENDED = "document.body?.dataset.state === 'ended'"
-
-
-def ended_text(browser):
-    return browser.evaluate("document.getElementById('zav-ended').innerText")
-
-
-def wait_running(browser, marker, what="the first frame"):
-    browser.wait_for("location.search.includes(%r) && document.body?.dataset.state === 'running'"
-                     " && document.body.dataset.firstFrameMs !== undefined" % marker, 60, what)
-
-
 def check_options_shown(browser):
     """The controls show what runs: two args= are both pressed."""
     pressed = browser.evaluate("['zav-benchmark', 'zav-speed'].map((id) => "
@@ -177,6 +291,31 @@ def check_options_shown(browser):
     ok = pressed == ["true", "true"]
     print("args=%%2FB&args=%%2FS: /B and /S %s" % ("both shown pressed" if ok else
                                                  "shown as %r: FAILED" % pressed))
+    return ok
+
+
+PRESSED = ("['zav-benchmark', 'zav-speed', 'zav-aspect'].map((id) => "
+           "document.getElementById(id).getAttribute('aria-pressed'))")
+
+
+def check_link(browser, base):
+    """args=/B/S runs /B alone (only an option's first two characters count) and the bar
+    shows just that; "Copy link" copies the settings that run with the run's start time, and
+    the link runs the same."""
+    run_page(browser, base + "?fast=1&args=%2FB%2FS&aspect=4:3&aspect=4:3")
+    pressed = browser.evaluate(PRESSED)
+    browser.click(*browser.centre("zav-link"))
+    browser.wait_for("(window.zavSaid || []).some((w) => w.startsWith('Link copied'))", 10,
+                     "the link copied")
+    link = evaluate_async(browser, "navigator.clipboard.readText()")
+    query = link.split("?", 1)[1]
+    pattern = r"time=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d&fast=1&aspect=4:3&args=/B"
+    good_link = link.startswith(base) and re.fullmatch(pattern, query) is not None
+    run_page(browser, link)
+    again = browser.evaluate(PRESSED)
+    ok = pressed == ["true", "false", "true"] and good_link and again == pressed
+    print("args=%%2FB%%2FS: pressed /B, /S, 4:3 %s; Copy link: %s, which runs with %s%s"
+          % (pressed, query, again, "" if ok else ": FAILED"))
     return ok
 
 
@@ -191,8 +330,8 @@ def check_from_disk(browser, web_dir, zav, folder):
     os.mkdir(bare)
     for name in ("index.html", "zav-page.js", "zav-page.css", "zav.js"):
         shutil.copy(os.path.join(web_dir, name), bare)
-    browser.navigate("file://" + os.path.join(bare, "index.html") + "?bare=1")
-    browser.wait_for("location.search === '?bare=1' && " + ENDED, 30, "the ended state")
+    browser.navigate("file://" + os.path.join(bare, "index.html"))
+    browser.wait_for(ENDED, 30, "the ended state")
     text = ended_text(browser)
     told = "zav-files.js" in text and "python3 -m http.server" in text
     print("from disk without zav-files.js: %s" % ("tells how to serve the folder" if told else
@@ -203,13 +342,11 @@ def check_from_disk(browser, web_dir, zav, folder):
 def check_keyboard(browser, base):
     """During a run, Tab moves the focus to the page's controls (the program never reads it),
     the focus is drawn, and Shift+Tab moves it back; the run goes on."""
-    browser.navigate(base + "?time=" + START + "&tab=1")
-    wait_running(browser, "tab=1")
+    run_page(browser, base + "?time=" + START)
     focused = []
     for modifiers in (0, 0, 8):  # Tab, Tab, Shift+Tab
-        browser.key("rawKeyDown", "Tab", "Tab", 9, modifiers)
-        browser.key("keyUp", "Tab", "Tab", 9, modifiers)
-        focused.append(browser.evaluate("document.activeElement.id"))
+        key(browser, "Tab", "Tab", 9, modifiers)
+        focused.append(active_id(browser))
     outline = browser.evaluate("getComputedStyle(document.activeElement).outlineStyle")
     running = browser.evaluate("document.body.dataset.state") == "running"
     ok = (focused[0].startswith("zav-") and focused[1] != focused[0] and focused[2] == focused[0]
@@ -222,18 +359,19 @@ def check_keyboard(browser, base):
 
 def check_without_script(browser, base):
     """With JavaScript off the page says so, and shows no "Loading..." that never ends; the
-    page has a title of its own and brings its icon with it."""
+    page has a title of its own, each word once, and brings its icon with it."""
     browser.send("Emulation.setScriptExecutionDisabled", {"value": True})
     try:
-        browser.navigate(base + "?noscript=1")
+        browser.navigate(base)
         time.sleep(1.0)
     finally:
         browser.send("Emulation.setScriptExecutionDisabled", {"value": False})
     text = browser.evaluate("document.body.innerText")
     title = browser.evaluate("document.title")
     icon = browser.evaluate("document.querySelector('link[rel=icon]').href.slice(0, 19)")
-    ok = ("JavaScript" in text and "Loading" not in text and "screen saver" in title
-          and icon == "data:image/svg+xml,")
+    words = re.findall(r"[\w.-]+", title.lower())
+    ok = ("JavaScript" in text and "Loading" not in text and "Screen Saver" in title
+          and len(words) == len(set(words)) and icon == "data:image/svg+xml,")
     print("without JavaScript: says %r; title %r; icon %s%s"
           % (" ".join(text.split())[:80], title, icon, "" if ok else ": FAILED"))
     return ok
@@ -241,12 +379,12 @@ def check_without_script(browser, base):
 
 def check_full_screen(browser, base):
     """Full screen says how it is left; the pointer and the bar hide when nothing moves, and
-    come back with the pointer."""
-    browser.navigate(base + "?time=" + START + "&full=1")
-    wait_running(browser, "full=1")
+    come back with the pointer; in and out are told to the live region."""
+    run_page(browser, base + "?time=" + START)
     browser.click(*browser.centre("zav-fullscreen"))
     told = browser.wait_for("document.fullscreenElement !== null && "
                             "document.getElementById('zav-toast').textContent", 10, "full screen")
+    pressed = browser.evaluate("document.getElementById('zav-fullscreen').ariaPressed")
     style = ("[getComputedStyle(document.getElementById('zav-page')).cursor, "
              "getComputedStyle(document.getElementById('zav-controls')).opacity]")
     idle = browser.wait_for("(%s).join() === 'none,0' && %s" % (style, style), 10,
@@ -254,112 +392,191 @@ def check_full_screen(browser, base):
     browser.send("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": 200, "y": 200})
     moved = browser.wait_for("(%s)[1] === '1' && %s" % (style, style), 5, "the bar again")
     browser.evaluate("document.exitFullscreen()")
-    ok = "ESC leaves it" in told and moved[0] != "none"
-    print("full screen: says %r; idle: pointer %s, bar opacity %s; moved: pointer %s, bar %s%s"
-          % (told, idle[0], idle[1], moved[0], moved[1], "" if ok else ": FAILED"))
+    browser.wait_for("zavSaid.includes('Full screen left.')", 10, "full screen left, told")
+    words = said(browser)
+    ok = "ESC leaves it" in told and moved[0] != "none" and pressed == "true" and told in words
+    print("full screen: says %r; idle: pointer %s, bar opacity %s; moved: pointer %s, bar %s; "
+          "told %r%s" % (told, idle[0], idle[1], moved[0], moved[1], words,
+                         "" if ok else ": FAILED"))
     return ok
 
 
 def bar_fits(browser):
-    """Every control of the bar on one line and inside the window."""
+    """Every control of the bar and its hint inside the window and the bar, none cut."""
     return browser.evaluate("""(() => {
         const bar = document.getElementById('zav-controls');
-        const buttons = [...bar.querySelectorAll('button')];
-        const top = buttons[0].getBoundingClientRect().top;
-        return buttons.every((b) => { const r = b.getBoundingClientRect();
-                                      return Math.abs(r.top - top) < 1 && r.right <= innerWidth; })
-               && bar.scrollHeight <= bar.clientHeight + 1;
+        const box = bar.getBoundingClientRect();
+        const parts = [...bar.querySelectorAll('button'), document.getElementById('zav-hint')];
+        return parts.every((b) => { const r = b.getBoundingClientRect();
+                                    return r.left >= 0 && r.right <= innerWidth &&
+                                           r.top >= box.top && r.bottom <= box.bottom &&
+                                           b.scrollWidth <= b.clientWidth + 1; })
+               && box.bottom <= innerHeight + 1 && bar.scrollHeight <= bar.clientHeight + 1;
     })()""")
 
 
+TARGETS = """[...document.querySelectorAll('#zav-toolbar button')].every((b) => {
+    const r = b.getBoundingClientRect(); return r.width >= 44 && r.height >= 44; })"""
+HINT = "document.getElementById('zav-hint').textContent"
+TOAST = "document.getElementById('zav-toast')"
+
+
 def check_touch(browser, base, shots):
-    """A phone: a touch held on the picture ends the run as ESC held does, "Start again" takes
-    a tap, End ends the run; the bar fits at 390 and at 320 px."""
+    """A phone: the hint in touch words, whole; 44 px targets; a tap on the picture shows no
+    hint; a touch held on the picture ends the run as ESC held does (told as it ends), "Start
+    again" takes a tap, End ends the run; the bar fits at 390 and at 320 px, in full screen
+    too, where a tap brings the bar back and the toast speaks of touch."""
     browser.viewport(390, 844, mobile=True)
     ok = True
     try:
-        browser.navigate(base + "?time=" + START + "&touch=1")
-        wait_running(browser, "touch=1")
+        run_page(browser, base + "?time=" + START)
         fits = bar_fits(browser)
+        hint = browser.evaluate(HINT)
+        targets = browser.evaluate(TARGETS)
         shot(browser, shots, "phone-running.png")
         x, y = browser.centre("zav-screen")
+        browser.touch(x, y)
+        time.sleep(0.3)
+        tap_quiet = browser.evaluate(TOAST + ".hidden")
         browser.touch(x, y, hold=1.0)
         browser.wait_for(ENDED, 20, "the end after a held touch")
         title = browser.evaluate("document.getElementById('zav-ended-title').textContent")
         words = re.fullmatch(r"Ended after [\d,]+ frames, \d+\.\d s\.", title) is not None
+        ending_told = "Ending\u2026" in said(browser)
         shot(browser, shots, "phone-ended.png")
         fits &= bar_fits(browser)
         browser.touch(*browser.centre("zav-restart"))
-        browser.wait_for("document.body.dataset.state === 'running' && "
-                         "document.body.dataset.firstFrameMs !== undefined", 20, "a new run")
+        wait_running(browser, "a new run")
         time.sleep(0.5)
         browser.touch(*browser.centre("zav-end"))
         browser.wait_for(ENDED, 20, "the end after End")
         announced = browser.evaluate("document.getElementById('zav-announce').textContent")
+        ok = (fits and words and announced.startswith("Ended after") and "finger" in hint and
+              "ESC" not in hint and targets and tap_quiet and ending_told)
+        print("touch at 390 x 844: hint %r; 44 px targets %s; a tap showed %s; held touch ended "
+              "the run (%r), told %s; a tap started it again, End ended it; announced %r; bar "
+              "fits %s%s" % (hint, targets, "nothing" if tap_quiet else "a toast", title,
+                             ending_told, announced, fits, "" if ok else ": FAILED"))
         browser.viewport(320, 640, mobile=True)
+        browser.touch(*browser.centre("zav-restart"))
+        wait_running(browser, "a run at 320 px")
         fits_320 = bar_fits(browser)
+        ok &= check_axe(browser, "320 x 640, running")
         shot(browser, shots, "phone-320.png")
-        ok = fits and fits_320 and words and announced.startswith("Ended after")
-        print("touch at 390 x 844: held touch ended the run (%r), a tap started it again, End "
-              "ended it; announced %r; bar fits at 390: %s, at 320: %s%s"
-              % (title, announced, fits, fits_320, "" if ok else ": FAILED"))
+        browser.touch(*browser.centre("zav-fullscreen"))
+        told = browser.wait_for("document.fullscreenElement !== null && !%s.hidden && "
+                                "%s.textContent.startsWith('Full screen') && %s.textContent"
+                                % (TOAST, TOAST, TOAST), 10, "full screen at 320 px")
+        fits_full = bar_fits(browser)
+        browser.wait_for("document.getElementById('zav-page').dataset.idle !== undefined", 10,
+                         "the bar to hide")
+        browser.touch(x / 2, 100)
+        time.sleep(0.3)
+        bar_back = browser.evaluate("document.getElementById('zav-page').dataset.idle === "
+                                    "undefined && !%s.textContent.includes('Hold')" % TOAST)
+        shot(browser, shots, "phone-320-full-screen.png")
+        browser.evaluate("document.exitFullscreen()")
+        good = fits_320 and fits_full and "tap" in told and "ESC" not in told and bar_back
+        print("touch at 320 x 640: bar fits %s, in full screen %s; full screen says %r; a tap "
+              "brought the bar back %s%s" % (fits_320, fits_full, told, bar_back,
+                                             "" if good else ": FAILED"))
+        ok &= good
     finally:
         browser.viewport(1920, 1080)
     return ok
 
 
+CANVAS_LIT = """(() => { const c = document.getElementById('zav-screen');
+    const row = c.getContext('2d').getImageData(0, Math.floor(c.height * 0.8), c.width, 1).data;
+    return row.some((v, i) => i % 4 !== 3 && v > 0); })()"""
+
+
 def check_reduced_motion(browser, base):
-    """With reduced motion the page shows one still picture and a Play control; Play goes on."""
+    """With reduced motion the page shows a picture at once, then one still picture and a Play
+    control; Play goes on."""
     browser.send("Emulation.setEmulatedMedia",
                  {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
     try:
-        browser.navigate(base + "?time=" + START + "&still=1")
-        browser.wait_for("location.search === '?still=1'.replace('?', '?time=%s&') && "
-                         "document.body?.dataset.paused === 'true'" % START, 30, "the still")
+        browser.navigate(base + "?time=" + START)
+        # The picture is on the canvas long before the still's 120th (the old page showed
+        # black until then).
+        browser.wait_for("zavShown.pictures > 0 && zavShown.pictures < 100 && " + CANVAS_LIT, 30,
+                         "a picture at once")
+        browser.wait_for("document.body?.dataset.paused === 'true'", 30, "the still")
         first = browser.evaluate("zavShown.pictures")
         time.sleep(1.0)
         still = browser.evaluate("zavShown.pictures") == first
         label = browser.evaluate("document.getElementById('zav-play').textContent")
+        ok = check_axe(browser, "reduced motion, the still")
         browser.click(*browser.centre("zav-play"))
         time.sleep(1.0)
         moving = browser.evaluate("zavShown.pictures") - first
     finally:
         browser.send("Emulation.setEmulatedMedia", {"features": []})
-    ok = still and label == "Play" and moving > 20
-    print("reduced motion: still picture %s, control %r, %d pictures in 1 s after Play%s"
-          % (still, label, moving, "" if ok else ": FAILED"))
+    ok &= still and label == "Play" and moving > 20
+    print("reduced motion: a picture at once, then a still picture %s, control %r, %d pictures "
+          "in 1 s after Play%s" % (still, label, moving, "" if ok else ": FAILED"))
     return ok
 
 
 def check_refusals(browser, base, web_dir):
-    """Each ends in a message in the page's own terms, and the page still starts a good run."""
+    """Each ends in a message in the URL's own terms, quoted as the URL writes it, with no Start
+    again; the last of a parameter counts; one frame is "1 frame"; a file that comes slowly but
+    steadily loads, and one that stops coming fails with its name."""
     ok = True
     long_query = "x=" + "a" * 1310718
+    takes = "it takes time, fast, frames, args, aspect, scale, scaling"
     cases = [
-        (long_query, "too long", "1,310,720 characters"),
-        ("time=yesterday", "time=yesterday", "time=YYYY-MM-DDTHH:MM"),
-        ("frames=many", "frames=many", "whole number"),
+        (long_query, ["too long", "1,310,720 characters"]),
+        ("time=yesterday", ["time=yesterday", "time=YYYY-MM-DDTHH:MM"]),
+        ("frames=many", ["frames=many", "whole number"]),
+        ("frames=+5", ["The URL's frames=+5 is not", "whole number"]),
+        ("frames=100%00", ["The URL's frames=100%00 is not one the page takes: write a whole "
+                           "number of frames, 1 or more, e.g. frames=600.\nChange the URL, then "
+                           "load the page again."]),
+        ("args=%2FX", ["The saver did not run.", "/X is not one of its options (/B, /S)"]),
+        ("args=-h", ["-h is not one of its options (/B, /S)"]),
+        ("args=%2F%3F", ["/? is not one of its options (/B, /S)"]),
+        ("foo=1", ["foo is not a parameter of this page; " + takes]),
+        ("TIME=1993-04-01T21:30", ["TIME is not a parameter of this page; " + takes]),
     ]
     # Python's server refuses request lines over 64 KB: the long query goes to the page on disk.
     on_disk = "file://" + os.path.abspath(os.path.join(web_dir, "index.html"))
-    for query, named, form in cases:
+    for query, wanted in cases:
         browser.navigate((on_disk if query is long_query else base) + "?" + query)
-        browser.wait_for("location.search.length === %d && %s" % (len(query) + 1, ENDED), 30,
-                         "the message for " + query[:30])
+        browser.wait_for(ENDED, 30, "the message for " + query[:30])
         text = ended_text(browser)
         no_restart = browser.evaluate("document.getElementById('zav-restart').offsetParent")
-        good = named in text and form in text and "--" not in text and no_restart is None
-        print("%s: %s" % (query[:40], "refused: " + " ".join(text.split())[:140] if good else
+        good = all(w in text for w in wanted) and "--" not in text and no_restart is None
+        print("%s: %s" % (query[:40], "refused: " + " ".join(text.split())[:150] if good else
                           "FAILED, says %r" % text[:300]))
         ok &= good
-    browser.navigate(base + "?time=1993-04-01T21:30&again=1")
-    wait_running(browser, "again=1", "a run after the refusals")
-    print("time=1993-04-01T21:30 (no seconds): runs")
+        if query == "args=%2FX":
+            ok &= check_axe(browser, "a refused URL")
+    run_page(browser, base + "?time=yesterday&time=1993-04-01T21:30&scale=abc&scale=2",
+             "a run with the last values good")
+    print("time=yesterday&time=1993-04-01T21:30&scale=abc&scale=2: runs (the last counts)")
+    browser.navigate(base + "?fast=1&frames=1")
+    browser.wait_for(ENDED, 30, "the end of one frame")
+    title = browser.evaluate("document.getElementById('zav-ended-title').textContent")
+    good = title.startswith("Ended after 1 frame, ")
+    print("fast=1&frames=1: %r%s" % (title, "" if good else ": FAILED"))
+    ok &= good
+    slow = PageServer(web_dir, slow=["zav.js"])
+    try:
+        browser.navigate(slow.url)
+        browser.wait_for(RUNNING + " || " + ENDED, 60, "the slow zav.js")
+        state = browser.evaluate("document.body.dataset.state")
+        print("zav.js in 10.5 s, a part every 1.5 s: %s" % (
+            "runs" if state == "running" else "FAILED, says %r" % ended_text(browser)))
+        ok &= state == "running"
+    finally:
+        slow.close()
     stalled = PageServer(web_dir, stalled=["zav64.bft"])
     try:
         started = time.monotonic()
-        browser.navigate(stalled.url + "?stalled=1")
-        browser.wait_for("location.search === '?stalled=1' && " + ENDED, 40, "the stalled file")
+        browser.navigate(stalled.url)
+        browser.wait_for(ENDED, 40, "the stalled file")
         text = ended_text(browser)
         named = "zav64.bft" in text
         print("zav64.bft stalled: after %.0f s: %s" % (time.monotonic() - started,
@@ -367,6 +584,42 @@ def check_refusals(browser, base, web_dir):
         ok &= named
     finally:
         stalled.close()
+    return ok
+
+
+def grant(browser, origin):
+    """The screen's wake lock and the clipboard for the page's origin, as a person grants them."""
+    for name in ("screen-wake-lock", "clipboard-read", "clipboard-write"):
+        browser.send("Browser.setPermission", {"permission": {"name": name}, "setting": "granted",
+                                               "origin": origin.rstrip("/")}, session=False)
+
+
+def check_installable_offline(browser, web_dir):
+    """Served, the page is installable (its manifest, icons and service worker), and once
+    visited it opens again with the network gone and the server closed."""
+    server = PageServer(web_dir)
+    closed = False
+    try:
+        grant(browser, server.url)
+        run_page(browser, server.url + "?time=" + START)
+        errors = browser.send("Page.getInstallabilityErrors")["installabilityErrors"]
+        browser.wait_for("document.body.dataset.offline === 'kept'", 30, "the files kept")
+        browser.send("Network.enable")
+        browser.send("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        server.close()
+        closed = True
+        browser.navigate(server.url + "?time=" + START)
+        browser.wait_for(RUNNING + " || " + ENDED, 60, "the page offline")
+        offline = browser.evaluate("document.body.dataset.state")
+    finally:
+        browser.send("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        if not closed:
+            server.close()
+    ok = errors == [] and offline == "running"
+    print("served: installability errors %r; offline after one visit: %s%s"
+          % (errors, offline, "" if ok else ": FAILED"))
     return ok
 
 
@@ -419,9 +672,8 @@ def check_scale_fits(browser, base):
     try:
         for width, height, mobile, scale, shown_width, note in cases:
             browser.viewport(width, height, mobile=mobile)
-            marker = "fits=%dx%d" % (width, scale)
-            browser.navigate(base + "?time=%s&scale=%d&%s" % (START, scale, marker))
-            wait_running(browser, marker)
+            browser.navigate(base + "?time=%s&scale=%d" % (START, scale))
+            wait_running(browser)
             shown, scrolls, placed, area = browser.evaluate(
                 "[document.getElementById('zav-screen').getBoundingClientRect().width, "
                 "(s => s.scrollWidth > s.clientWidth || s.scrollHeight > s.clientHeight)"
@@ -458,8 +710,8 @@ def check_canvas_rows(browser, base):
     """The canvas gets only the rows that changed at each picture: after a run of some hundred
     pictures it holds the same picture as when it is drawn whole (the canvas made anew at
     another size, here 3 x and then 1 x)."""
-    browser.navigate(base + "?time=%s&rows=1" % START)
-    wait_running(browser, "rows=1")
+    browser.navigate(base + "?time=" + START)
+    wait_running(browser)
     browser.wait_for("zavShown.pictures > 150", 30, "150 pictures")
     browser.evaluate("document.getElementById('zav-play').click()")
     browser.wait_for("document.body.dataset.paused === 'true'", 10, "the pause")
@@ -484,8 +736,8 @@ def check_sharp_capture(browser, base, capture_check, folder):
     if not os.path.exists(capture_check):
         print("sharp capture: no %s, not checked" % capture_check)
         return True
-    browser.navigate(base + "?time=1994-07-09T12:00:00&capture=1")
-    wait_running(browser, "capture=1")
+    browser.navigate(base + "?time=1994-07-09T12:00:00")
+    wait_running(browser)
     browser.click(*browser.centre("zav-fullscreen"))
     browser.wait_for("document.fullscreenElement !== null && "
                      "document.getElementById('zav-screen').width === 1920", 10, "full screen")
@@ -510,13 +762,16 @@ def main():
     shots = sys.argv[3] if len(sys.argv) > 3 else None
     if shots:
         os.makedirs(shots, exist_ok=True)
-    signal.alarm(600)  # a browser that stops answering fails the test instead of hanging it
+    signal.alarm(900)  # a browser that stops answering fails the test instead of hanging it
+    axe = ensure_axe()
     server = PageServer(web_dir)
     browser = Browser()
+    browser.axe = axe
     ok = True
     try:
         browser.open("about:blank")
         browser.viewport(1920, 1080)
+        grant(browser, server.url)
         with tempfile.TemporaryDirectory() as folder:
             ok &= check_picture(browser, server.url, zav, 600, [], folder)
             ok &= check_picture(browser, server.url, zav, 300, ["/B", "/S"], folder)
@@ -531,6 +786,7 @@ def main():
         ok &= check_scale_fits(browser, server.url)
         ok &= check_canvas_rows(browser, server.url)
         ok &= check_escape(browser, server.url)
+        ok &= check_link(browser, server.url)
         ok &= check_controls(browser, server.url)
         ok &= check_keyboard(browser, server.url)
         ok &= check_full_screen(browser, server.url)
@@ -539,6 +795,7 @@ def main():
         ok &= check_reduced_motion(browser, server.url)
         ok &= check_refusals(browser, server.url, web_dir)
         ok &= check_hidden_tab(browser, server.url)
+        ok &= check_installable_offline(browser, web_dir)
     finally:
         browser.close()
         server.close()

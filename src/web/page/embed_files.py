@@ -34,8 +34,11 @@ def main():
     style = read(folder, "zav-page.css", "r")
     link = '<link rel="stylesheet" href="zav-page.css">'
     script = '<script src="zav-page.js" defer></script>'
-    assert link in page and script in page and "</body>" in page, "index.html changed its form"
+    manifest = '<link rel="manifest" href="zav.webmanifest">\n'  # for the served page only
+    assert link in page and script in page and manifest in page and "</body>" in page, \
+        "index.html changed its form"
     page = page.replace(link, "<style>\n" + style + "</style>").replace(script + "\n", "")
+    page = page.replace(manifest, "")
     scripts = (inline_script(files_script) + inline_script(read(folder, "zav.js", "r")) +
                inline_script(read(folder, "zav-page.js", "r")))
     page = page.replace("</body>", scripts + "</body>")

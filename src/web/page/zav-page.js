@@ -1,8 +1,10 @@
 // The page around the saver: loads the program and its pattern files, draws what the program
 // shows on the canvas, hands it the keys it reads, and offers the page's own controls (full
-// screen, End, Pause, the program options /B and /S, the CRT's 4:3 pixel shape), which never
-// reach the program. Opened from disk it takes its files from zav-files.js beside it, or from
-// itself (the single-file form), since a browser fetches nothing from file:// URLs.
+// screen, End, Pause, the program options /B and /S, the CRT's 4:3 pixel shape, a link to the
+// run), which never reach the program. Opened from disk it takes its files from zav-files.js
+// beside it, or from itself (the single-file form), since a browser fetches nothing from file://
+// URLs; served, a service worker keeps its files for opening it again offline, and while a run
+// shows the screen is kept on.
 'use strict';
 
 (() => {
@@ -33,9 +35,13 @@
   const buttons = {
     fullscreen: el('zav-fullscreen'), end: el('zav-end'), play: el('zav-play'),
     benchmark: el('zav-benchmark'), speed: el('zav-speed'), aspect: el('zav-aspect'),
-    restart: el('zav-restart'),
+    link: el('zav-link'), restart: el('zav-restart'),
   };
+  const toolbar = el('zav-toolbar');
+  const hint = el('zav-hint');
   const reduceMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
+  // A phone or a tablet: a finger, not a keyboard and a pointer, is what ends and shows things.
+  const touchFirst = window.matchMedia('(hover: none) and (pointer: coarse)');
 
   let module = null;
   let layoutRect = 0;       // six ints in the module's memory, for zav_layout
@@ -55,6 +61,7 @@
   let ending = false;       // End or a held touch holds ESC until the run has ended
   let wake = null;          // resolves the wait of a paused or hidden run
   let refused = false;      // the run refused the URL: starting again needs another URL
+  let startedAt = null;     // the wall clock when the run began (its start time without time=)
   // What tests and measurements read: the pictures put on the canvas since the page loaded.
   const shown = { pictures: 0 };
   window.zavShown = shown;
@@ -64,8 +71,10 @@
   const setState = (state) => { body.dataset.state = state; };
   const say = (text) => { announce.textContent = text; };
 
+  // A short note over the picture, and the same words for a screen reader.
   let toastTimer = 0;
-  function showToast(text, ms) {
+  function tell(text, ms) {
+    say(text);
     toast.textContent = text;
     toast.hidden = false;
     clearTimeout(toastTimer);
@@ -81,13 +90,17 @@
     channel.port2.postMessage(0);
   });
   // A hidden tab runs nothing, and neither does a paused run: it waits here until it may go
-  // on (and then goes on from the present).
-  const heldBack = () => document.hidden || (paused && !stopWanted && !ending);
+  // on (and then goes on from the present). ESC held runs a paused run, so that it can end.
+  const heldBack = () => document.hidden ||
+                         (paused && !stopWanted && !ending && !held.has('Escape'));
   const whileHeldBack = async () => {
     while (heldBack()) await new Promise((resolve) => { wake = resolve; });
   };
   const wakeRun = () => { if (wake) { const w = wake; wake = null; w(); } };
-  document.addEventListener('visibilitychange', wakeRun);
+  document.addEventListener('visibilitychange', () => {
+    wakeRun();
+    keepAwake();
+  });
 
   // ---- the canvas
 
@@ -120,7 +133,8 @@
     // The picture at pointer, of which only the rows in the runs at runs (runCount pairs of
     // ints: first row, rows) changed since the last present.
     present(pointer, runs, runCount) {
-      if (pauseAt > 0 && shown.pictures + 1 < pauseAt) {
+      // Reduced motion: the first picture at once, then none until the still.
+      if (pauseAt > 0 && shown.pictures + 1 < pauseAt && firstFrameShown) {
         shown.pictures += 1;
         stale = true;  // the rows changed meanwhile are not on the canvas
         return;
@@ -198,7 +212,8 @@
       body.dataset.stats = stats;
       body.dataset.exitStatus = String(exitStatus);
       if (seconds > 0) {
-        endedTitle.textContent = 'Ended after ' + frames.toLocaleString('en') + ' frames, ' +
+        endedTitle.textContent = 'Ended after ' + frames.toLocaleString('en') +
+                                 (frames === 1 ? ' frame, ' : ' frames, ') +
                                  seconds.toFixed(1) + ' s.';
       } else if (exitStatus === 0 && !output.textContent) {
         endedTitle.textContent = 'The saver has ended.';
@@ -227,6 +242,7 @@
       return;
     }
     running = true;
+    startedAt = new Date();
     stopWanted = false;
     ending = false;
     refused = false;
@@ -239,7 +255,8 @@
     setPaused(false);
     pauseAt = reduceMotion.matches ? shown.pictures + stillAfter : 0;
     setState('running');
-    say('The saver is running. Hold ESC, or use End, to end it.');
+    showRunning();
+    say('The saver is running. ' + hint.textContent);
     const bytes = new TextEncoder().encode(query);
     const text = module._malloc(bytes.length + 1);
     module.HEAPU8.set(bytes, text);
@@ -268,7 +285,7 @@
   function finished() {
     running = false;
     ending = false;
-    buttons.end.disabled = false;
+    showRunning();
     if (restartAfterStop) {
       restartAfterStop = false;
       start();
@@ -276,8 +293,9 @@
     }
     setPaused(false);
     showEnded(endedTitle.textContent);
+    keepAwake();
     if (!document.activeElement || document.activeElement === body ||
-        document.activeElement === buttons.end) {
+        document.activeElement === canvas || document.activeElement === buttons.end) {
       buttons.restart.focus({ preventScroll: true });
     }
   }
@@ -320,18 +338,86 @@
     buttons.play.textContent = on ? 'Play' : 'Pause';
     buttons.play.title = on ? 'Go on from where the picture stopped' : 'Stop the picture where it is';
     body.dataset.paused = String(on);
-    if (message) {
-      say(message);
-      showToast(message, 4000);
-    }
+    if (message) tell(message, 4000);
     if (!on) wakeRun();
+    keepAwake();
+  }
+
+  // End and Pause only while something runs.
+  function showRunning() {
+    buttons.end.disabled = !running || ending;
+    buttons.play.disabled = !running;
+    buttons.link.disabled = !startedAt || refused;
+  }
+
+  // ---- the screen kept on while a run shows, where the browser has a wake lock: asked for as
+  // the run starts, goes on or is shown again; let go on pause, at the end and when hidden
+  // (where the browser lets go of it itself). body's data-wake-lock says how it stands.
+
+  let wakeLock = null;      // the lock held, or the promise of one asked for
+  function keepAwake() {
+    const wanted = running && !paused && !document.hidden;
+    if (wanted && !wakeLock && navigator.wakeLock) {
+      const asked = navigator.wakeLock.request('screen');
+      wakeLock = asked;
+      asked.then((lock) => {
+        if (wakeLock !== asked) {  // no longer wanted by the time it came
+          lock.release();
+          return;
+        }
+        wakeLock = lock;
+        body.dataset.wakeLock = 'held';
+        lock.addEventListener('release', () => {
+          if (wakeLock !== lock) return;
+          wakeLock = null;
+          body.dataset.wakeLock = 'released';
+        });
+      }, () => {
+        if (wakeLock === asked) wakeLock = null;
+        body.dataset.wakeLock = 'refused';
+      });
+    } else if (!wanted && wakeLock) {
+      const had = wakeLock;
+      wakeLock = null;
+      body.dataset.wakeLock = 'released';
+      if (typeof had.release === 'function') had.release();
+    }
+  }
+
+  // ---- a link to what runs: the URL's settings as they run now (the program's options as
+  // the saver reads them), and the run's start time
+
+  const two = (n) => String(n).padStart(2, '0');
+  const timeText = (d) => d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) +
+                          'T' + two(d.getHours()) + ':' + two(d.getMinutes()) + ':' +
+                          two(d.getSeconds());
+
+  function runLink() {
+    const given = new URLSearchParams(location.search);
+    const params = new URLSearchParams();
+    if (!given.has('time') && startedAt) params.set('time', timeText(startedAt));
+    for (const name of ['time', 'fast', 'frames', 'aspect', 'scale', 'scaling']) {
+      const values = given.getAll(name);
+      if (values.length > 0) params.set(name, values[values.length - 1]);
+    }
+    if (programArgs.length > 0) params.set('args', programArgs.join(' '));
+    return location.href.replace(/[?#].*$/, '') + '?' + queryText(params);
+  }
+
+  function copyLink() {
+    const link = runLink();
+    body.dataset.link = link;
+    const copied = navigator.clipboard && window.isSecureContext
+      ? navigator.clipboard.writeText(link) : Promise.reject(new Error('no clipboard'));
+    copied.then(() => tell('Link copied: ' + link, 4000),
+                () => tell('The link (the browser would not copy it): ' + link, 10000));
   }
 
   // Ends the run as ESC held does: ESC goes down and stays down until the run has ended.
   function endRun() {
     if (!running || ending) return;
     ending = true;
-    buttons.end.disabled = true;
+    showRunning();
     keys.push({ code: 'Escape', down: true, repeat: false, ctrl: false, character: 27 });
     wakeRun();
   }
@@ -387,8 +473,13 @@
       }
       return;
     }
-    // A key on one of the page's own controls is the control's, never the program's.
-    if (onControl || event.altKey || event.metaKey) return;
+    // A key on one of the page's own controls is the control's, never the program's; but ESC
+    // there hands the keys back to the picture and is the program's ESC.
+    if (onControl && event.code === 'Escape' && down && !event.altKey && !event.metaKey) {
+      canvas.focus({ preventScroll: true });
+    } else if (onControl || event.altKey || event.metaKey) {
+      return;
+    }
     const isBreak = event.ctrlKey && event.code === 'KeyC';
     if (!programKeys.has(event.code) && !isBreak) {
       if (!down && held.has(event.code)) held.delete(event.code);
@@ -400,6 +491,7 @@
       character: [...event.key].length === 1 ? event.key.codePointAt(0) : 0,
     });
     event.preventDefault();
+    if (event.code === 'Escape') wakeRun();  // a paused run goes on while ESC is held
   }
   document.addEventListener('keydown', (event) => onKey(event, true));
   document.addEventListener('keyup', (event) => onKey(event, false));
@@ -408,8 +500,22 @@
     held.clear();
   });
 
+  // The toolbar's arrow keys move the focus along it (Home and End to its ends).
+  toolbar.addEventListener('keydown', (event) => {
+    const moves = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1, Home: -2, End: 2 };
+    const move = moves[event.key];
+    if (move === undefined || event.altKey || event.ctrlKey || event.metaKey) return;
+    const all = [...toolbar.querySelectorAll('button')].filter((b) => !b.disabled && !b.hidden);
+    if (all.length === 0) return;
+    const at = all.indexOf(document.activeElement);
+    const to = move === -2 ? 0 : move === 2 ? all.length - 1 : (at + move + all.length) % all.length;
+    all[to].focus();
+    event.preventDefault();
+    event.stopPropagation();
+  });
+
   // ---- touch and pointer: a tap shows the controls (in full screen they hide); a touch held
-  // on the picture ends the run as End does
+  // on the picture ends the run as End does. The hint speaks of what the device has.
 
   let holdTimer = 0;
   let idleTimer = 0;
@@ -418,26 +524,23 @@
     clearTimeout(idleTimer);
     idleTimer = setTimeout(() => { pageBox.dataset.idle = ''; }, idleMs);
   }
-  let touchedAt = 0;
+  const showHint = () => {
+    hint.textContent = touchFirst.matches ? 'Hold a finger on the picture, or use End, to end it.'
+                                          : 'Hold ESC, or use End, to end it.';
+  };
+  showHint();
+  touchFirst.addEventListener('change', showHint);
   stage.addEventListener('pointerdown', (event) => {
     active();
     if (event.pointerType === 'mouse' || !running) return;
-    touchedAt = performance.now();
     clearTimeout(holdTimer);
     holdTimer = setTimeout(() => {
-      touchedAt = 0;
-      showToast('Ending\u2026', 2000);
+      tell('Ending\u2026', 2000);
       endRun();
     }, holdMs);
   });
-  stage.addEventListener('pointerup', () => {
-    clearTimeout(holdTimer);
-    if (running && !ending && touchedAt > 0) {
-      showToast('Hold a finger on the picture, or use End, to end the saver.', 3000);
-    }
-    touchedAt = 0;
-  });
-  stage.addEventListener('pointercancel', () => { clearTimeout(holdTimer); touchedAt = 0; });
+  stage.addEventListener('pointerup', () => clearTimeout(holdTimer));
+  stage.addEventListener('pointercancel', () => clearTimeout(holdTimer));
   stage.addEventListener('contextmenu', (event) => event.preventDefault());
   pageBox.addEventListener('pointermove', active);
   pageBox.addEventListener('focusin', active);
@@ -460,7 +563,7 @@
     }
   });
   control(buttons.end, endRun);
-  control(buttons.play, () => setPaused(!paused, paused ? '' : 'Paused. Play goes on.'));
+  control(buttons.play, () => setPaused(!paused, paused ? 'Playing.' : 'Paused. Play goes on.'));
   control(buttons.benchmark, () => toggleProgramOption('/B'));
   control(buttons.speed, () => toggleProgramOption('/S'));
   control(buttons.aspect, () => {
@@ -471,7 +574,9 @@
     if (crt) params.set('aspect', '4:3');
     history.replaceState(null, '', '?' + queryText(params));
     layout();
+    tell(crt ? 'The picture in the CRT\'s 4:3 shape.' : 'The picture in square pixels.', 2500);
   });
+  control(buttons.link, copyLink);
   // A click whose press began before the run ended (the finger held to end it, lifted over
   // the button that has appeared under it) is not a wish to start again.
   let pressedAt = 0;
@@ -479,12 +584,19 @@
   document.addEventListener('pointerdown', () => { pressedAt = performance.now(); }, true);
   control(buttons.restart, () => { if (pressedAt >= endedAt) start(); });
   window.addEventListener('resize', layout);
+  // The bar takes more rows or fewer as the window's width changes: the picture's place follows.
+  if (window.ResizeObserver) new ResizeObserver(() => layout()).observe(stage);
   document.addEventListener('fullscreenchange', () => {
     const on = document.fullscreenElement === pageBox;
-    buttons.fullscreen.textContent = on ? 'Leave full screen' : 'Full screen';
+    buttons.fullscreen.setAttribute('aria-pressed', String(on));
+    buttons.fullscreen.title = on ? 'Leave full screen' : 'Show the page on the whole screen';
     if (on) {
       active();
-      showToast('Full screen: ESC leaves it (then hold ESC, or End, to end the saver).', 4000);
+      tell(touchFirst.matches
+        ? 'Full screen: a tap shows the bar, and Full screen there leaves it.'
+        : 'Full screen: ESC leaves it (then hold ESC, or End, to end the saver).', 4000);
+    } else {
+      tell('Full screen left.', 2000);
     }
     layout();
   });
@@ -545,17 +657,18 @@
     }
   }
 
-  // A script of the page's folder, with the same time-out.
-  function loadScript(name) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      const timer = setTimeout(() => reject(new Error('cannot load ' + name + ': nothing came ' +
-                                                      'for ' + stallMs / 1000 + ' s.')), stallMs);
-      script.onload = () => { clearTimeout(timer); resolve(); };
-      script.onerror = () => {
-        clearTimeout(timer);
-        reject(new Error('cannot load ' + name + '.'));
-      };
+  // A script of the page's folder: from disk by a script element (nothing stalls there);
+  // served, fetched as the other files are, so that only a file that stops coming fails.
+  async function loadScript(name) {
+    const script = document.createElement('script');
+    if (!fromDisk) {
+      script.textContent = new TextDecoder().decode(await fetchFile(name));
+      document.head.appendChild(script);
+      return;
+    }
+    await new Promise((resolve, reject) => {
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('cannot load ' + name + '.'));
       script.src = name;
       document.head.appendChild(script);
     });
@@ -590,6 +703,13 @@
     for (const name of patternFiles) module.FS.writeFile('/zav/' + name, all[name]);
     layoutRect = module._malloc(24);
     start();
+  }
+
+  // Served, the page's files are kept for opening it again without a network (the files from
+  // disk need no keeping); body's data-offline says when they are.
+  if (!fromDisk && !window.zavFiles && navigator.serviceWorker) {
+    navigator.serviceWorker.register('zav-sw.js').then(() => navigator.serviceWorker.ready)
+      .then(() => { body.dataset.offline = 'kept'; }, () => {});
   }
 
   load().catch((error) => {
