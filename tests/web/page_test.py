@@ -214,8 +214,7 @@ def check_controls(browser, base):
     browser.click(*browser.centre("zav-benchmark"))
     restarted = browser.wait_for(
         "new URLSearchParams(location.search).get('args') === '/B' && "
-        "document.body.dataset.state === 'running' && document.activeElement === document.body",
-        20, "the run with /B")
+        "document.activeElement === document.body && " + RUNNING, 20, "the run with /B")
     browser.evaluate("zavSaid.length = 0")
     browser.click(*browser.centre("zav-aspect"))
     browser.wait_for("window.zavSaid.length > 0", 5, "4:3 told")
