@@ -181,7 +181,7 @@
       if (note) {
         body.dataset.placed = note;
         console.warn(note);
-        showToast(note, 5000);
+        tell(note, 5000);
       } else {
         delete body.dataset.placed;
       }
