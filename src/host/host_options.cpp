@@ -206,7 +206,8 @@ std::vector<HostOption> make_option_table() {
       {"--frames", "", "N", read_frames, "End the run after N frames have gone on show."},
       {"--seconds", "", "S", read_seconds, "End the run after S wall-clock seconds."},
       {"--screenshot", "", "FILE", read_screenshot,
-       "Write the picture on show as a 640x400 PNG when the run ends."},
+       "Write the picture on show as a 640x400 PNG when the run ends (a name ending in .jpg, "
+       ".gif and the like is refused)."},
       {"--time", "", "\"YYYY-MM-DD HH:MM:SS\"", read_time,
        "Start the machine's calendar at that local time (and so the program's random seed): a "
        "date of " + text(first_year) + " to " + text(last_year) +
