@@ -80,7 +80,8 @@ class HostRun final : public InputSink, public ProgramEvents {
 
   int64_t now() const { return machine_.clock().steady_ns(); }
   void frame_shown(int64_t now_ns);
-  void no_window(const std::string& error);
+  void window_failed(const std::string& error);  // told, for the report
+  void no_window(const std::string& error);       // told, and the run ends
   bool screen_ready();  // open, or still opening, and the run going on
   void look_at_end(int64_t now_ns);
   void end_run(EndReason reason);
@@ -139,6 +140,11 @@ RunReport HostRun::run(const ProgramEntry& program) {
   output_.finish();
   if (presenter_) {
     presenter_->close();
+    // A window that opens on the present thread may fail after the run's last look (a short
+    // run, a slow display): it is told all the same.
+    if (std::string error; window_ == Window::open && presenter_->open_failed(error)) {
+      window_failed(error);
+    }
     report_.presented = presenter_->frames_presented();
     const bool abandoned = presenter_->screen_abandoned();
     if (std::string lost = screen_->lost_reason(); !lost.empty()) {
@@ -167,10 +173,14 @@ RunReport HostRun::run(const ProgramEntry& program) {
   return report_;
 }
 
-void HostRun::no_window(const std::string& error) {
+void HostRun::window_failed(const std::string& error) {
   window_ = Window::failed;
   report_.host_failed = true;
   report_.errors.push_back(message("cannot open a window: " + std::string(unprefixed(error))));
+}
+
+void HostRun::no_window(const std::string& error) {
+  window_failed(error);
   end_run(EndReason::no_window);
 }
 

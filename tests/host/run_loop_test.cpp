@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -50,7 +51,9 @@ struct FakeScreen final : Screen {
     hold_wake.notify_all();
   }
 
+  std::function<void()> before_open;  // on the present thread, before open answers
   bool open(std::string& error) override {
+    if (before_open) before_open();
     ++opens;
     if (!can_open) error = "no display here";
     return can_open;
@@ -207,6 +210,36 @@ TEST(RunLoop, NoWindowSaysSoAndStillShutsTheMachineDownAndKeepsItsPicture) {
   EXPECT_EQ(report.errors[0], "zav: cannot open a window: no display here");
   EXPECT_EQ(exit_status(report), 1);
   EXPECT_EQ(folder.count(), 1u) << "the machine's picture, window or none";
+}
+
+TEST(RunLoop, AWindowThatFailsAfterTheRunsLastLookIsToldAllTheSame) {
+  // The present thread opens the window; its answer comes only once the last frame is on show
+  // and the run is ending, as a slow display's would in a short run.
+  testing::FakeTime time;
+  machine::Machine machine(time.machine(machine::Pacing::real));
+  StandInProgram program;
+  FakeScreen screen;
+  screen.can_open = false;
+  std::promise<void> opening, last_frame;
+  std::shared_future<void> opening_seen = opening.get_future().share();
+  std::shared_future<void> last_frame_seen = last_frame.get_future().share();
+  screen.before_open = [&] {
+    opening.set_value();
+    last_frame_seen.wait();
+  };
+  program.after_frame = [&](int frame) {
+    if (frame != 3) return;
+    opening_seen.wait();
+    last_frame.set_value();
+  };
+  RunSettings settings;
+  settings.frames = 3;
+  settings.stop_requested = [] { return false; };
+  const RunReport report = run_program(machine, program.entry(), settings, &screen);
+  ASSERT_EQ(report.errors.size(), 1u);
+  EXPECT_EQ(report.errors[0], "zav: cannot open a window: no display here");
+  EXPECT_EQ(exit_status(report), 1);
+  EXPECT_EQ(screen.opens, 1);
 }
 
 TEST(RunLoop, ClosingTheWindowEndsTheRunAsEscDoes) {
