@@ -105,11 +105,14 @@ now() { date +%s.%N; }
 # The zav processes running, without the child that a zav forks for a moment to ask whether
 # there is a GPU.
 zav_pids() {
-  local pid all
+  local pid ppid all
   all=" $(pgrep -u "$user" -f "^$zav( |$)" | xargs) "
   for pid in $all; do
     running "$pid" || continue
-    [[ "$all" == *" $(ps -o ppid= -p "$pid" | tr -d ' ') "* ]] && continue
+    # A child gone between the two looks (zav's short-lived display probe) has no parent left
+    # to name, and is no zav of its own.
+    ppid=$(ps -o ppid= -p "$pid" | tr -d ' ')
+    [[ -z "$ppid" || "$all" == *" $ppid "* ]] && continue
     echo "$pid"
   done
   return 0
@@ -156,7 +159,8 @@ for round in 1 2 3; do
   pid=""
   for _ in $(seq 100); do pid=$(zav_pids | head -1); [[ -n "$pid" ]] && break; sleep 0.05; done
   [[ -n "$pid" ]] || fail "round $round: the daemon started no zav"
-  [[ $(zav_pids | wc -l) -eq 1 ]] || fail "round $round: more than one zav: $(zav_pids | xargs)"
+  pids_now=$(zav_pids | xargs)
+  [[ "$pids_now" == "$pid" ]] || fail "round $round: more than one zav: $pids_now"
   window=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
   [[ -n "$window" ]] || fail "round $round: zav got no XSCREENSAVER_WINDOW"
   sleep 2
