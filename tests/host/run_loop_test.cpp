@@ -292,7 +292,10 @@ TEST(RunLoop, EscFromTheUserKeepsThePictureOnShowAtThatMoment) {
       EXPECT_EQ(frame_at_esc, 4);  // pumped at the retraces before frames 2 to 5
     }
     EXPECT_GE(frame_at_esc, 1);
-    EXPECT_EQ(white_line(testing::read_png(shot)), frame_at_esc);
+    // On its own thread the presenter hands the pumped key over after the pump has returned,
+    // and the machine may have drawn many frames by then: the stand-in's line goes round
+    // every 400 frames.
+    EXPECT_EQ(white_line(testing::read_png(shot)), frame_at_esc % 400);
   }
 }
 
