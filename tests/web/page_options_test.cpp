@@ -18,6 +18,8 @@ TEST(PageOptions, QueryIsDecodedAsABrowserDecodesAForm) {
     EXPECT_EQ(got[i].name, expected[i].first) << i;
     EXPECT_EQ(got[i].value, expected[i].second) << i;
   }
+  EXPECT_EQ(got[1].raw, "args=%2FB+%2fS");  // as written, for quoting back
+  EXPECT_EQ(got[2].raw, "flag");
   EXPECT_TRUE(parse_query("").empty());
 }
 

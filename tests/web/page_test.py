@@ -210,10 +210,12 @@ def check_controls(browser, base):
         moves.append(active_id(browser))
     want = ["zav-link", "zav-fullscreen", "zav-link", "zav-fullscreen", "zav-link"]
     still_running = browser.evaluate("document.body.dataset.state") == "running"
-    browser.evaluate("document.activeElement.blur()")
+    browser.evaluate("document.activeElement.blur(); zavSaid.length = 0")
     browser.click(*browser.centre("zav-benchmark"))
+    # The new run: it has said so, and shown its first picture.
     restarted = browser.wait_for(
         "new URLSearchParams(location.search).get('args') === '/B' && "
+        "zavSaid.some((w) => w.startsWith('The saver is running')) && "
         "document.activeElement === document.body && " + RUNNING, 20, "the run with /B")
     browser.evaluate("zavSaid.length = 0")
     browser.click(*browser.centre("zav-aspect"))
@@ -226,7 +228,7 @@ def check_controls(browser, base):
     browser.key("keyUp", "Escape", "Escape", 27)
     to_picture = " -> ".join(browser.evaluate("zavFocus"))
     ok = (moves == want and still_running and restarted and
-          to_picture == "zav-screen -> zav-restart" and "4:3" in aspect_told[0])
+          to_picture == "zav-screen -> zav-restart" and "4:3" in aspect_told[-1])
     print("bar: arrows %s, run %s; /B started it again; 4:3 told %r; ESC on a control: focus to "
           "%s, the run ended%s" % (" -> ".join(moves), "going on" if still_running else "ENDED",
                                    aspect_told, to_picture, "" if ok else ": FAILED"))

@@ -508,7 +508,8 @@
     const all = [...toolbar.querySelectorAll('button')].filter((b) => !b.disabled && !b.hidden);
     if (all.length === 0) return;
     const at = all.indexOf(document.activeElement);
-    const to = move === -2 ? 0 : move === 2 ? all.length - 1 : (at + move + all.length) % all.length;
+    const to = move === -2 ? 0
+             : move === 2 ? all.length - 1 : (at + move + all.length) % all.length;
     all[to].focus();
     event.preventDefault();
     event.stopPropagation();
@@ -555,6 +556,8 @@
       else pressedAt = performance.now();  // by keyboard
     });
   }
+  // A browser without full screen for a page (a phone's, some of them) gets no button for it.
+  buttons.fullscreen.hidden = !document.fullscreenEnabled;
   control(buttons.fullscreen, () => {
     if (document.fullscreenElement) {
       document.exitFullscreen();
