@@ -4,6 +4,8 @@
 //               and block forms that are exactly their byte loops, for the drawing hot path:
 //               whole rows in one call, so that the machine decides what lies behind them once
 //   ports       in and out by number
+//   batches     one box of rows written several times over, with port writes before each time,
+//               in one call
 //   interrupts  INT n with a register set; buffers are far pointers into the machine's memory
 //   the interrupt flag, for the few places where the program masks interrupts
 //
@@ -42,6 +44,25 @@ struct Registers {
   void set_dl(uint8_t v) { dx = static_cast<uint16_t>((dx & 0xFF00) | v); }
 };
 
+// A byte written to a port.
+struct PortWrite {
+  uint16_t port = 0;
+  uint8_t value = 0;
+};
+
+// A box of rows as write_rows takes it, less its data.
+struct RowBox {
+  uint16_t segment = 0, offset = 0;
+  std::size_t width = 0, rows = 0, src_stride = 0, dst_stride = 0;
+};
+
+// One pass of a batch: its port writes in order, then the batch's box written from src (none
+// when src is null).
+struct RowPass {
+  std::span<const PortWrite> outs;
+  const uint8_t* src = nullptr;
+};
+
 class Bus {
  public:
   // ---- memory
@@ -66,6 +87,13 @@ class Bus {
   // ---- I/O ports; a port with nothing behind it reads FFh
   virtual uint8_t in(uint16_t port) = 0;
   virtual void out(uint16_t port, uint8_t value) = 0;
+
+  // ---- batches
+  // The same as each pass in turn: its port writes by out, then, when it has a source,
+  // write_rows(box.segment, box.offset, pass.src, box.width, box.rows, box.src_stride,
+  // box.dst_stride). Every source is read before the call returns. For a caller that writes the
+  // same box several times over with port writes in between: the machine sees them all at once.
+  virtual void write_passes(const RowBox& box, std::span<const RowPass> passes) = 0;
 
   // ---- the interrupt flag (CLI/STI, PUSHF/POPF)
   virtual bool interrupts_enabled() const = 0;

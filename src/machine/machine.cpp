@@ -76,6 +76,57 @@ void Machine::fill_rows(uint16_t segment, uint16_t offset, uint8_t value, std::s
   memory_.fill_rows(segment, offset, value, width, rows, dst_stride);
 }
 
+// ---- batches
+
+// The charger's two ports are written here without the port map in the way, and read-modify-write
+// passes are gathered and done together; anything else is done as it comes, once what was
+// gathered is done. While tracing, every pass goes through out and write_rows.
+void Machine::write_passes(const RowBox& box, std::span<const RowPass> passes) {
+  if (tracing_) {
+    for (const RowPass& p : passes) {
+      for (const PortWrite& o : p.outs) out(o.port, o.value);
+      if (p.src != nullptr) {
+        write_rows(box.segment, box.offset, p.src, box.width, box.rows, box.src_stride,
+                   box.dst_stride);
+      }
+    }
+    return;
+  }
+  if (box.width == 0 || box.rows == 0) {  // port writes alone
+    for (const RowPass& p : passes) {
+      for (const PortWrite& o : p.outs) out(o.port, o.value);
+    }
+    return;
+  }
+  AddressSpace::WindowBox in_window{};
+  const bool window = AddressSpace::in_one_window(box.segment, box.offset, box.width, box.rows,
+                                                  box.dst_stride, in_window);
+  PassGroup group;
+  // Whether passes may be gathered: the box lies in a plane window, in the planes found here.
+  const auto begin = [&] {
+    return window && charger_.begin(group, vram_.planes_for_write(), in_window.offset, box.width,
+                                    box.rows, box.src_stride, box.dst_stride);
+  };
+  bool gathering = begin();
+  for (const RowPass& p : passes) {
+    for (const PortWrite& o : p.outs) {
+      if (o.port == GraphicCharger::tile_port) {
+        charger_.write_tile(o.value);
+      } else if (o.port == GraphicCharger::mode_port) {
+        charger_.write_mode(o.value);
+      } else {
+        charger_.finish(group);
+        out_to_device(o.port, o.value);
+        gathering = begin();  // the port may have changed which planes the windows reach
+      }
+    }
+    if (p.src == nullptr || (gathering && charger_.gather(group, p.src))) continue;
+    memory_.write_rows(box.segment, box.offset, p.src, box.width, box.rows, box.src_stride,
+                       box.dst_stride);
+  }
+  charger_.finish(group);
+}
+
 // ---- the interrupt flag
 
 bool Machine::disable_interrupts() {
@@ -148,14 +199,12 @@ void Machine::set_joystick(int stick, uint8_t pressed) {
 // ---- host side: display
 
 void Machine::scan_out(std::span<uint32_t> pixels) {
-  charger_.settle();  // what the charger keeps back is due before the planes are shown
   scanned_.update(vram_, palette_, display_.graphics_display_on());
   const std::span<const uint32_t> picture = scanned_.picture();
   if (pixels.size() >= picture.size()) std::copy(picture.begin(), picture.end(), pixels.begin());
 }
 
 void Machine::scan_out(std::span<uint32_t> pixels, std::span<uint64_t> held) {
-  charger_.settle();
   scanned_.update(vram_, palette_, display_.graphics_display_on());
   scanned_.copy_to(pixels, held);
 }

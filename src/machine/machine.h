@@ -77,6 +77,7 @@ class Machine final : public Bus, private Memory, private BiosDisplay {
                   std::size_t rows, std::size_t src_stride, std::size_t dst_stride) override;
   void fill_rows(uint16_t segment, uint16_t offset, uint8_t value, std::size_t width,
                  std::size_t rows, std::size_t dst_stride) override;
+  void write_passes(const RowBox& box, std::span<const RowPass> passes) override;
   uint8_t in(uint16_t port) override;
   void out(uint16_t port, uint8_t value) override;
   bool interrupts_enabled() const override { return interrupt_flag_; }
@@ -127,12 +128,7 @@ class Machine final : public Bus, private Memory, private BiosDisplay {
 
   // Devices, for tests and the host that need to look inside.
   AddressSpace& memory() { return memory_; }
-  // The planes as every access so far left them: what the charger keeps back is applied first
-  // (see graphic_charger.h).
-  GraphicsVram& vram() {
-    charger_.settle();
-    return vram_;
-  }
+  GraphicsVram& vram() { return vram_; }
   GraphicCharger& charger() { return charger_; }
   DisplayController& display() { return display_; }
   PaletteRegisters& palette() { return palette_; }

@@ -53,21 +53,34 @@ class AddressSpace {
     write8(linear(segment, offset), value);
   }
   void read_block(uint16_t segment, uint16_t offset, std::span<uint8_t> out);
-  void write_rows(uint16_t segment, uint16_t offset, const uint8_t* src, std::size_t width,
-                  std::size_t rows, std::size_t src_stride, std::size_t dst_stride) {
-    // The drawing hot path here, the rest out of line: a box inside the blue, red or green
-    // window whose offset does not wrap (every bound at most 64 K, so no product overflows).
+  // Where a box of rows lies when it lies inside the blue, red or green window and its offset
+  // does not wrap: the window (0-2) and the offset in it. The drawing hot path; every bound is
+  // at most 64 K, so no product overflows.
+  struct WindowBox {
+    int window;
+    std::size_t offset;
+  };
+  static bool in_one_window(uint16_t segment, uint16_t offset, std::size_t width, std::size_t rows,
+                            std::size_t dst_stride, WindowBox& box) {
     const uint32_t start = linear(segment, offset);
     if (start - planes_base < planes_end - planes_base && rows - 1 < segment_span &&
         dst_stride <= segment_span && width - 1 < segment_span) {
       const std::size_t in_window = start & (window_size - 1);
       const std::size_t extent = (rows - 1) * dst_stride + width;
       if (in_window + extent <= window_size && offset + extent <= segment_span) {
-        charger_.write_rows(vram_.planes_for_write(),
-                            static_cast<int>((start - planes_base) / window_size), in_window, src,
-                            width, rows, src_stride, dst_stride);
-        return;
+        box = {static_cast<int>((start - planes_base) / window_size), in_window};
+        return true;
       }
+    }
+    return false;
+  }
+  void write_rows(uint16_t segment, uint16_t offset, const uint8_t* src, std::size_t width,
+                  std::size_t rows, std::size_t src_stride, std::size_t dst_stride) {
+    WindowBox box;
+    if (in_one_window(segment, offset, width, rows, dst_stride, box)) {
+      charger_.write_rows(vram_.planes_for_write(), box.window, box.offset, src, width, rows,
+                          src_stride, dst_stride);
+      return;
     }
     write_rows_anywhere(segment, offset, src, width, rows, src_stride, dst_stride);
   }

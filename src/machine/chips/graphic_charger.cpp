@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace zav::machine {
@@ -229,14 +230,39 @@ struct WholePage {
   }
 };
 
-// A kept sequence applied: each of the four planes gets (plane & ~mask) | colour[k], the sources
-// src_stride a row. Everything is taken by value and kept in locals, so that every address of
-// the loop stays in a register: a store to a plane could alias anything reached through a
+// The word that a row of Width bytes (3, 5-7, 9-15) fits in: 4, 8 or 16 bytes.
+using Bytes16 = uint64_t __attribute__((vector_size(16)));
+template <std::size_t Width>
+using WideWord = std::conditional_t<Width <= 4, uint32_t, std::conditional_t<Width <= 8, uint64_t, Bytes16>>;
+
+template <typename Word>
+inline Word load_wide(const uint8_t* p) {
+  Word v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <typename Word>
+inline void store_wide(uint8_t* p, Word v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// The first Width bytes of a word FFh, the rest 00h.
+template <typename Word, std::size_t Width>
+inline Word row_bytes() {
+  uint8_t bytes[sizeof(Word)] = {};
+  std::memset(bytes, 0xFF, Width);
+  return load_wide<Word>(bytes);
+}
+
+// A group of passes done at once: each of the four planes gets (plane & ~clear) | set[k], the
+// sources src_stride a row. Everything is taken by value and kept in locals, so that every address
+// of the loop stays in a register: a store to a plane could alias anything reached through a
 // reference, and the compiler would load it again after each.
 template <std::size_t Width, std::size_t Tail, typename Planes>
-void apply_kept_rows(const Planes plane, const uint8_t* mask,
-                     const std::array<const uint8_t*, 4> colour, std::size_t src_stride,
-                     std::size_t width, std::size_t rows, std::size_t dst_stride) {
+void fold_rows(const Planes plane, const uint8_t* mask, const std::array<const uint8_t*, 4> colour,
+               std::size_t src_stride, std::size_t width, std::size_t rows,
+               std::size_t dst_stride) {
   const uint8_t* const c0 = colour[0];
   const uint8_t* const c1 = colour[1];
   const uint8_t* const c2 = colour[2];
@@ -244,7 +270,31 @@ void apply_kept_rows(const Planes plane, const uint8_t* mask,
   if constexpr (overlap_form<Width>) {
     constexpr std::size_t B = word_bytes<Width>;
     constexpr std::size_t second = Width - B;
-    for (std::size_t at = 0, from = 0; rows != 0; --rows, at += dst_stride, from += src_stride) {
+    std::size_t at = 0, from = 0;
+    if constexpr (two_words<Width>) {
+      // While a whole wide word of every source lies within the sources' span, a row is one
+      // wide word, its bytes past the row cleared in the data so that the planes keep theirs
+      // there. The rows after take two words.
+      using Word = WideWord<Width>;
+      constexpr std::size_t W = sizeof(Word);
+      const Word in_row = row_bytes<Word, Width>();
+      const std::size_t span = (rows - 1) * src_stride + Width;
+      std::size_t wide = span < W || src_stride == 0 ? 0 : (span - W) / src_stride + 1;
+      if (wide > rows) wide = rows;
+      rows -= wide;
+      for (; wide != 0; --wide, at += dst_stride, from += src_stride) {
+        const Word keep = ~(load_wide<Word>(mask + from) & in_row);
+        const auto one = [&](std::size_t k, const uint8_t* c) {
+          uint8_t* p = plane(k, at);
+          store_wide(p, (load_wide<Word>(p) & keep) | (load_wide<Word>(c) & in_row));
+        };
+        one(0, c0 + from);
+        one(1, c1 + from);
+        one(2, c2 + from);
+        one(3, c3 + from);
+      }
+    }
+    for (; rows != 0; --rows, at += dst_stride, from += src_stride) {
       const uint64_t keep0 = ~load_word<B>(mask + from);
       const uint64_t keep1 = two_words<Width> ? ~load_word<B>(mask + from + second) : 0;
       const auto one = [&](std::size_t k, const uint8_t* c) {
@@ -371,10 +421,13 @@ bool tiles_all(const PlaneList& e, const std::array<uint64_t, 4>& tiles8, uint64
 
 }  // namespace
 
-GraphicCharger::GraphicCharger() : kept_data_(5 * kept_bytes) {}
+std::array<uint64_t, 4> GraphicCharger::tiles8() const {
+  std::array<uint64_t, 4> tiles{};
+  for (std::size_t k = 0; k < 4; ++k) tiles[k] = every_byte(registers_.tiles[k]);
+  return tiles;
+}
 
-uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) {
-  settle();
+uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t offset) const {
   if (!on() || rmw()) return planes[static_cast<std::size_t>(window)][offset];
   const PlaneList& e = enabled_planes(registers_.mode);
   uint8_t differ = 0;
@@ -386,7 +439,6 @@ uint8_t GraphicCharger::read(const PlaneSet& planes, int window, std::size_t off
 }
 
 void GraphicCharger::write(const PlaneSet& planes, int window, std::size_t offset, uint8_t value) {
-  settle();
   if (!on()) {
     planes[static_cast<std::size_t>(window)][offset] = value;
     return;
@@ -400,20 +452,20 @@ void GraphicCharger::write(const PlaneSet& planes, int window, std::size_t offse
 }
 
 void GraphicCharger::read_run(const PlaneSet& planes, int window, std::size_t offset,
-                              std::span<uint8_t> out) {
-  settle();
+                              std::span<uint8_t> out) const {
   const std::size_t n = out.size();
   if (!on() || rmw()) {
     std::memcpy(out.data(), planes[static_cast<std::size_t>(window)] + offset, n);
     return;
   }
   const PlaneList& e = enabled_planes(registers_.mode);
+  const std::array<uint64_t, 4> tiles = tiles8();
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     uint64_t differ = 0;
     for (int k = 0; k < e.count; ++k) {
       const uint8_t p = e.plane[static_cast<std::size_t>(k)];
-      differ |= load64(planes[p] + offset + i) ^ tiles8_[p];
+      differ |= load64(planes[p] + offset + i) ^ tiles[p];
     }
     store64(out.data() + i, ~differ);
   }
@@ -423,52 +475,17 @@ void GraphicCharger::read_run(const PlaneSet& planes, int window, std::size_t of
 void GraphicCharger::tile_rows(const PlaneSet& planes, std::size_t offset, std::size_t width,
                                std::size_t rows, std::size_t dst_stride) const {
   const PlaneList& e = enabled_planes(registers_.mode);
+  const std::array<uint64_t, 4> tiles = tiles8();
   for (int k = 0; k < e.count; ++k) {
     const uint8_t p = e.plane[static_cast<std::size_t>(k)];
     uint8_t* plane = planes[p] + offset;
-    for (std::size_t r = 0; r < rows; ++r) fill_row(plane + r * dst_stride, tiles8_[p], width);
+    for (std::size_t r = 0; r < rows; ++r) fill_row(plane + r * dst_stride, tiles[p], width);
   }
 }
 
-// A read-modify-write with tiles 00h into all four planes clears the data's bits in each; a
-// write into one plane with tile FFh then sets its own data's bits there. Over the same box, with
-// rows that do not overlap, such a clear and the one-plane writes after it leave each plane as
-// (plane & ~the clear's data) | its own write's data: one read-modify-write of each plane instead
-// of two. The charger copies each write's data as it comes and applies them together with the
-// data of the write that completes the four planes, before any other access through the
-// charger, or at settle().
-void GraphicCharger::apply_kept(int last_plane, const uint8_t* last) {
-  const Kept& h = kept_;
-  const std::size_t span = (h.rows - 1) * h.src_stride + h.width;
-  std::array<const uint8_t*, 4> colour{};
-  for (std::size_t k = 0; k < 4; ++k) {
-    uint8_t* kept = kept_data_.data() + (k + 1) * kept_bytes;
-    if (static_cast<int>(k) == last_plane) {
-      colour[k] = last;
-    } else {
-      // A plane that had no write of its own after the clear only has its bits cleared.
-      if ((h.sources & (2u << k)) == 0) std::memset(kept, 0, span);
-      colour[k] = kept;
-    }
-  }
-  by_width(h.width, [&]<std::size_t Width, std::size_t Tail>() {
-    if (planes_evenly_spaced(h.planes)) {
-      apply_kept_rows<Width, Tail>(WholePage{h.planes[0] + h.offset}, kept_data_.data(), colour,
-                                   h.src_stride, h.width, h.rows, h.dst_stride);
-    } else {
-      apply_kept_rows<Width, Tail>(
-          PlanePointers<4>{{h.planes[0] + h.offset, h.planes[1] + h.offset, h.planes[2] + h.offset,
-                            h.planes[3] + h.offset}},
-          kept_data_.data(), colour, h.src_stride, h.width, h.rows, h.dst_stride);
-    }
-  });
-  kept_.sources = 0;
-}
-
-void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::size_t offset,
-                                      const uint8_t* src, std::size_t width, std::size_t rows,
-                                      std::size_t src_stride, std::size_t dst_stride) {
-  settle();
+void GraphicCharger::write_rows(const PlaneSet& planes, int window, std::size_t offset,
+                                const uint8_t* src, std::size_t width, std::size_t rows,
+                                std::size_t src_stride, std::size_t dst_stride) {
   const PlaneList& e = enabled_planes(registers_.mode);
   if (!on()) {
     uint8_t* plane = planes[static_cast<std::size_t>(window)] + offset;
@@ -482,25 +499,10 @@ void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::s
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
-  const bool all_ones = tiles_all(e, tiles8_, ~uint64_t{0});
-  const bool all_zero = tiles_all(e, tiles8_, 0);
-  if (e.count == 4 && all_zero && rows != 0 && width != 0 && (rows == 1 || dst_stride >= width) &&
-      src_stride <= kept_bytes && (rows - 1) * src_stride + width <= kept_bytes) {
-    // A clear of all four planes whose rows do not overlap: kept, for one-plane writes of tile
-    // FFh over the same box that may follow it.
-    // Field by field: a whole struct built first and copied would be loaded in wider pieces
-    // than it was stored in, which the processor cannot forward from its stores.
-    kept_.planes = planes;
-    kept_.offset = offset;
-    kept_.width = width;
-    kept_.rows = rows;
-    kept_.src_stride = src_stride;
-    kept_.dst_stride = dst_stride;
-    kept_.sources = 0;
-    keep_source(0, src);
-    return;
-  }
-  with_enabled_planes(planes, e, tiles8_, offset, [&]<int N>(const auto& plane, const auto& tiles) {
+  const std::array<uint64_t, 4> tiles8 = this->tiles8();
+  const bool all_ones = tiles_all(e, tiles8, ~uint64_t{0});
+  const bool all_zero = tiles_all(e, tiles8, 0);
+  with_enabled_planes(planes, e, tiles8, offset, [&]<int N>(const auto& plane, const auto& tiles) {
     if (N == 1 && all_ones) {
       merge_rows<SetBits, N>(plane, tiles, src, width, rows, src_stride, dst_stride);
     } else if (N == 4 && all_zero) {
@@ -514,7 +516,6 @@ void GraphicCharger::write_rows_other(const PlaneSet& planes, int window, std::s
 void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t offset,
                                uint8_t value, std::size_t width, std::size_t rows,
                                std::size_t dst_stride) {
-  settle();
   if (!on()) {
     uint8_t* plane = planes[static_cast<std::size_t>(window)] + offset;
     const uint64_t value8 = every_byte(value);
@@ -526,10 +527,76 @@ void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t o
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
-  with_enabled_planes(planes, enabled_planes(registers_.mode), tiles8_, offset,
+  with_enabled_planes(planes, enabled_planes(registers_.mode), tiles8(), offset,
                       [&]<int N>(const auto& plane, const auto& tiles) {
                         merge_fill_rows<N>(plane, tiles, value, width, rows, dst_stride);
                       });
+}
+
+// Passes of read-modify-write with tiles 00h or FFh: each clears or sets, in each plane it
+// enables, the bits under its data. Over one box whose rows do not overlap, each pass writes each
+// byte once, so a plane's passes can be done byte by byte, all of them at once. While no clear
+// follows a set, a plane ends as (plane & ~its clears' data) | its sets' data.
+const uint8_t* GraphicCharger::combined(const PassGroup& group, uint8_t which, std::size_t slot) {
+  const std::size_t span = (group.rows - 1) * group.src_stride + group.width;
+  uint8_t* out = scratch_.data() + slot * span;
+  std::memset(out, 0, span);
+  for (int p = 0; p < group.passes; ++p) {
+    if (((which >> p) & 1) == 0) continue;
+    const uint8_t* in = group.src[static_cast<std::size_t>(p)];
+    for (std::size_t i = 0; i < span; ++i) out[i] = static_cast<uint8_t>(out[i] | in[i]);
+  }
+  return out;
+}
+
+void GraphicCharger::finish_passes(PassGroup& group) {
+  const PassGroup& g = group;
+  const auto passes_of = [](uint32_t bytes, std::size_t k) {
+    return static_cast<uint8_t>(bytes >> (8 * k));
+  };
+  // Each plane has a pass, and the same passes clear each.
+  const bool every_plane = zero_bytes(g.clears | g.sets) == 0;
+  const bool one_clear = g.clears == 0x01010101u * (g.clears & 0xFF);
+  if (every_plane && one_clear && planes_evenly_spaced(g.planes)) {
+    // Each plane read and written once.
+    const std::size_t span = (g.rows - 1) * g.src_stride + g.width;
+    if (zeros_.size() < span) zeros_.resize(span);
+    if (scratch_.size() < 5 * span) scratch_.resize(5 * span);
+    const auto sources = [&](uint8_t which, std::size_t slot) {
+      if (which == 0) return static_cast<const uint8_t*>(zeros_.data());
+      if ((which & (which - 1)) == 0) {
+        return g.src[static_cast<std::size_t>(std::countr_zero(which))];
+      }
+      return combined(g, which, slot);
+    };
+    const uint8_t* clear = sources(passes_of(g.clears, 0), 0);
+    const std::array<const uint8_t*, 4> set = {
+        sources(passes_of(g.sets, 0), 1), sources(passes_of(g.sets, 1), 2),
+        sources(passes_of(g.sets, 2), 3), sources(passes_of(g.sets, 3), 4)};
+    by_width(g.width, [&]<std::size_t Width, std::size_t Tail>() {
+      fold_rows<Width, Tail>(WholePage{g.planes[0] + g.offset}, clear, set, g.src_stride, g.width,
+                             g.rows, g.dst_stride);
+    });
+  } else {
+    // Pass by pass, plane by plane.
+    const std::array<uint64_t, 4> unused{};
+    for (int p = 0; p < g.passes; ++p) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        const PlanePointers<1> plane{{g.planes[k] + g.offset}};
+        const uint8_t* src = g.src[static_cast<std::size_t>(p)];
+        if (((passes_of(g.clears, k) >> p) & 1) != 0) {
+          merge_rows<ClearBits, 1>(plane, unused, src, g.width, g.rows, g.src_stride,
+                                   g.dst_stride);
+        } else if (((passes_of(g.sets, k) >> p) & 1) != 0) {
+          merge_rows<SetBits, 1>(plane, unused, src, g.width, g.rows, g.src_stride, g.dst_stride);
+        }
+      }
+    }
+  }
+  group.passes = 0;
+  group.clears = 0;
+  group.sets = 0;
+  group.set_planes = 0;
 }
 
 }  // namespace zav::machine
