@@ -26,7 +26,9 @@ fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time
              libgl1-mesa-dri xscreensaver xscreensaver-data lintian debhelper devscripts
-             dpkg-dev fakeroot desktop-file-utils python3-pil chromium npm)
+             dpkg-dev fakeroot desktop-file-utils python3-pil chromium)
+  # An npm that came with a Node.js of its own (not Debian's) would conflict with Debian's.
+  command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()
