@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <string>
@@ -67,13 +68,19 @@ void post(Presenter& presenter, uint32_t pixel, uint64_t frame) {
   presenter.post(frame);
 }
 
+// A presenter started and opened on the screen; null where it did not open.
+std::unique_ptr<Presenter> opened(ListScreen& screen, PresentMode mode) {
+  auto presenter = make_presenter(screen, mode);
+  presenter->start();
+  std::string error;
+  return presenter->open(error) ? std::move(presenter) : nullptr;
+}
+
 TEST(Presenter, TheLinesVersionsGoToTheScreenWithTheirPicture) {
   for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
     ListScreen screen;
-    const auto presenter = make_presenter(screen, mode);
-    presenter->start();
-    std::string error;
-    ASSERT_TRUE(presenter->open(error));
+    const auto presenter = opened(screen, mode);
+    ASSERT_NE(presenter, nullptr);
     std::vector<uint64_t> versions(picture_height, 7);
     presenter->post(1, versions);
     presenter->close();
@@ -85,10 +92,8 @@ TEST(Presenter, TheLinesVersionsGoToTheScreenWithTheirPicture) {
 TEST(Presenter, TheLastPicturePostedIsShownAndFramesAreCountedOnce) {
   for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
     ListScreen screen;
-    const auto presenter = make_presenter(screen, mode);
-    presenter->start();
-    std::string error;
-    ASSERT_TRUE(presenter->open(error));
+    const auto presenter = opened(screen, mode);
+    ASSERT_NE(presenter, nullptr);
     post(*presenter, 1, 1);
     post(*presenter, 2, 1);  // the same frame again (a new colour)
     post(*presenter, 3, 2);
@@ -125,10 +130,8 @@ TEST(Presenter, EventsComeBackInOrderAndNothingIsDrawnAfterStop) {
   for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
     ListScreen screen;
     screen.keys = {0x1D, 0x2F, 0x00};
-    const auto presenter = make_presenter(screen, mode);
-    presenter->start();
-    std::string error;
-    ASSERT_TRUE(presenter->open(error));
+    const auto presenter = opened(screen, mode);
+    ASSERT_NE(presenter, nullptr);
     post(*presenter, 1, 1);
     // The picture is on show; on its own thread the screen is pumped right after the present.
     screen.presented.acquire();

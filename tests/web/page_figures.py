@@ -5,11 +5,14 @@ one after the other), with the load average at each round:
   - the page's transferred size, plain and gzip-compressed (the served form; the forms for
     opening from disk are listed apart, since nothing served loads them);
   - the time from navigation to the first frame on the canvas (headless Chromium, local server);
+  - the pace on the real clock: frames a second of 564-frame runs, the page (on Chromium's
+    virtual clock and in real time) beside native zav (headless), each against the display's
+    56.42;
   - benchmark mode (/B) frames per second: the page against native zav in a window on Xvfb;
   - CPU of the browser's renderer processes in normal mode, the picture 1280 x 800 (sharp
     scaling at a whole factor: the 1 x canvas), against native zav in its 1280 x 800 window
-    on Xvfb; and the page in a 1920 x 1080 window (a 2 x canvas smoothed to 1668 x 1043)
-    against native zav full screen at 1920 x 1080.
+    on Xvfb; and the page in a 1920 x 1080 window (a 3 x canvas smoothed down to 1668 x 1043)
+    against native zav full screen at 1920 x 1080; each also as CPU time per frame shown.
 Usage: page_figures.py WEB_DIR ZAV_EXECUTABLE [ROUNDS]   (default 3 rounds)"""
 
 import gzip
@@ -23,9 +26,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_browser import Browser, PageServer, cpu_seconds  # noqa: E402
+from page_browser import Browser, PageServer, cpu_seconds, virtual_time_dom  # noqa: E402
 
 BENCH_FRAMES = 20000
+PACE_FRAMES = 564
+DISPLAY_RATE = 56.42
 CPU_SECONDS = 15
 SERVED = {"wasm": ["zav.wasm"], "script": ["zav.js", "zav-page.js"],
           "page": ["index.html", "zav-page.css"]}
@@ -100,6 +105,22 @@ def start_xvfb():
     raise RuntimeError("no free X display")
 
 
+def pace(browser, base, zav, rounds):
+    print("pace, real clock, %d frames (the display: %.2f frames/s), alternated (native "
+          "headless; the page on Chromium's virtual clock, then in real time):"
+          % (PACE_FRAMES, DISPLAY_RATE))
+    query = "time=1993-04-01T06:00:00&frames=%d" % PACE_FRAMES
+    for r in range(rounds):
+        native = rate(native_stats(zav, ["--headless", "--time", "1993-04-01 06:00:00",
+                                         "--frames", str(PACE_FRAMES)], os.environ))
+        dom = virtual_time_dom(base + "?%s&virtual=%d" % (query, r), 120000)
+        virtual = rate(re.search(r'data-stats="([^"]*)"', dom).group(1))
+        real = rate(page_stats(browser, base, "%s&pace=%d" % (query, r), 120))
+        print("  round %d: native %.2f frames/s, page %.2f on the virtual clock, %.2f in real "
+              "time: page / native %.3f  (%s)" % (r + 1, native, virtual, real, real / native,
+                                                  load()))
+
+
 def benchmark(browser, base, zav, x_env, rounds):
     print("benchmark mode (/B), %d frames, real clock, alternated (native in a window, page):"
           % BENCH_FRAMES)
@@ -132,6 +153,11 @@ def page_cpu(browser, base, r):
     return used / wall, pictures / wall
 
 
+def frames_per_second(stats):
+    found = re.search(r"(\d+) frames in ([\d.]+) s", stats)
+    return int(found.group(1)) / float(found.group(2))
+
+
 def native_cpu(zav, x_env, full):
     usage_before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
@@ -151,7 +177,8 @@ def cpu(browser, base, zav, x_env, rounds, full):
     if full:
         browser.viewport(1920, 1080)
         print("normal mode, real clock, %d s each, alternated (native full screen 1920 x 1080, "
-              "page in a 1920 x 1080 window, sharp scaling):" % CPU_SECONDS)
+              "page in a 1920 x 1080 window, sharp scaling: a 3 x canvas smoothed down):"
+              % CPU_SECONDS)
     else:
         browser.viewport(1280, 837)
         print("normal mode, real clock, %d s each, alternated (native 1280 x 800 window, page "
@@ -161,10 +188,14 @@ def cpu(browser, base, zav, x_env, rounds, full):
         for r in range(rounds):
             native, stats = native_cpu(zav, x_env, full)
             page, pictures = page_cpu(browser, base, r)
-            ratios.append(page / native)
-            print("  round %d: native %.1f%% of a core (%s), page renderer %.1f%% (%.1f pictures/s):"
-                  " page / native = %.2f  (%s)" % (r + 1, 100 * native, stats, 100 * page,
-                                                   pictures, ratios[-1], load()))
+            # Per frame shown: CPU time over the frames each side made in that time.
+            native_ms = 1000 * native / frames_per_second(stats)
+            page_ms = 1000 * page / pictures
+            ratios.append(page_ms / native_ms)
+            print("  round %d: native %.1f%% of a core (%s), page renderer %.1f%% (%.1f pictures/s);"
+                  " per frame native %.2f ms, page %.2f ms: page / native = %.2f  (%s)"
+                  % (r + 1, 100 * native, stats, 100 * page, pictures, native_ms, page_ms,
+                     ratios[-1], load()))
     finally:
         browser.viewport(1920, 1080)
     print("  page / native: median %.2f, range %.2f-%.2f"
@@ -183,6 +214,7 @@ def main():
         first_frame(server.url)
         browser.open("about:blank")
         browser.viewport(1920, 1080)
+        pace(browser, server.url, zav, rounds)
         benchmark(browser, server.url, zav, x_env, rounds)
         cpu(browser, server.url, zav, x_env, rounds, full=False)
         cpu(browser, server.url, zav, x_env, rounds, full=True)
