@@ -27,7 +27,7 @@ bool InlinePresenter::open(std::string& error) {
 void InlinePresenter::post(uint64_t frame, std::span<const uint64_t> versions) {
   if (state_ != State::open) return;
   screen_.present_lines(back_, versions);
-  if (frame > last_frame_) {
+  if (screen_.last_present_shown() && frame > last_frame_) {
     last_frame_ = frame;
     ++frames_presented_;
   }

@@ -48,6 +48,10 @@ class Screen {
                              std::span<const uint64_t> /*versions*/) {
     present(picture);
   }
+  // Whether the picture of the last present reached the display: false where it was dropped
+  // (the compositor still held every buffer) or had nowhere to go. Only those count as
+  // presented.
+  virtual bool last_present_shown() const { return true; }
   // Handles the window's pending events.
   virtual void pump_events(InputSink& input) = 0;
   // The run ends on a termination signal: touch the window no more (a screen-saver daemon may

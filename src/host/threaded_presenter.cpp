@@ -185,8 +185,9 @@ void ThreadedPresenter::present_loop() {
       screen_.present_lines(on_show_.pixels, on_show_.versioned
                                                  ? std::span<const uint64_t>(on_show_.lines)
                                                  : std::span<const uint64_t>());
+      const bool shown = screen_.last_present_shown();
       std::lock_guard lock(mutex_);
-      if (on_show_.frame > last_frame_) {
+      if (shown && on_show_.frame > last_frame_) {
         last_frame_ = on_show_.frame;
         ++frames_presented_;
       }

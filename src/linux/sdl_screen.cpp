@@ -18,6 +18,8 @@
 
 #include "host/window_placement.h"
 #include "linux/sdl_key_map.h"
+#include "linux/wayland_drawer.h"
+#include "linux/wayland_support.h"
 #include "linux/x11_support.h"
 
 namespace zav::host {
@@ -110,6 +112,28 @@ bool hardware_gl() {
   return !name.empty() && !software_rasteriser(name);
 }
 
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+bool x11_display_named() { return env_set("DISPLAY"); }
+
+// A Wayland display other than a full socket path lies in XDG_RUNTIME_DIR; without it, trying
+// Wayland only gets the library's own complaint on standard error.
+bool wayland_display_named() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return wayland != nullptr && *wayland != '\0' && (wayland[0] == '/' || env_set("XDG_RUNTIME_DIR"));
+}
+
+// Without a session bus in the environment (a daemon or an idle tool may start zav so), the
+// D-Bus library that SDL uses would start one of its own on X11 (dbus-launch), which outlives
+// the run and leaves ~/.dbus behind: it is told that there is none.
+void leave_session_bus_alone() {
+  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 }  // namespace
 
 bool software_rasteriser(std::string_view gl_renderer) {
@@ -144,6 +168,7 @@ void SdlScreen::close() {
   drawer_ = nullptr;
   gpu_.reset();
   surface_.reset();
+  wayland_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
   if (video_started_) {
@@ -199,22 +224,30 @@ bool SdlScreen::start_video(std::string& error) {
   if (foreign_) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   } else if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const bool have_x11 = x11 != nullptr && *x11 != '\0';
-    // A Wayland display other than a full socket path lies in XDG_RUNTIME_DIR; without it,
-    // trying Wayland only gets the library's own complaint on standard error.
-    const bool have_wayland = wayland != nullptr && *wayland != '\0' &&
-                              (wayland[0] == '/' || (runtime != nullptr && *runtime != '\0'));
+    const bool have_x11 = x11_display_named();
+    const bool have_wayland = wayland_display_named();
     if (!have_x11 && !have_wayland) {
-      error = wayland != nullptr && *wayland != '\0'
+      error = env_set("WAYLAND_DISPLAY")
                   ? "no display: WAYLAND_DISPLAY is set, but XDG_RUNTIME_DIR, where it lies, is not"
                   : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
       return false;
     }
-    if (!have_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (!have_wayland) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    } else if (std::string why = wayland_unusable(probe_wayland()); !why.empty()) {
+      if (!have_x11) {
+        error = why;
+        return false;
+      }
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // X11 beside it (Xwayland) does
+    }
+  } else if (std::string_view(std::getenv("SDL_VIDEODRIVER")) == "wayland") {
+    if (std::string why = wayland_unusable(probe_wayland()); !why.empty()) {
+      error = why;
+      return false;
+    }
   }
+  leave_session_bus_alone();
   // Before SDL makes its connection: its own handler hands X errors on to the one it finds.
   x11_install_handlers();
   if (renderer_choice_ == Renderer::automatic && !gpu_found_) gpu_found_ = hardware_gl();
@@ -314,6 +347,13 @@ bool SdlScreen::start_drawer(std::string& error, bool gpu) {
       return false;
     }
   }
+  // SDL has no window surface of its own on Wayland: zav's buffers go to the compositor.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+    wayland_ = WaylandDrawer::make(window_, aspect_, scaling_, error);
+    if (!wayland_) return false;
+    drawer_ = wayland_.get();
+    return true;
+  }
   surface_ = std::make_unique<SdlSurfaceDrawer>(window_, aspect_, scaling_);
   drawer_ = surface_.get();
   return true;
@@ -330,6 +370,11 @@ bool SdlScreen::open_foreign_window(std::string& error) {
         return false;
       }
     }
+  }
+  if (!x11_display_named() && wayland_display_named()) {
+    error = "drawing into an existing window (--root, --window-id) needs X11, and this is a "
+            "Wayland session without DISPLAY";
+    return false;
   }
   const std::optional<uint64_t> xid = x11_target_window(wanted, error);
   if (!xid) return false;
@@ -353,6 +398,8 @@ bool SdlScreen::open_foreign_window(std::string& error) {
   SDL_ShowCursor(SDL_DISABLE);
   return start_drawer(error, gpu);
 }
+
+bool SdlScreen::last_present_shown() const { return !wayland_ || wayland_->shown(); }
 
 std::string SdlScreen::lost_reason() const {
   // Asked on the machine's thread, also while the present thread may hang in Xlib: only the

@@ -15,6 +15,7 @@
 #include "host/picture_scaling.h"
 #include "host/screen.h"
 #include "linux/sdl_drawer.h"
+#include "linux/wayland_drawer.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -37,6 +38,7 @@ class SdlScreen final : public Screen {
   void stop_drawing() override;
   void close() override;
   std::string lost_reason() const override;
+  bool last_present_shown() const override;
 
   // For tests: the window's surface as last presented (null on the GPU's path), and where the
   // picture lies in the window.
@@ -86,6 +88,7 @@ class SdlScreen final : public Screen {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SdlSurfaceDrawer> surface_;
   std::unique_ptr<SdlTextureDrawer> gpu_;
+  std::unique_ptr<WaylandDrawer> wayland_;
   SdlDrawer* drawer_ = nullptr;     // the one of the two in use
 };
 
