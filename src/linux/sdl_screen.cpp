@@ -166,6 +166,7 @@ void SdlScreen::close() {
   if (state_ == State::abandoned || state_ == State::lost) return;
   state_ = State::closed;
   drawer_ = nullptr;
+  others_.close();
   gpu_.reset();
   surface_.reset();
   wayland_.reset();
@@ -207,6 +208,7 @@ bool SdlScreen::open(std::string& error) {
   }
   if (!foreign_) {
     SDL_ShowWindow(window_);
+    others_.show();
     if (surface_) surface_->touch();  // at its size on show, which may differ (full screen)
   }
   state_ = State::open;
@@ -316,7 +318,22 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
     x11_survive_connection_loss(window_);
     x11_ = true;
   }
-  return start_drawer(error, gpu);
+  if (!start_drawer(error, gpu)) return false;
+  // Full screen covers every display, each with a window and a drawer of the same kind.
+  if (fullscreen_) {
+    others_.open(window_title, flags, [this](SDL_Window* window, std::string& why) {
+      std::unique_ptr<SdlDrawer> drawer;
+      if (gpu_) {
+        drawer = SdlTextureDrawer::make(window, aspect_, scaling_, why);
+      } else if (wayland_) {
+        drawer = WaylandDrawer::make(window, aspect_, scaling_, why);
+      } else {
+        drawer = std::make_unique<SdlSurfaceDrawer>(window, aspect_, scaling_);
+      }
+      return drawer;
+    });
+  }
+  return true;
 }
 
 bool SdlScreen::wants_gpu() {
@@ -424,6 +441,7 @@ void SdlScreen::present_lines(std::span<const uint32_t> picture,
                               std::span<const uint64_t> versions) {
   if (!drawing() || window_gone()) return;
   drawer_->present(picture, versions);
+  others_.present(picture, versions);
 }
 
 void SdlScreen::pump_events(InputSink& input) {
@@ -442,7 +460,10 @@ void SdlScreen::pump_events(InputSink& input) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested();
         // Only the rows that change are sent: an uncovered window needs the rest again.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && drawing()) drawer_->redraw();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && drawing()) {
+          drawer_->redraw();
+          others_.redraw();
+        }
         break;
       // A daemon's window keeps its keys to itself, unless any of them ends the run.
       case SDL_KEYDOWN:

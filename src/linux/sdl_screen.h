@@ -15,6 +15,7 @@
 #include "host/picture_scaling.h"
 #include "host/screen.h"
 #include "linux/sdl_drawer.h"
+#include "linux/sdl_other_outputs.h"
 #include "linux/wayland_drawer.h"
 
 struct SDL_Window;
@@ -89,7 +90,8 @@ class SdlScreen final : public Screen {
   std::unique_ptr<SdlSurfaceDrawer> surface_;
   std::unique_ptr<SdlTextureDrawer> gpu_;
   std::unique_ptr<WaylandDrawer> wayland_;
-  SdlDrawer* drawer_ = nullptr;     // the one of the two in use
+  SdlDrawer* drawer_ = nullptr;     // the one of them in use
+  SdlOtherOutputs others_;          // full screen: the windows on the other displays
 };
 
 std::unique_ptr<Screen> make_sdl_screen(const HostOptions& options);
