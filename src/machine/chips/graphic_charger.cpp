@@ -527,9 +527,18 @@ void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t o
     tile_rows(planes, offset, width, rows, dst_stride);
     return;
   }
+  // A narrow box takes the row forms of write_rows, every row from the same bytes.
+  constexpr std::size_t narrow = 16;
+  std::array<uint8_t, narrow> row{};
+  if (width <= narrow) row.fill(value);
   with_enabled_planes(planes, enabled_planes(registers_.mode), tiles8(), offset,
                       [&]<int N>(const auto& plane, const auto& tiles) {
-                        merge_fill_rows<N>(plane, tiles, value, width, rows, dst_stride);
+                        if (width <= narrow) {
+                          merge_rows<Merge, N>(plane, tiles, row.data(), width, rows, 0,
+                                               dst_stride);
+                        } else {
+                          merge_fill_rows<N>(plane, tiles, value, width, rows, dst_stride);
+                        }
                       });
 }
 

@@ -74,8 +74,9 @@ class GraphicCharger {
   }
   // Port 7Eh.
   void write_tile(uint8_t tile) {
-    registers_.tiles[registers_.tile_index] = tile;
-    registers_.tile_index = static_cast<uint8_t>((registers_.tile_index + 1) & 3);
+    const uint8_t index = registers_.tile_index;
+    registers_.tile_index = static_cast<uint8_t>((index + 1) & 3);
+    registers_.tiles[index] = tile;
   }
   const GraphicChargerRegisters& registers() const { return registers_; }
   bool on() const { return (registers_.mode & mode_on) != 0; }
