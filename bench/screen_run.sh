@@ -136,6 +136,17 @@ run_hack() {  # name
   echo "$c $((x1 - x0))"
 }
 
+# The CPU ticks of a process that stops by itself after the run's time, read until just before
+# it ends.
+ticks_at_end() {  # pid
+  local c=0
+  while kill -0 "$1" 2>/dev/null; do
+    c=$(ticks "$1" 2>/dev/null || echo "$c")
+    sleep 0.2
+  done
+  echo "$c"
+}
+
 # One zav on the root window for the run's time: prints "client server frames presented".
 run_zav() {  # executable args...
   local x0 pid c x1 stats
@@ -143,12 +154,7 @@ run_zav() {  # executable args...
   # shellcheck disable=SC2086
   "$@" --root --renderer "$renderer" --time "$scene_time" --stats --seconds "$seconds" 2>"$work/zav.err" &
   pid=$!
-  # zav's own CPU time is read just before it ends: it stops by itself after the run's time.
-  c=0
-  while kill -0 "$pid" 2>/dev/null; do
-    c=$(ticks "$pid" 2>/dev/null || echo "$c")
-    sleep 0.2
-  done
+  c=$(ticks_at_end "$pid")
   wait "$pid" || { echo "screen_run: zav failed: $(cat "$work/zav.err")" >&2; exit 1; }
   x1=$(ticks "$xvfb_pid")
   stats=$(grep 'frames in' "$work/zav.err")
@@ -161,11 +167,7 @@ run_floor() {
   x0=$(ticks "$xvfb_pid")
   "$floor" --replay "$work/rows" --seconds "$seconds" >"$work/floor.out" 2>&1 &
   pid=$!
-  c=0
-  while kill -0 "$pid" 2>/dev/null; do
-    c=$(ticks "$pid" 2>/dev/null || echo "$c")
-    sleep 0.2
-  done
+  c=$(ticks_at_end "$pid")
   wait "$pid" || { echo "screen_run: the floor failed: $(cat "$work/floor.out")" >&2; exit 1; }
   x1=$(ticks "$xvfb_pid")
   echo "$c $((x1 - x0))"
