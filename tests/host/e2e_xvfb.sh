@@ -297,6 +297,27 @@ grep -q "zav16.bft" "$work/zav.err" || fail "no data: no word of the missing fil
 if grep -q MapNotify "$work/xev.log"; then fail "no data: a window was mapped"; fi
 note "no data: status $status, no window mapped"
 
+# ---- 8c. started without a session bus, as daemons and idle tools may start it: a window run
+# and a root run start none (D-Bus would autolaunch one on this display, which outlives zav and
+# makes ~/.dbus), and no process of the runs is left (found by a mark in their environment,
+# which whatever they start inherits)
+mkdir -p "$work/home"
+mark="ZAV_E2E_RUN=nobus-$$-$RANDOM"
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" "$mark" "$zav" --seconds 1.5 2>"$work/zav.err" &
+expect_exit $! 4 "window, no session bus"
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" "$mark" "$zav" --root --seconds 1.5 2>"$work/zav.err" &
+expect_exit $! 4 "root, no session bus"
+sleep 0.3
+left=""
+for pid in $(pgrep -u "$(id -u)" || true); do
+  tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qx "$mark" &&
+    left+=" $pid($(cat "/proc/$pid/comm" 2>/dev/null))"
+done
+[[ -z "$left" ]] || fail "no session bus: left behind:$left"
+[[ ! -e "$work/home/.dbus" ]] || fail "no session bus: ~/.dbus was made"
+command -v dbus-launch >/dev/null || note "no session bus: (dbus-launch is not installed here)"
+note "no session bus: none started, nothing left behind"
+
 # ---- 9. the X server goes away under it: a message naming the display, the screenshot
 #         still written, status 1 (and no death by SIGPIPE). The last run: the server goes.
 rm -f "$work/gone.png"
