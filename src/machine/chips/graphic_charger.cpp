@@ -282,6 +282,8 @@ void fold_rows(const Planes plane, const uint8_t* mask, const std::array<const u
       std::size_t wide = span < W || src_stride == 0 ? 0 : (span - W) / src_stride + 1;
       if (wide > rows) wide = rows;
       rows -= wide;
+      // Two rows a round: the loop's own counting is a good share of a short row's work.
+#pragma GCC unroll 2
       for (; wide != 0; --wide, at += dst_stride, from += src_stride) {
         const Word keep = ~(load_wide<Word>(mask + from) & in_row);
         const auto one = [&](std::size_t k, const uint8_t* c) {
@@ -542,10 +544,6 @@ void GraphicCharger::fill_rows(const PlaneSet& planes, int window, std::size_t o
                       });
 }
 
-// Passes of read-modify-write with tiles 00h or FFh: each clears or sets, in each plane it
-// enables, the bits under its data. Over one box whose rows do not overlap, each pass writes each
-// byte once, so a plane's passes can be done byte by byte, all of them at once. While no clear
-// follows a set, a plane ends as (plane & ~its clears' data) | its sets' data.
 const uint8_t* GraphicCharger::combined(const PassGroup& group, uint8_t which, std::size_t slot) {
   const std::size_t span = (group.rows - 1) * group.src_stride + group.width;
   uint8_t* out = scratch_.data() + slot * span;
@@ -558,6 +556,10 @@ const uint8_t* GraphicCharger::combined(const PassGroup& group, uint8_t which, s
   return out;
 }
 
+// Passes of read-modify-write with tiles 00h or FFh: each clears or sets, in each plane it
+// enables, the bits under its data. Over one box whose rows do not overlap, each pass writes each
+// byte once, so a plane's passes can be done byte by byte, all of them at once. While no clear
+// follows a set, a plane ends as (plane & ~its clears' data) | its sets' data.
 void GraphicCharger::finish_passes(PassGroup& group) {
   const PassGroup& g = group;
   const auto passes_of = [](uint32_t bytes, std::size_t k) {
