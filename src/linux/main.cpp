@@ -20,6 +20,8 @@
 #include "host/termination_signals.h"
 #include "linux/data_lookup.h"
 #include "linux/fd_output_stream.h"
+#include "linux/monotonic_sleeper.h"
+#include "linux/termination_exit.h"
 #include "linux/png_writer.h"
 #include "linux/sdl_screen.h"
 
@@ -37,6 +39,8 @@ class LinuxPlatform final : public host::Platform {
   host::DataSource default_data() override {
     return {host::find_data_directory({executable_dir_, ZAV_INSTALLED_DATA_DIR, std::getenv}), {}};
   }
+  // A sleep that a storm of signals cannot stretch.
+  host::Sleeper sleeper() override { return host::sleep_until_monotonic; }
   std::unique_ptr<host::Screen> make_screen(const host::HostOptions& options) override {
     return host::make_sdl_screen(options);
   }
@@ -78,11 +82,17 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::set_new_handler(on_out_of_memory);
-  return host::run_guarded([&] {
+  const int status = host::run_guarded([&] {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::error_code ec;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
     LinuxPlatform platform(ec ? std::filesystem::path{} : executable.parent_path());
     return host::host_main(args, program_main, platform);
   });
+  // A run that a termination signal ended well ends by that signal; one that failed keeps its
+  // status, which says so.
+  if (const int signal_number = host::termination_signal(); signal_number != 0 && status == 0) {
+    host::end_by_signal(signal_number);
+  }
+  return status;
 }

@@ -9,20 +9,22 @@
 #   6  standard output a full pipe that nobody reads, then SIGTERM
 #   7  standard output a closed pipe, or a full disk (--help, --version too)
 #   8  the data lookup against drive A: (links in ~/.local/share/zav, a good set further on)
-# Every run must end with zav's own words: status 0 or 1, never a death by signal, no Xlib
+#   9  a storm of SIGTERM, 50,000 a second and more for 3 s (tests/host/signal_storm.c)
+# Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
+# termination signal sent), never a death by another signal, no Xlib
 # message of its own, a line of zav's on standard error when the status is 1, the end within
 # 1 s of SIGTERM, and the screenshot written. The moments count from zav's main(), where it
 # starts to catch SIGTERM.
 #
 #   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, all)
 #
-# Needs Xvfb, xeyes (x11-apps), xdpyinfo and xwininfo (x11-utils). It starts its own X servers
+# Needs Xvfb, xeyes (x11-apps), xdpyinfo and xwininfo (x11-utils), and a C compiler. It starts its own X servers
 # on display numbers picked at random and its own xeyes, and ends only those.
 set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 3 4 5 6 7 8}")
+faults=("${@:-1 2 3 4 5 6 7 8 9}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -131,6 +133,7 @@ terminate() {
   local t0
   t0=$(ms)
   kill "-$signal" "$zav_pid" 2>/dev/null
+  sent_signal=$(kill -l "$signal")
   if ! ended_within 3000; then
     kill -KILL "$zav_pid" 2>/dev/null
     fail "$run_name: still running 3 s after SIG$signal"
@@ -147,6 +150,12 @@ finish() {
   wait "$zav_pid"
   status=$?
   local err="$work/$run_name.err" what=""
+  # A run that the signal sent ended well ends by it, after its shut-down.
+  if [[ -n "$sent_signal" ]] && (( status == 128 + sent_signal )); then
+    status=0
+    term_note+=", by it"
+  fi
+  sent_signal=""
   if (( status > 128 && status != 255 )); then
     fail "$run_name: killed by signal $((status - 128)): $(tr '\n' '|' <"$err")"
   elif [[ " $allowed " != *" $status "* ]]; then
@@ -178,6 +187,7 @@ finish() {
   term_note=""
 }
 term_note=""
+sent_signal=""
 
 renderers=(surface gpu auto)
 
@@ -365,6 +375,40 @@ fault_8() {
   ended_within 5000 || terminate
   finish 0
   zav=$real_zav
+}
+
+# ---- 9. SIGTERM as fast as a loop sends it, for 3 s: zav ends within 1 s of the first
+storm_run() {  # name args...
+  local name=$1
+  shift
+  start_zav "$name" "$@"
+  sleep 0.3
+  local report
+  report=$("$work/signal_storm" "$zav_pid" 3)
+  sent_signal=$(kill -l TERM)
+  local rate ended
+  rate=$(awk '{ print $6 }' <<<"$report")
+  ended=$(awk '/ended after/ { print $(NF - 1) }' <<<"$report")
+  (( rate >= 50000 )) || fail "$run_name: the storm was only $rate signals a second"
+  if [[ -z "$ended" ]]; then
+    fail "$run_name: still running after 3 s of the storm"
+    terminate KILL
+  elif (( ended > 1000 )); then
+    fail "$run_name: ended $ended ms after the storm began"
+  fi
+  term_note="storm: $report"
+  finish
+}
+fault_9() {
+  cc -O2 -o "$work/signal_storm" "$(dirname "$0")/signal_storm.c" ||
+    { fail "9: signal_storm.c does not build"; return; }
+  storm_run "9-storm-headless" --headless --seconds 5
+  start_x
+  local renderer
+  for renderer in surface gpu; do
+    storm_run "9-storm-window-$renderer" --renderer "$renderer" --seconds 5
+  done
+  stop_x
 }
 
 for fault in "${faults[@]}"; do

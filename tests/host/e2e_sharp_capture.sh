@@ -55,7 +55,10 @@ capture() {  # renderer within
   import -window root "$work/screen.png"
   kill -CONT "$zav_pid"
   kill "$zav_pid"
-  wait "$zav_pid" || fail "$1: zav ended with status $?: $(cat "$work/zav.err")"
+  local status=0
+  wait "$zav_pid" || status=$?
+  # After its shut-down zav ends by the signal.
+  (( status == 143 )) || fail "$1: zav ended with status $status: $(cat "$work/zav.err")"
   "$check" "$work/screen.png" "$2" || fail "$1: the capture is not the area-weighted picture within $2"
 }
 capture surface 3

@@ -176,6 +176,10 @@ for round in 1 2 3; do
 done
 [[ -z "$(zav_pids)" ]] || fail "zav left running: $(zav_pids | xargs)"
 note "no zav left after three rounds"
+# The daemon sees each of them end by its SIGTERM, as a hack should.
+if grep -q "(zav) exited abnormally" "$log" 2>/dev/null; then
+  fail "the daemon says zav exited abnormally: $(grep "(zav) exited abnormally" "$log" | head -1)"
+fi
 
 # ---- the settings dialog's preview: the hack's command with --window-id of a small window
 "${as_user[@]}" xlogo -geometry 240x150+10+10 >/dev/null 2>&1 &
@@ -202,7 +206,8 @@ kill -TERM "$preview_pid"
 took=$(wait_gone "$preview_pid" 1.0 preview)
 status=0
 wait "$preview_pid" || status=$?
-[[ $status -eq 0 ]] || fail "preview: exit status $status: $(cat "$work/preview.err")"
-note "preview: ended ${took} s after SIGTERM with status 0"
+# After its shut-down a hack ends by the daemon's SIGTERM, as the daemon expects of it.
+[[ $status -eq 143 ]] || fail "preview: exit status $status, not by SIGTERM: $(cat "$work/preview.err")"
+note "preview: ended ${took} s after SIGTERM, by it"
 
 note "all XScreenSaver runs passed"

@@ -3,7 +3,8 @@
 # it: in its own window, on the root window, and inside a window made for the test (also one
 # that shrinks to a settings preview, and one destroyed under it). Every run must put the
 # saver's picture on the screen (checked in a capture: its size and the sky's dawn colour at
-# that moment) and end by itself, on SIGTERM, or on input (--end-on-input), with status 0.
+# that moment) and end by itself or on input (--end-on-input) with status 0, or by SIGTERM or SIGINT after its
+# shut-down.
 #
 #   tests/host/e2e_xvfb.sh [path/to/zav]      (default build/zav)
 #
@@ -79,9 +80,10 @@ check_picture() {  # file what
   [[ $colours -ge 4 ]] || fail "$2: only $colours colours in the capture"
 }
 
-# Waits for the process to end by itself within the limit; checks its status.
-expect_exit() {  # pid limit_seconds what
-  local deadline status
+# Waits for the process to end by itself within the limit; checks its status (0, or 128 + the
+# signal's number for a run that a signal ended: zav ends by it after its shut-down).
+expect_exit() {  # pid limit_seconds what [status]
+  local deadline status want=${4:-0}
   deadline=$(awk -v t="$(now)" -v l="$2" 'BEGIN { printf "%.3f", t + l }')
   while kill -0 "$1" 2>/dev/null; do
     if awk -v t="$(now)" -v d="$deadline" 'BEGIN { exit !(t > d) }'; then
@@ -92,8 +94,8 @@ expect_exit() {  # pid limit_seconds what
   done
   status=0
   wait "$1" || status=$?
-  [[ $status -eq 0 ]] || fail "$3: exit status $status: $(cat "$work/zav.err")"
-  note "$3: ended with status 0"
+  [[ $status -eq $want ]] || fail "$3: exit status $status, not $want: $(cat "$work/zav.err")"
+  note "$3: ended with status $status"
 }
 
 wait_until() {  # start_time seconds
@@ -158,7 +160,7 @@ root_black root
 zav_pid=$!
 sleep 1
 kill -INT "$zav_pid"
-expect_exit "$zav_pid" 2 "root, SIGINT"
+expect_exit "$zav_pid" 2 "root, SIGINT" 130
 root_black "root, SIGINT"
 
 # ---- 3. a window made for the test: zav --window-id, then the window shrinks to a preview
@@ -192,7 +194,7 @@ XSCREENSAVER_WINDOW=$target "$zav" --root 2>"$work/zav.err" &
 zav_pid=$!
 sleep 1.5
 kill -TERM "$zav_pid"
-expect_exit "$zav_pid" 1 "SIGTERM in a daemon's window"
+expect_exit "$zav_pid" 1 "SIGTERM in a daemon's window" 143
 
 # ---- 5. the window destroyed under it: it notices and ends by itself
 "$zav" --window-id "$target" 2>"$work/zav.err" &

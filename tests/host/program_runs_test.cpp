@@ -135,6 +135,7 @@ TEST(ProgramRuns, BenchmarkUnderTheVirtualClockLetsTimeGoOnAsFramesAreDrawn) {
 
 struct Outcome {
   int status = -1;  // exit status, or -1 if a signal ended it
+  int signal = 0;   // the signal that ended it, or 0
   std::string out, err;
 };
 
@@ -189,6 +190,7 @@ Outcome run_zav(const std::vector<std::string>& args, bool with_display,
   if (!ended) waitpid(pid, &wstatus, 0);
   Outcome outcome;
   outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  outcome.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
   outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
   return outcome;
@@ -259,11 +261,12 @@ TEST(ZavExecutable, FastRunsWithTheSameTimeWriteTheSameScreenshot) {
   EXPECT_EQ(shots[0], shots[1]);
 }
 
-TEST(ZavExecutable, TerminationSignalsEndARunWithItsShutDownAndStatusZero) {
+// As a process that a signal ends: a daemon or a shell that sent it sees it end by it.
+TEST(ZavExecutable, TerminationSignalsEndARunWithItsShutDownAndThenByTheSignal) {
   if (!have_pattern_files()) GTEST_SKIP() << "no pattern files in " << build_root;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     const Outcome o = run_zav({"--headless", "--stats"}, false, signal_number);
-    EXPECT_EQ(o.status, 0) << signal_number << ": " << o.err;
+    EXPECT_EQ(o.signal, signal_number) << o.status << ": " << o.err;
     // The run went through its end: the stats line comes last.
     unsigned frames = 0;
     double run_seconds = 0;
