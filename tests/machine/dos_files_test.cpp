@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 #include <fstream>
 #include <string>
@@ -190,6 +193,32 @@ TEST_F(DriveA, WhatTheUserMayNotReadIsPermissionDenied) {
   if (!folder || !file) GTEST_SKIP() << "cannot run as a normal user";
   EXPECT_TRUE(*folder);
   EXPECT_TRUE(*file);
+}
+#endif
+
+#ifndef _WIN32
+// A process out of descriptors is told so (04h), not that the file is not there: where the
+// folder cannot be opened, and where its listing cannot. With room for two the file opens.
+TEST_F(DriveA, AProcessOutOfDescriptorsGetsTooManyOpenFiles) {
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const int probe = ::open("/dev/null", O_RDONLY);  // the lowest free descriptor
+  ASSERT_GE(probe, 0);
+  ::close(probe);
+  std::vector<uint16_t> errors;
+  // Room for none, one and two more descriptors than are open now.
+  for (rlim_t room = 0; room < 3; ++room) {
+    DosFiles files(drive_);
+    rlimit tight = before;
+    tight.rlim_cur = static_cast<rlim_t>(probe) + room;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const DosResult r = files.open("A:\\ZAV16.BFT", 0);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    errors.push_back(r.ok ? 0 : r.value);
+    if (r.ok) files.close(static_cast<uint16_t>(r.value));
+  }
+  EXPECT_EQ(errors, (std::vector<uint16_t>{dos_error::too_many_open_files,
+                                           dos_error::too_many_open_files, 0}));
 }
 #endif
 

@@ -69,17 +69,35 @@ class DescriptorFile final : public DriveFile {
   Descriptor fd_;
 };
 
-enum class EntryKind : uint8_t { none, file, folder };
+// What DOS says where the host could not open something: the process out of descriptors is
+// DOS's own "too many open files", not a file that is not there.
+uint16_t dos_error_for(int host_errno) {
+  switch (host_errno) {
+    case EACCES:
+    case EPERM: return dos_error::access_denied;
+    case EMFILE:
+    case ENFILE: return dos_error::too_many_open_files;
+    default: return dos_error::file_not_found;
+  }
+}
+
+enum class EntryKind : uint8_t { none, file, folder, unlisted };
 
 // The entry of the directory whose name in upper case is `name`, if it is a plain file or a
 // folder (never a link). When several entries match, the first in byte order is taken.
-EntryKind find_entry(int dir_fd, const std::string& name, std::string& host_name) {
+// unlisted: the directory could not be read, with the host's errno in listing_errno.
+EntryKind find_entry(int dir_fd, const std::string& name, std::string& host_name,
+                     int& listing_errno) {
   const int listing_fd = ::dup(dir_fd);
-  if (listing_fd < 0) return EntryKind::none;
+  if (listing_fd < 0) {
+    listing_errno = errno;
+    return EntryKind::unlisted;
+  }
   DIR* dir = ::fdopendir(listing_fd);
   if (dir == nullptr) {
+    listing_errno = errno;
     ::close(listing_fd);
-    return EntryKind::none;
+    return EntryKind::unlisted;
   }
   ::rewinddir(dir);
   EntryKind kind = EntryKind::none;
@@ -106,22 +124,25 @@ EntryKind find_entry(int dir_fd, const std::string& name, std::string& host_name
 
 DriveLookup open_host_file(const std::filesystem::path& root, const std::vector<std::string>& names) {
   Descriptor dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() < 0) {
-    return {nullptr, errno == EACCES ? dos_error::access_denied : dos_error::file_not_found};
-  }
+  if (dir.get() < 0) return {nullptr, dos_error_for(errno)};
   std::string host_name;
+  int listing_errno = 0;
   for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-    if (find_entry(dir.get(), names[i], host_name) != EntryKind::folder) {
-      return {nullptr, dos_error::path_not_found};
-    }
+    const EntryKind kind = find_entry(dir.get(), names[i], host_name, listing_errno);
+    if (kind == EntryKind::unlisted) return {nullptr, dos_error_for(listing_errno)};
+    if (kind != EntryKind::folder) return {nullptr, dos_error::path_not_found};
     Descriptor sub(::openat(dir.get(), host_name.c_str(),
                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (sub.get() < 0) return {nullptr, dos_error::path_not_found};
+    if (sub.get() < 0) {
+      const uint16_t error = dos_error_for(errno);
+      return {nullptr, error == dos_error::file_not_found ? uint16_t{dos_error::path_not_found} : error};
+    }
     dir = std::move(sub);
   }
-  switch (find_entry(dir.get(), names.back(), host_name)) {
+  switch (find_entry(dir.get(), names.back(), host_name, listing_errno)) {
     case EntryKind::none: return {nullptr, dos_error::file_not_found};
     case EntryKind::folder: return {nullptr, dos_error::access_denied};
+    case EntryKind::unlisted: return {nullptr, dos_error_for(listing_errno)};
     case EntryKind::file: break;
   }
 
@@ -129,9 +150,7 @@ DriveLookup open_host_file(const std::filesystem::path& root, const std::vector<
   // must not hang; the type is checked again on what was opened.
   Descriptor file(::openat(dir.get(), host_name.c_str(),
                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    return {nullptr, errno == EACCES ? dos_error::access_denied : dos_error::file_not_found};
-  }
+  if (file.get() < 0) return {nullptr, dos_error_for(errno)};
   struct stat st {};
   if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return {nullptr, dos_error::file_not_found};
