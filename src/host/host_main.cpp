@@ -17,10 +17,10 @@ void write_line(OutputStream& stream, std::string_view line) {
 }
 
 // The status after the program's messages or the help went out: 1 when they could not.
-int after_output(Platform& platform, int status) {
+int after_output(Platform& platform, const Translation& tr, int status) {
   const std::string failure = platform.out().failure();
   if (failure.empty()) return status;
-  write_line(platform.err(), message("cannot write to standard output: " + failure));
+  write_line(platform.err(), message(say(tr, "cannot write to standard output: %s", {failure})));
   return 1;
 }
 
@@ -34,15 +34,16 @@ int refused(Platform& platform, int status) {
 int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
               Platform& platform) {
   OutputStream& err = platform.err();
-  const ParseResult parsed = parse_host_options(args);
+  const Translation tr = platform.translation();
+  const ParseResult parsed = parse_host_options(args, tr);
   if (!parsed.ok()) {
     write_line(err, parsed.error);
     return refused(platform, 2);
   }
   const HostOptions& options = parsed.options;
   if (options.help || options.version) {
-    platform.out().write(options.help ? help_text() + platform.help_addendum() : version_text());
-    return refused(platform, after_output(platform, 0));
+    platform.out().write(options.help ? help_text(tr) + platform.help_addendum() : version_text());
+    return refused(platform, after_output(platform, tr, 0));
   }
   for (const std::string& note : parsed.notes) write_line(err, note);
 
@@ -52,8 +53,8 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   if (!options.screenshot.empty()) {
     Platform::OutputFile file = platform.output_file(options.screenshot);
     if (!file.problem.empty()) {
-      write_line(err, message("cannot write the screenshot " + options.screenshot.string() +
-                              ": " + file.problem));
+      write_line(err, message(say(tr, "cannot write the screenshot %s",
+                                  {options.screenshot.string() + ": " + file.problem})));
       return refused(platform, 1);
     }
     screenshot = png_file_screenshot(
@@ -81,10 +82,11 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   settings.output = [&platform](std::string_view text) { platform.out().write(text); };
   settings.stop_requested = platform.stop_requested();
   settings.present_mode = platform.present_mode();
+  settings.translate = tr;
   const RunReport report = run_program(machine, program, settings, screen.get());
-  const int status = after_output(platform, exit_status(report));
+  const int status = after_output(platform, tr, exit_status(report));
 
-  for (const std::string& line : closing_lines(options, report, machine.unmodelled())) {
+  for (const std::string& line : closing_lines(options, report, machine.unmodelled(), tr)) {
     write_line(err, line);
   }
   platform.run_over(status, &report);

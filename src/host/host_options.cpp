@@ -11,6 +11,8 @@
 
 #include "app/program.h"
 #include "host/input_rules.h"
+#include "host/message_prefix.h"
+#include "host/text_wrap.h"
 
 namespace zav::host {
 
@@ -45,7 +47,7 @@ bool parse_seconds(std::string_view digits, double& seconds) {
     }
   }
   // strtod rather than from_chars, which not every C++ library has for floating point yet. The
-  // host never changes the C locale, whose decimal point is '.'.
+  // hosts keep numbers in the C locale (LC_NUMERIC), whose decimal point is '.'.
   const std::string copy(digits);
   char* end = nullptr;
   seconds = std::strtod(copy.c_str(), &end);
@@ -62,68 +64,70 @@ int days_in_month(int year, int month) {
 // ---- the readers of the table's rows: each returns what a good value is, when this one is not
 
 template <bool HostOptions::*flag>
-std::string set_flag(HostOptions& o, std::string_view) {
+std::string set_flag(HostOptions& o, std::string_view, const Translation&) {
   o.*flag = true;
   return {};
 }
 
-std::string nothing_to_set(HostOptions&, std::string_view) { return {}; }
+std::string nothing_to_set(HostOptions&, std::string_view, const Translation&) { return {}; }
 
-std::string read_frames(HostOptions& o, std::string_view value) {
+std::string read_frames(HostOptions& o, std::string_view value, const Translation& tr) {
   uint64_t n = 0;
-  if (!parse_integer(value, n) || n == 0) return "a whole number, 1 or more";
+  if (!parse_integer(value, n) || n == 0) return say(tr, "a whole number, 1 or more");
   o.frames = n;
   return {};
 }
 
-std::string read_seconds(HostOptions& o, std::string_view value) {
+std::string read_seconds(HostOptions& o, std::string_view value, const Translation& tr) {
   double s = 0;
-  if (!parse_seconds(value, s) || s <= 0 || s > 1e9) return "a number of seconds above 0";
+  if (!parse_seconds(value, s) || s <= 0 || s > 1e9) return say(tr, "a number of seconds above 0");
   o.seconds = s;
   return {};
 }
 
-std::string read_screenshot(HostOptions& o, std::string_view value) {
-  if (value.empty()) return "a file name";
+std::string read_screenshot(HostOptions& o, std::string_view value, const Translation& tr) {
+  if (value.empty()) return say(tr, "a file name");
   const std::filesystem::path path{std::string(value)};
   // A name that promises another kind of picture would hold PNG data all the same.
   std::string extension = path.extension().string();
   for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   for (const std::string_view other : {".jpg", ".jpeg", ".jpe", ".gif", ".bmp", ".webp", ".tif",
                                        ".tiff", ".avif", ".heic", ".jxl", ".ppm", ".pnm", ".ico"})
-    if (extension == other) return "screenshots are PNG: a name ending in .png";
+    if (extension == other) return say(tr, "screenshots are PNG: a name ending in .png");
   o.screenshot = path;
   return {};
 }
 
-std::string read_time(HostOptions& o, std::string_view value) {
+std::string read_time(HostOptions& o, std::string_view value, const Translation& tr) {
   const auto t = parse_calendar_time(value);
   if (!t) {
     // Of the right form but a day that its month does not have (1993-02-30)?
     std::string first_of_month(value);
     if (first_of_month.size() >= 10) first_of_month.replace(8, 2, "01");
-    if (parse_calendar_time(first_of_month)) return "no such date";
-    return "\"YYYY-MM-DD HH:MM:SS\" or YYYY-MM-DDTHH:MM:SS, the seconds may be left out, years " +
-           text(first_year) + "-" + text(last_year);
+    if (parse_calendar_time(first_of_month)) return say(tr, "no such date");
+    return say(tr,
+               "\"YYYY-MM-DD HH:MM:SS\" or YYYY-MM-DDTHH:MM:SS, the seconds may be left out, "
+               "years %s-%s",
+               {text(first_year), text(last_year)});
   }
   o.time = *t;
   return {};
 }
 
-std::string read_data(HostOptions& o, std::string_view value) {
-  if (value.empty()) return "a directory";
+std::string read_data(HostOptions& o, std::string_view value, const Translation& tr) {
+  if (value.empty()) return say(tr, "a directory");
   std::error_code ec;
   const std::filesystem::path dir{std::string(value)};
   const std::filesystem::file_type type = std::filesystem::status(dir, ec).type();
-  if (type == std::filesystem::file_type::not_found) return "no such directory";
-  if (type != std::filesystem::file_type::directory) return ec ? ec.message() : "not a directory";
+  if (type == std::filesystem::file_type::not_found) return say(tr, "no such directory");
+  if (type != std::filesystem::file_type::directory) return ec ? ec.message() : say(tr, "not a directory");
   o.data = dir;
   return {};
 }
 
-std::string read_scale(HostOptions& o, std::string_view value) {
+std::string read_scale(HostOptions& o, std::string_view value, const Translation& tr) {
   int n = 0;
-  if (!parse_integer(value, n) || n < 1 || n > max_scale) return "1 to " + text(max_scale);
+  if (!parse_integer(value, n) || n < 1 || n > max_scale) return say(tr, "%s to %s", {"1", text(max_scale)});
   o.scale = n;
   o.scale_given = true;
   return {};
@@ -138,7 +142,7 @@ struct Word {
 
 // Sets `field` to the word's setting; when the value is none of the words, lists them.
 template <typename Setting>
-std::string read_word(Setting& field, std::string_view value,
+std::string read_word(Setting& field, std::string_view value, const Translation& tr,
                       std::initializer_list<Word<std::type_identity_t<Setting>>> words) {
   std::string listed;
   std::size_t i = 0;
@@ -147,52 +151,53 @@ std::string read_word(Setting& field, std::string_view value,
       field = w.setting;
       return {};
     }
-    listed.append(i == 0 ? "" : i + 1 == words.size() ? " or " : ", ").append(w.word);
+    if (i + 1 < words.size()) listed.append(i == 0 ? "" : ", ").append(w.word);
     ++i;
   }
-  return listed;
+  // TRANSLATORS: the last of the words that an option takes, after the others.
+  return say(tr, "%s or %s", {listed, std::data(words)[words.size() - 1].word});
 }
 
-std::string read_aspect(HostOptions& o, std::string_view value) {
-  return read_word(o.aspect, value,
+std::string read_aspect(HostOptions& o, std::string_view value, const Translation& tr) {
+  return read_word(o.aspect, value, tr,
                    {{"4:3", Aspect::crt}, {"1:1", Aspect::square}, {"square", Aspect::square}});
 }
 
-std::string read_renderer(HostOptions& o, std::string_view value) {
-  return read_word(o.renderer, value,
+std::string read_renderer(HostOptions& o, std::string_view value, const Translation& tr) {
+  return read_word(o.renderer, value, tr,
                    {{"auto", Renderer::automatic}, {"gpu", Renderer::gpu}, {"surface", Renderer::surface}});
 }
 
-std::string read_scaling(HostOptions& o, std::string_view value) {
-  return read_word(o.scaling, value,
+std::string read_scaling(HostOptions& o, std::string_view value, const Translation& tr) {
+  return read_word(o.scaling, value, tr,
                    {{"sharp", Scaling::sharp}, {"integer", Scaling::integer}, {"nearest", Scaling::nearest}});
 }
 
-std::string read_window_id(HostOptions& o, std::string_view value) {
+std::string read_window_id(HostOptions& o, std::string_view value, const Translation& tr) {
   o.window_id = parse_window_id(value);
-  if (!o.window_id) return "an X11 window id, hex 0x... or decimal";
+  if (!o.window_id) return say(tr, "an X11 window id, hex 0x... or decimal");
   return {};
 }
 
-std::string read_no_ems(HostOptions& o, std::string_view) {
+std::string read_no_ems(HostOptions& o, std::string_view, const Translation&) {
   o.ems_pages = 0;
   return {};
 }
 
-std::string read_ems_kb(HostOptions& o, std::string_view value) {
+std::string read_ems_kb(HostOptions& o, std::string_view value, const Translation& tr) {
   constexpr uint32_t max_kb = machine::max_ems_pages * machine::ems_page_kb;
   uint32_t kb = 0;
   if (!parse_integer(value, kb) || kb > max_kb || kb % machine::ems_page_kb != 0) {
-    return "0 to " + text(max_kb) + ", a multiple of " + text(machine::ems_page_kb);
+    return say(tr, "0 to %s, a multiple of %s", {text(max_kb), text(machine::ems_page_kb)});
   }
   o.ems_pages = static_cast<uint16_t>(kb / machine::ems_page_kb);
   return {};
 }
 
-std::string read_dos_kb(HostOptions& o, std::string_view value) {
+std::string read_dos_kb(HostOptions& o, std::string_view value, const Translation& tr) {
   uint32_t kb = 0;
   if (!parse_integer(value, kb) || kb < min_dos_kb || kb > machine::max_dos_kb) {
-    return text(min_dos_kb) + " to " + text(machine::max_dos_kb);
+    return say(tr, "%s to %s", {text(min_dos_kb), text(machine::max_dos_kb)});
   }
   o.dos_kb = kb;
   return {};
@@ -200,75 +205,83 @@ std::string read_dos_kb(HostOptions& o, std::string_view value) {
 
 std::vector<HostOption> make_option_table() {
   const HostOptions defaults;
-  const std::string scale = text(max_scale);
+  using T = std::vector<std::string>;
   return {
-      {"--headless", "", "", set_flag<&HostOptions::headless>, "Run without a window."},
-      {"--frames", "", "N", read_frames, "End the run after N frames have gone on show."},
-      {"--seconds", "", "S", read_seconds, "End the run after S wall-clock seconds."},
+      {"--headless", "", "", set_flag<&HostOptions::headless>, translatable("Run without a window.")},
+      {"--frames", "", "N", read_frames,
+       translatable("End the run after N frames have gone on show.")},
+      {"--seconds", "", "S", read_seconds,
+       translatable("End the run after S wall-clock seconds.")},
       {"--screenshot", "", "FILE", read_screenshot,
-       "Write the picture on show as a 640x400 PNG when the run ends (a name ending in .jpg, "
-       ".gif and the like is refused)."},
+       translatable("Write the picture on show as a 640x400 PNG when the run ends (a name "
+                    "ending in .jpg, .gif and the like is refused).")},
       {"--time", "", "\"YYYY-MM-DD HH:MM:SS\"", read_time,
-       "Start the machine's calendar at that local time (and so the program's random seed): a "
-       "date of " + text(first_year) + " to " + text(last_year) +
-           ", with a space or a T between the date and the time (1993-04-01T21:30:00); without "
-           "the seconds, they are 00."},
+       translatable("Start the machine's calendar at that local time (and so the program's "
+                    "random seed): a date of %s to %s, with a space or a T between the date and "
+                    "the time (1993-04-01T21:30:00); without the seconds, they are 00."),
+       T{text(first_year), text(last_year)}},
       {"--fast", "", "", set_flag<&HostOptions::fast>,
-       "A virtual clock: waits for the display's retrace take no wall time; with --time, runs "
-       "repeat exactly."},
+       translatable("A virtual clock: waits for the display's retrace take no wall time; with "
+                    "--time, runs repeat exactly.")},
       {"--data", "", "DIR", read_data,
-       "The folder mounted as drive A:, which holds the five pattern files. Default: the first "
-       "of these that holds all five: the executable's own folder, $XDG_DATA_HOME/zav "
-       "(~/.local/share/zav), each of $XDG_DATA_DIRS with /zav after it, the installed data."},
+       translatable("The folder mounted as drive A:, which holds the five pattern files. "
+                    "Default: the first of these that holds all five: the executable's own "
+                    "folder, $XDG_DATA_HOME/zav (~/.local/share/zav), each of $XDG_DATA_DIRS "
+                    "with /zav after it, the installed data.")},
       {"--scale", "", "N", read_scale,
-       "A window of N times 640x400, 1 to " + scale + " (default " + text(defaults.scale) +
-           "); if the screen is too small for it, the largest scale that fits."},
+       translatable("A window of N times 640x400, 1 to %s (default %s); if the screen is too "
+                    "small for it, the largest scale that fits."),
+       T{text(max_scale), text(defaults.scale)}},
       {"--fullscreen", "", "", set_flag<&HostOptions::fullscreen>,
-       "Full screen at the desktop's size, letterboxed, with no mouse pointer."},
+       translatable("Full screen at the desktop's size, letterboxed, with no mouse pointer.")},
       {"--aspect", "", "4:3|1:1", read_aspect,
-       "4:3: the CRT's pixel shape, 640x400 shown as 640x480; 1:1: square pixels (the "
-       "default)."},
+       translatable("4:3: the CRT's pixel shape, 640x400 shown as 640x480; 1:1: square pixels "
+                    "(the default).")},
       {"--scaling", "", "sharp|integer|nearest", read_scaling,
-       "How the picture is scaled to the screen. sharp (the default): every picture pixel the "
-       "same size, and a screen pixel in which the edge of two falls shows both blended by how "
-       "much of it each covers, so that at 2.7 times (1920x1080) pixels are 2.7 screen pixels "
-       "wide with a soft column at each edge; at a whole multiple it is nearest. integer: the "
-       "largest whole multiple of the picture that fits (2 times, 1280x800, on 1920x1080), "
-       "centred, with black around it; pixels square and sharp. nearest: each screen pixel the "
-       "picture pixel at its centre, no blending, so that pixels are unevenly 2 and 3 screen "
-       "pixels wide at 2.7 times and the dithering shows bands."},
+       translatable("How the picture is scaled to the screen. sharp (the default): every "
+                    "picture pixel the same size, and a screen pixel in which the edge of two "
+                    "falls shows both blended by how much of it each covers, so that at 2.7 "
+                    "times (1920x1080) pixels are 2.7 screen pixels wide with a soft column at "
+                    "each edge; at a whole multiple it is nearest. integer: the largest whole "
+                    "multiple of the picture that fits (2 times, 1280x800, on 1920x1080), "
+                    "centred, with black around it; pixels square and sharp. nearest: each "
+                    "screen pixel the picture pixel at its centre, no blending, so that pixels "
+                    "are unevenly 2 and 3 screen pixels wide at 2.7 times and the dithering "
+                    "shows bands.")},
       {"--renderer", "", "auto|gpu|surface", read_renderer,
-       "auto (the default): the GPU unless OpenGL runs on Mesa's software rasterisers, else the "
-       "window surface; gpu or surface to choose one."},
+       translatable("auto (the default): the GPU unless OpenGL runs on Mesa's software "
+                    "rasterisers, else the window surface; gpu or surface to choose one.")},
       {"--window-id", "-window-id", "ID", read_window_id,
-       "Draw into an existing X11 window, ID in hexadecimal (0x...) or decimal, as a settings "
-       "dialog's preview passes it."},
+       translatable("Draw into an existing X11 window, ID in hexadecimal (0x...) or decimal, "
+                    "as a settings dialog's preview passes it.")},
       {"--root", "-root", "", set_flag<&HostOptions::root>,
-       "Draw into the window named by $XSCREENSAVER_WINDOW, or the root window when it is not "
-       "set."},
+       translatable("Draw into the window named by $XSCREENSAVER_WINDOW, or the root window "
+                    "when it is not set.")},
       {"--end-on-input", "", "", set_flag<&HostOptions::end_on_input>,
-       "End the run on a key press, a mouse button, the wheel, or a move of the pointer by "
-       "more than " + text(pointer_slack) + " pixels from where it first was, with the full "
-       "shut-down and status 0, as a saver started by an idle tool must end (keys then do not "
-       "reach the program)."},
+       translatable("End the run on a key press, a mouse button, the wheel, or a move of the "
+                    "pointer by more than %s pixels from where it first was, with the full "
+                    "shut-down and status 0, as a saver started by an idle tool must end (keys "
+                    "then do not reach the program)."),
+       T{text(pointer_slack)}},
       {"--window", "-window", "", nothing_to_set,
-       "A window of its own (the default), as daemons ask for it."},
+       translatable("A window of its own (the default), as daemons ask for it.")},
       {"--fps", "-fps", "", set_flag<&HostOptions::fps>,
-       "Show the frames per second, measured over the last second, at the bottom left of the "
-       "presented picture; the screenshots stay as they are."},
-      {"--no-ems", "", "", read_no_ems, "No expanded memory manager."},
+       translatable("Show the frames per second, measured over the last second, at the bottom "
+                    "left of the presented picture; the screenshots stay as they are.")},
+      {"--no-ems", "", "", read_no_ems, translatable("No expanded memory manager.")},
       {"--ems-kb", "", "N", read_ems_kb,
-       "Expanded memory in KB, a multiple of " + text(machine::ems_page_kb) + " up to " +
-           text(machine::max_ems_pages * machine::ems_page_kb) + " (default " +
-           text(defaults.ems_pages * machine::ems_page_kb) + ")."},
+       translatable("Expanded memory in KB, a multiple of %s up to %s (default %s)."),
+       T{text(machine::ems_page_kb), text(machine::max_ems_pages * machine::ems_page_kb),
+         text(defaults.ems_pages * machine::ems_page_kb)}},
       {"--dos-kb", "", "N", read_dos_kb,
-       "Conventional memory free for the program in KB, " + text(min_dos_kb) + " to " +
-           text(machine::max_dos_kb) + " (default " + text(defaults.dos_kb) + ")."},
+       translatable("Conventional memory free for the program in KB, %s to %s (default %s)."),
+       T{text(min_dos_kb), text(machine::max_dos_kb), text(defaults.dos_kb)}},
       {"--stats", "", "", set_flag<&HostOptions::stats>,
-       "End standard error with one line: N frames in S s, F frames/s, P presented (the "
-       "frames of them that reached the display)."},
-      {"--help", "", "", set_flag<&HostOptions::help>, "Print the options and end."},
-      {"--version", "", "", set_flag<&HostOptions::version>, "Print the version and end."},
+       translatable("End standard error with one line: N frames in S s, F frames/s, P "
+                    "presented (the frames of them that reached the display).")},
+      {"--help", "", "", set_flag<&HostOptions::help>, translatable("Print the options and end.")},
+      {"--version", "", "", set_flag<&HostOptions::version>,
+       translatable("Print the version and end.")},
   };
 }
 
@@ -291,18 +304,21 @@ constexpr Clash clashes[] = {
 
 // Options that are taken but do nothing beside another.
 struct Idle {
-  std::string_view option, beside, why;
+  std::string_view option, beside;
+  const char* why;
 };
+constexpr const char* no_window = translatable("there is no window");
+constexpr const char* given_window = translatable("the window is the one given");
 constexpr Idle idle_options[] = {
-    {"--scale", "--headless", "there is no window"},
-    {"--aspect", "--headless", "there is no window"},
-    {"--renderer", "--headless", "there is no window"},
-    {"--scaling", "--headless", "there is no window"},
-    {"--fps", "--headless", "there is no window"},
-    {"--end-on-input", "--headless", "there is no window"},
-    {"--scale", "--fullscreen", "the window is the screen's size"},
-    {"--scale", "--window-id", "the window is the one given"},
-    {"--scale", "--root", "the window is the one given"},
+    {"--scale", "--headless", no_window},
+    {"--aspect", "--headless", no_window},
+    {"--renderer", "--headless", no_window},
+    {"--scaling", "--headless", no_window},
+    {"--fps", "--headless", no_window},
+    {"--end-on-input", "--headless", no_window},
+    {"--scale", "--fullscreen", translatable("the window is the screen's size")},
+    {"--scale", "--window-id", given_window},
+    {"--scale", "--root", given_window},
 };
 
 // An option as the command line gave it: the table's name, and how it was written.
@@ -317,44 +333,26 @@ const Given* find_given(const std::vector<Given>& given, std::string_view name) 
   return at == given.end() ? nullptr : &*at;
 }
 
-void check_combinations(const std::vector<Given>& given, ParseResult& result) {
+void check_combinations(const std::vector<Given>& given, ParseResult& result,
+                        const Translation& tr) {
   for (const Clash& clash : clashes) {
     const Given* one = find_given(given, clash.one);
     const Given* other = find_given(given, clash.other);
     if (one == nullptr || other == nullptr) continue;
     if (other < one) std::swap(one, other);
-    result.error = "zav: " + std::string(one->written) + " and " + std::string(other->written) +
-                   " cannot be used together";
+    result.error = message(say(tr, "%s and %s cannot be used together", {one->written, other->written}));
     return;
   }
   for (const Given& g : given) {
     for (const Idle& idle : idle_options) {
       if (idle.option != g.name) continue;
       if (const Given* beside = find_given(given, idle.beside)) {
-        result.notes.push_back("zav: " + std::string(g.written) + " does nothing with " +
-                               std::string(beside->written) + ": " + std::string(idle.why));
+        result.notes.push_back(message(say(tr, "%s does nothing with %s: %s",
+                                           {g.written, beside->written, say(tr, idle.why)})));
         break;
       }
     }
   }
-}
-
-// Text wrapped into lines of at most `width` columns, each after `indent` spaces.
-std::string wrapped(std::string_view words, std::size_t indent, std::size_t width) {
-  std::string out, line;
-  while (!words.empty()) {
-    const std::size_t space = words.find(' ');
-    const std::string_view word = words.substr(0, space);
-    words = space == std::string_view::npos ? std::string_view{} : words.substr(space + 1);
-    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
-      out += std::string(indent, ' ') + line + "\n";
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-  }
-  if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
-  return out;
 }
 
 // The option's names and value as the help lists them: "--window-id ID, -window-id ID".
@@ -447,7 +445,7 @@ std::optional<uint64_t> parse_window_id(std::string_view text) {
   return id;
 }
 
-ParseResult parse_host_options(const std::vector<std::string>& args) {
+ParseResult parse_host_options(const std::vector<std::string>& args, const Translation& tr) {
   ParseResult result;
   HostOptions& o = result.options;
   std::vector<Given> given;
@@ -472,7 +470,7 @@ ParseResult parse_host_options(const std::vector<std::string>& args) {
       }
       option = find_option(name, false);
       if (option == nullptr) {
-        result.error = "zav: unknown option '" + std::string(name) + "' (see zav --help)";
+        result.error = message(say(tr, "unknown option '%s' (see zav --help)", {name}));
         return result;
       }
     } else {
@@ -489,40 +487,44 @@ ParseResult parse_host_options(const std::vector<std::string>& args) {
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        result.error = "zav: " + std::string(name) + " needs a value (see zav --help)";
+        result.error = message(say(tr, "%s needs a value (see zav --help)", {name}));
         return result;
       }
     } else if (inline_value) {
-      result.error = "zav: " + std::string(name) + " takes no value";
+      result.error = message(say(tr, "%s takes no value", {name}));
       return result;
     }
-    if (const std::string wrong = option->read(o, value); !wrong.empty()) {
-      result.error = "zav: bad value '" + std::string(value) + "' for " + std::string(name) +
-                     " (" + wrong + ")";
+    if (const std::string wrong = option->read(o, value, tr); !wrong.empty()) {
+      result.error = message(say(tr, "bad value '%s' for %s (%s)", {value, name, wrong}));
       return result;
     }
     if (!find_given(given, option->name)) given.push_back({option->name, name});
   }
-  check_combinations(given, result);
+  check_combinations(given, result, tr);
   return result;
 }
 
-std::string help_text() {
+std::string option_help(const HostOption& option, const Translation& tr) {
+  return say(tr, option.help, option.help_values);
+}
+
+std::string help_text(const Translation& tr) {
   constexpr std::size_t column = 24;  // where the help of each option starts
   constexpr std::size_t width = 79;
-  std::string help =
-      "Usage: zav [host options] [program options]\n"
-      "\n"
-      "Screen Saver Tesh Ver1.0 on a model of the NEC PC-9801. Hold ESC to end it.\n"
-      "\n"
-      "Program options (handed to the program):\n"
-      "  /B                    BenchMark mode\n"
-      "  /S                    Speed UP\n"
-      "\n"
-      "Host options:\n";
+  // The program's own lines (/B, /S) are its words, and stay as it wrote them.
+  std::string help = say(tr, "Usage: zav [host options] [program options]") + "\n\n" +
+                     say(tr, "Screen Saver Tesh Ver1.0 on a model of the NEC PC-9801. Hold ESC "
+                             "to end it.") +
+                     "\n\n" + say(tr, "Program options (handed to the program):") +
+                     "\n"
+                     "  /B                    BenchMark mode\n"
+                     "  /S                    Speed UP\n"
+                     "\n" +
+                     say(tr, "Host options:") + "\n";
   for (const HostOption& option : host_option_table()) {
-    const std::string names = "  " + synopsis(option);
-    std::string lines = wrapped(option.help, column, width);
+    std::string names(2, ' ');
+    names += synopsis(option);
+    std::string lines = wrapped(option_help(option, tr), column, width);
     if (names.size() + 2 <= column) {
       lines.replace(0, names.size(), names);
     } else {
@@ -530,27 +532,30 @@ std::string help_text() {
     }
     help += lines;
   }
-  help += "\nSIGINT, SIGTERM, SIGHUP and closing the window end the run as ESC does.\n";
+  help += '\n';
+  help += wrapped(say(tr, "SIGINT, SIGTERM, SIGHUP and closing the window end the run as ESC does."),
+                  0, width);
   return help;
 }
 
 std::string version_text() { return "zav " ZAV_VERSION "\n"; }
 
-std::string man_options_section() {
+std::string man_options_section(const Translation& tr) {
   std::string section;
   for (const HostOption& option : host_option_table()) {
-    section += ".TP\n" + man_synopsis(option) + "\n" + roff(option.help) + "\n";
+    section += ".TP\n" + man_synopsis(option) + "\n" + roff(option_help(option, tr)) + "\n";
   }
   return section;
 }
 
-std::optional<std::string> usage_note(const HostOptions& options, int status) {
+std::optional<std::string> usage_note(const HostOptions& options, int status,
+                                      const Translation& tr) {
   if (status != usage_status) return std::nullopt;
   if (std::none_of(options.program_args.begin(), options.program_args.end(),
                    [](const std::string& arg) { return asks_for_help(arg); })) {
     return std::nullopt;
   }
-  return "zav: that was the program's own usage; the host's options are under zav --help";
+  return message(say(tr, "that was the program's own usage; the host's options are under zav --help"));
 }
 
 }  // namespace zav::host

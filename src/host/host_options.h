@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/translation.h"
 #include "machine/clock.h"
 #include "machine/machine_options.h"
 
@@ -62,8 +63,9 @@ struct HostOption {
   std::string_view daemon_form;  // the single-dash form that daemons pass ("-root"), or empty
   std::string_view value;        // the value's name in the help ("N"); empty: it takes none
   // Reads the value into the options; what was wrong with it ("1 to 16"), or empty.
-  std::string (*read)(HostOptions& options, std::string_view value);
-  std::string help;              // plain sentences
+  std::string (*read)(HostOptions& options, std::string_view value, const Translation& translate);
+  const char* help;              // plain sentences, a format (translation.h)
+  std::vector<std::string> help_values = {};  // what goes in its places
 };
 
 // Every host option, in the order that --help and zav(6) list them.
@@ -77,7 +79,8 @@ struct ParseResult {
 };
 
 // args excludes the executable's own name (argv[1] ...).
-ParseResult parse_host_options(const std::vector<std::string>& args);
+ParseResult parse_host_options(const std::vector<std::string>& args,
+                               const Translation& translate = {});
 
 // "YYYY-MM-DD HH:MM:SS", or with a T in place of the space as a web form writes it, the seconds
 // may be left out (00); a real date of 1980-2099 (the years MS-DOS can tell).
@@ -88,13 +91,16 @@ std::optional<machine::CalendarTime> parse_calendar_time(std::string_view text);
 std::optional<uint64_t> parse_window_id(std::string_view text);
 
 // The text of --help and --version.
-std::string help_text();
+std::string help_text(const Translation& translate = {});
 std::string version_text();
+// An option's help, its values in their places.
+std::string option_help(const HostOption& option, const Translation& translate = {});
 // The host options as the OPTIONS section of zav(6) lists them, in roff.
-std::string man_options_section();
+std::string man_options_section(const Translation& translate = {});
 
 // The line for standard error after the program has answered with its usage text an option
 // that asked it for help (-h, -help, /?): the host's options are elsewhere.
-std::optional<std::string> usage_note(const HostOptions& options, int status);
+std::optional<std::string> usage_note(const HostOptions& options, int status,
+                                      const Translation& translate = {});
 
 }  // namespace zav::host

@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "machine/firmware/dos_errors.h"
 #include "machine/firmware/dos_files.h"
+#include "host/message_prefix.h"
 
 namespace zav::host {
 
@@ -14,14 +15,14 @@ namespace {
 
 namespace dos_error = machine::dos_error;
 
-std::string dos_error_text(uint16_t error) {
+std::string dos_error_text(uint16_t error, const Translation& tr) {
   switch (error) {
-    case dos_error::file_not_found: return "no such file";
-    case dos_error::path_not_found: return "no such path";
-    case dos_error::too_many_open_files: return "too many open files";
-    case dos_error::access_denied: return "access denied";
-    case dos_error::invalid_access_code: return "not a read access";
-    default: return "DOS error " + std::to_string(error);
+    case dos_error::file_not_found: return say(tr, "no such file");
+    case dos_error::path_not_found: return say(tr, "no such path");
+    case dos_error::too_many_open_files: return say(tr, "too many open files");
+    case dos_error::access_denied: return say(tr, "access denied");
+    case dos_error::invalid_access_code: return say(tr, "not a read access");
+    default: return say(tr, "DOS error %s", {std::to_string(error)});
   }
 }
 
@@ -83,12 +84,14 @@ bool program_loads(const ProgramEntry& program, std::span<const std::string> arg
 
 std::optional<std::string> LoadWatch::hint(int status, const machine::MachineOptions& machine,
                                            const ProgramEntry& program,
-                                           std::span<const std::string> arguments) const {
+                                           std::span<const std::string> arguments,
+                                           const Translation& tr) const {
   if (status != load_failure_status) return std::nullopt;
   std::error_code ec;
   const std::filesystem::path& drive_a = machine.drive_a;
   const std::filesystem::path folder = drive_a.empty() ? drive_a : std::filesystem::absolute(drive_a, ec);
-  std::string line = "zav: drive A: is " + (folder.empty() ? std::string("no folder") : folder.string());
+  const std::string line = message(
+      say(tr, "drive A: is %s", {folder.empty() ? say(tr, "no folder") : folder.string()}));
   const auto first = [&](auto&& test) {
     return std::find_if(files_.begin(), files_.end(), test);
   };
@@ -108,14 +111,14 @@ std::optional<std::string> LoadWatch::hint(int status, const machine::MachineOpt
         why = machine::describe_open_failure(drive_a, bad->path).words;
         if (error != dos_error::access_denied && !why.starts_with("is ")) why.clear();
       }
-      return line + "; " + name + " could not be opened (" +
-             (why.empty() ? dos_error_text(error) : why) + ")";
+      return say(tr, "%s; %s could not be opened (%s)",
+                 {line, name, why.empty() ? dos_error_text(error, tr) : why});
     }
-    if (bad->read_failed) return line + "; " + name + " could not be read";
-    return line + "; " + name + " could not be read: it ends after " + std::to_string(bad->size) +
-           " bytes, before what the program needed";
+    if (bad->read_failed) return say(tr, "%s; %s could not be read", {line, name});
+    return say(tr, "%s; %s could not be read: it ends after %s bytes, before what the program needed",
+               {line, name, std::to_string(bad->size)});
   }
-  if (files_.empty()) return line + "; the program opened no pattern file there";
+  if (files_.empty()) return say(tr, "%s; the program opened no pattern file there", {line});
 
   // Every file could be read: either one is no pattern file, or the program's memory ran out.
   // The same program on a machine with more conventional memory tells which; the least that
@@ -132,13 +135,22 @@ std::optional<std::string> LoadWatch::hint(int status, const machine::MachineOpt
       const uint32_t kb = too_little + (enough - too_little) / 2;
       (loads_with(kb) ? enough : too_little) = kb;
     }
-    const std::string where = bad == files_.end() ? "" : " while it loaded " + file_name(bad->path);
-    return line + "; the program's memory ran out" + where + ": this set needs --dos-kb " +
-           std::to_string(enough) + " or more";
+    if (bad == files_.end()) {
+      return say(tr, "%s; the program's memory ran out: this set needs --dos-kb %s or more",
+                 {line, std::to_string(enough)});
+    }
+    return say(tr,
+               "%s; the program's memory ran out while it loaded %s: this set needs --dos-kb %s "
+               "or more",
+               {line, file_name(bad->path), std::to_string(enough)});
   }
-  if (bad == files_.end()) return line + "; the pattern files there were read, but do not make a complete set";
-  return line + "; " + file_name(bad->path) + " could not be read as a pattern file (the program stopped after " +
-         std::to_string(bad->read) + " of its " + std::to_string(bad->size) + " bytes)";
+  if (bad == files_.end()) {
+    return say(tr, "%s; the pattern files there were read, but do not make a complete set", {line});
+  }
+  return say(tr,
+             "%s; %s could not be read as a pattern file (the program stopped after %s of its %s "
+             "bytes)",
+             {line, file_name(bad->path), std::to_string(bad->read), std::to_string(bad->size)});
 }
 
 }  // namespace zav::host

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/program_driver.h"
+#include "host/translation.h"
 #include "machine/machine.h"
 
 namespace zav::host {
@@ -32,7 +33,8 @@ class LoadWatch {
   // runs of the same program with more conventional memory tell whether memory ran out.
   std::optional<std::string> hint(int status, const machine::MachineOptions& machine,
                                   const ProgramEntry& program,
-                                  std::span<const std::string> arguments) const;
+                                  std::span<const std::string> arguments,
+                                  const Translation& translate = {}) const;
 
  private:
   struct File {

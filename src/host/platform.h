@@ -17,6 +17,7 @@
 #include "host/output_stream.h"
 #include "host/run_loop.h"
 #include "host/screen.h"
+#include "host/translation.h"
 #include "machine/drive/drive_files.h"
 
 namespace zav::host {
@@ -37,6 +38,8 @@ class Platform {
 
   virtual OutputStream& out() = 0;
   virtual OutputStream& err() = 0;
+  // The host's messages and --help in the user's language; empty: English.
+  virtual Translation translation() const { return {}; }
   // What --help says after the host options (a Windows screen saver's verbs); empty: nothing.
   virtual std::string help_addendum() const { return {}; }
 

@@ -53,7 +53,7 @@ class HostRun final : public InputSink, public ProgramEvents {
       : machine_(machine), settings_(settings), screen_(screen), driver_(machine, *this),
         pacing_(machine.clock().pacing()),
         limits_{settings.frames, settings.seconds, settings.stop_requested},
-        screenshot_(machine, settings.screenshot), output_(settings.output) {}
+        screenshot_(machine, settings.screenshot, settings.translate), output_(settings.output) {}
 
   RunReport run(const ProgramEntry& program);
 
@@ -125,14 +125,15 @@ RunReport HostRun::run(const ProgramEntry& program) {
   try {
     report_.status = driver_.run(program, settings_.program_args);
     if (auto hint = load_watch_.hint(report_.status, machine_.options(), program,
-                                     settings_.program_args)) {
+                                     settings_.program_args, settings_.translate)) {
       report_.errors.push_back(*hint);
     }
   } catch (const std::bad_alloc&) {
-    report_.errors.push_back("zav: out of memory");
+    report_.errors.push_back(message(say(settings_.translate, "out of memory")));
     report_.status = 1;
   } catch (const std::exception& e) {
-    report_.errors.push_back(message("the run broke off: " + std::string(unprefixed(e.what()))));
+    report_.errors.push_back(
+        message(say(settings_.translate, "the run broke off: %s", {unprefixed(e.what())})));
     report_.status = 1;
   }
   report_.seconds = static_cast<double>(now() - start_ns_) / 1e9;
@@ -152,8 +153,9 @@ RunReport HostRun::run(const ProgramEntry& program) {
       report_.host_failed = true;
       report_.display_lost = true;
     } else if (abandoned) {
-      report_.errors.push_back("zav: the display did not answer after the end was asked for: "
-                               "zav ends without closing its window");
+      report_.errors.push_back(message(
+          say(settings_.translate, "the display did not answer after the end was asked for: zav "
+                                   "ends without closing its window")));
       report_.host_failed = true;
     }
     if (abandoned) {
@@ -176,7 +178,8 @@ RunReport HostRun::run(const ProgramEntry& program) {
 void HostRun::window_failed(const std::string& error) {
   window_ = Window::failed;
   report_.host_failed = true;
-  report_.errors.push_back(message("cannot open a window: " + std::string(unprefixed(error))));
+  report_.errors.push_back(
+      message(say(settings_.translate, "cannot open a window: %s", {unprefixed(error)})));
 }
 
 void HostRun::no_window(const std::string& error) {

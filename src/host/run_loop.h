@@ -26,6 +26,7 @@
 #include "host/program_driver.h"
 #include "host/run_screenshot.h"
 #include "host/screen.h"
+#include "host/translation.h"
 
 namespace zav::machine {
 class Machine;
@@ -46,6 +47,8 @@ struct RunSettings {
   // Draw the measured frames per second on the pictures handed to the screen (not on the
   // screenshot).
   bool fps_overlay = false;
+  // The host's messages in the user's language (English when empty).
+  Translation translate;
 };
 
 struct RunReport {

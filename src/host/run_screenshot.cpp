@@ -7,8 +7,8 @@
 
 namespace zav::host {
 
-RunScreenshot::RunScreenshot(machine::Machine& machine, ScreenshotSink sink)
-    : machine_(machine), sink_(std::move(sink)), settled_(!sink_) {}
+RunScreenshot::RunScreenshot(machine::Machine& machine, ScreenshotSink sink, Translation translate)
+    : machine_(machine), sink_(std::move(sink)), settled_(!sink_), translate_(std::move(translate)) {}
 
 void RunScreenshot::take() {
   if (settled_) return;
@@ -16,7 +16,8 @@ void RunScreenshot::take() {
   picture_.resize(picture_pixels);
   machine_.scan_out(picture_);
   std::string error;
-  if (!sink_(picture_, error)) error_ = message("cannot write the screenshot " + error);
+  // TRANSLATORS: the file's name and why it could not be written, after a colon.
+  if (!sink_(picture_, error)) error_ = message(say(translate_, "cannot write the screenshot %s", {error}));
 }
 
 ScreenshotSink png_file_screenshot(std::filesystem::path path, PngEncoder encode,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "host/translation.h"
 #include "machine/machine.h"
 
 namespace zav::host {
@@ -34,7 +35,7 @@ ScreenshotSink png_file_screenshot(std::filesystem::path path, PngEncoder encode
 
 class RunScreenshot {
  public:
-  RunScreenshot(machine::Machine& machine, ScreenshotSink sink);
+  RunScreenshot(machine::Machine& machine, ScreenshotSink sink, Translation translate = {});
 
   // The end is asked for, or the program has ended: the picture on show now is the one, if
   // none was taken yet.
@@ -48,6 +49,7 @@ class RunScreenshot {
   bool settled_;  // taken, tried, or not wanted
   std::vector<uint32_t> picture_;
   std::string error_;
+  Translation translate_;
 };
 
 }  // namespace zav::host

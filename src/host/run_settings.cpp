@@ -12,9 +12,10 @@ RunSettings run_settings(const HostOptions& options) {
 }
 
 std::vector<std::string> closing_lines(const HostOptions& options, const RunReport& report,
-                                       const machine::Unmodelled& gaps) {
+                                       const machine::Unmodelled& gaps,
+                                       const Translation& translate) {
   std::vector<std::string> lines = report.errors;
-  if (auto note = usage_note(options, report.status)) lines.push_back(*note);
+  if (auto note = usage_note(options, report.status, translate)) lines.push_back(*note);
   if (options.stats) {
     if (gaps.total() != 0) {
       lines.push_back("not modelled: " + std::to_string(gaps.port_reads()) + " port reads, " +

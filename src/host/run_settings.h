@@ -19,7 +19,9 @@ RunSettings run_settings(const HostOptions& options);
 // What the run leaves for standard error, in order: the run's own errors, the note after the
 // program's usage text, and with --stats what reached a gap of the machine's model (when
 // anything did: the counts, and the first few gaps by name) and the stats line, last.
+// The --stats lines stay in English whatever the language: scripts read them.
 std::vector<std::string> closing_lines(const HostOptions& options, const RunReport& report,
-                                       const machine::Unmodelled& gaps);
+                                       const machine::Unmodelled& gaps,
+                                       const Translation& translate = {});
 
 }  // namespace zav::host

@@ -20,6 +20,7 @@
 #include "host/termination_signals.h"
 #include "linux/data_lookup.h"
 #include "linux/fd_output_stream.h"
+#include "linux/gettext_translation.h"
 #include "linux/monotonic_sleeper.h"
 #include "linux/termination_exit.h"
 #include "linux/png_writer.h"
@@ -32,10 +33,12 @@ using namespace zav;
 class LinuxPlatform final : public host::Platform {
  public:
   explicit LinuxPlatform(std::filesystem::path executable_dir)
-      : executable_dir_(std::move(executable_dir)) {}
+      : executable_dir_(std::move(executable_dir)),
+        translation_(host::gettext_translation(executable_dir_, ZAV_INSTALLED_LOCALE_DIR)) {}
 
   host::OutputStream& out() override { return out_; }
   host::OutputStream& err() override { return err_; }
+  host::Translation translation() const override { return translation_; }
   host::DataSource default_data() override {
     return {host::find_data_directory({executable_dir_, ZAV_INSTALLED_DATA_DIR, std::getenv}), {}};
   }
@@ -54,6 +57,7 @@ class LinuxPlatform final : public host::Platform {
 
  private:
   std::filesystem::path executable_dir_;  // empty when unknown
+  host::Translation translation_;
   host::FdOutputStream out_{1, host::termination_requested};
   host::FdOutputStream err_{2, host::termination_requested};
 };

@@ -264,7 +264,7 @@ TEST(HostOptions, EveryRowOfTheTableIsReadAndListedInTheHelp) {
       if (!option.value.empty()) listed.append(" ").append(option.value);
     }
     EXPECT_NE(help.find(listed + " "), std::string::npos) << name;
-    EXPECT_NE(help.find(one_space(option.help)), std::string::npos) << name;
+    EXPECT_NE(help.find(one_space(option_help(option))), std::string::npos) << name;
 
     // What the option takes is what the command line asks of it.
     const ParseResult bare = parse_host_options({name});
