@@ -5,6 +5,7 @@
 #include "files/output_file.h"
 #include "formats/bfnt_layout.h"
 #include "input_file.h"
+#include "tool_messages.h"
 
 namespace bfnt {
 
@@ -44,7 +45,7 @@ void put_word(std::vector<uint8_t>& out, std::size_t offset, uint16_t value) {
 }
 
 [[noreturn]] void fail(const std::string& name, std::size_t offset, const std::string& fault) {
-  throw Error(name + ": offset " + std::to_string(offset) + ": " + fault);
+  throw Error(tr("%s: offset %s: %s", {name, std::to_string(offset), fault}));
 }
 
 // The transparent-colour search of the loader: the first record with tag 10h gives the colour;
@@ -59,13 +60,13 @@ void read_extension(std::span<const uint8_t> block, uint16_t first_record_size,
   while (true) {
     if (size < layout::smallest_record || offset + size > block.size())
       fail(name, block_offset + offset,
-           "extension record of " + std::to_string(size) + " bytes does not fit its block of " +
-               std::to_string(block.size()) + " bytes");
+           tr("extension record of %s bytes does not fit its block of %s bytes",
+              {std::to_string(size), std::to_string(block.size())}));
     const uint8_t tag = block[offset];
     details.records.push_back({offset, tag, size});
     if (tag == transparent_colour_tag) {
       if (size <= layout::transparent_colour_at)
-        fail(name, block_offset + offset, "transparent-colour record shorter than 4 bytes");
+        fail(name, block_offset + offset, tr("transparent-colour record shorter than 4 bytes"));
       file.transparent = block[offset + layout::transparent_colour_at] & 0x0F;
       details.transparent_record = true;
       return;
@@ -86,9 +87,9 @@ namespace {
 std::size_t read_header(std::span<const uint8_t> bytes, const std::string& name, PatternFile& file,
                         FileDetails& details) {
   if (bytes.size() < header_size)
-    fail(name, bytes.size(), "file ends inside the 32-byte header");
+    fail(name, bytes.size(), tr("file ends inside the 32-byte header"));
   if (!std::equal(magic.begin(), magic.end(), bytes.begin()))
-    fail(name, 0, "not a BFNT file (the first five bytes are not \"BFNT\" and 1Ah)");
+    fail(name, 0, tr("not a BFNT file (the first five bytes are not \"BFNT\" and 1Ah)"));
 
   details.attributes = bytes[layout::field::attributes];
   const uint16_t dot_width = word_at(bytes, layout::field::dot_width);
@@ -98,18 +99,18 @@ std::size_t read_header(std::span<const uint8_t> bytes, const std::string& name,
   details.extension_size = word_at(bytes, layout::field::extension_size);
   details.first_record_size = word_at(bytes, layout::field::first_record_size);
   if (dot_width < 8 || dot_width > max_dot_width || dot_width % 8 != 0)
-    fail(name, layout::field::dot_width, "dot width " + std::to_string(dot_width) + " is not a multiple of 8 from 8 to 2040");
+    fail(name, layout::field::dot_width, tr("dot width %s is not a multiple of 8 from 8 to 2040", {std::to_string(dot_width)}));
   if (dot_height < 1 || dot_height > max_dot_height)
-    fail(name, layout::field::dot_height, "dot height " + std::to_string(dot_height) + " is not from 1 to 255");
+    fail(name, layout::field::dot_height, tr("dot height %s is not from 1 to 255", {std::to_string(dot_height)}));
   if (details.last_number < file.first_number)
-    fail(name, layout::field::last_number, "last pattern number " + std::to_string(details.last_number) +
-                       " is below the first, " + std::to_string(file.first_number));
+    fail(name, layout::field::last_number, tr("last pattern number %s is below the first, %s",
+                          {std::to_string(details.last_number), std::to_string(file.first_number)}));
   file.width = dot_width;
   file.height = dot_height;
   const std::size_t plane_bytes = static_cast<std::size_t>(dot_width / 8) * dot_height;
   if (plane_bytes > max_plane_bytes)
-    fail(name, layout::field::dot_width, "patterns of " + std::to_string(dot_width) + " x " +
-                      std::to_string(dot_height) + " are too large (W x H above 13107)");
+    fail(name, layout::field::dot_width, tr("patterns of %s x %s are too large (W x H above 13107)",
+                         {std::to_string(dot_width), std::to_string(dot_height)}));
   return plane_bytes;
 }
 
@@ -136,14 +137,14 @@ PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string&
   std::size_t offset = header_size;
   if (details.extension_size != 0) {
     if (bytes.size() < offset + details.extension_size)
-      fail(name, bytes.size(), "file ends inside the extension block");
+      fail(name, bytes.size(), tr("file ends inside the extension block"));
     read_extension(bytes.subspan(offset, details.extension_size), details.first_record_size,
                    name, offset, file, details);
     offset += details.extension_size;
   }
   if (details.attributes & palette_attribute) {
     if (bytes.size() < offset + palette_size)
-      fail(name, bytes.size(), "file ends inside the palette block");
+      fail(name, bytes.size(), tr("file ends inside the palette block"));
     Palette palette;
     for (std::size_t i = 0; i < 16; ++i) {
       const std::size_t at = offset + 3 * i;
@@ -158,8 +159,8 @@ PatternFile read_pattern_file(std::span<const uint8_t> bytes, const std::string&
   const std::size_t pattern_bytes = 4 * plane_bytes;
   for (std::size_t p = 0; p < count; ++p) {
     if (bytes.size() < offset + pattern_bytes)
-      fail(name, bytes.size(), "file ends inside pattern " + std::to_string(p) + " of " +
-                                   std::to_string(count));
+      fail(name, bytes.size(), tr("file ends inside pattern %s of %s",
+                                  {std::to_string(p), std::to_string(count)}));
     Pixels pixels(static_cast<std::size_t>(dot_width) * dot_height);
     for (std::size_t i = 0; i < pattern_bytes; ++i) {
       pixels[2 * i] = bytes[offset + i] >> 4;

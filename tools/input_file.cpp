@@ -9,6 +9,7 @@
 
 #include "bfnt_format.h"
 #include "files/file_kind.h"
+#include "tool_messages.h"
 
 namespace bfnt {
 
@@ -21,16 +22,16 @@ std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + 
 InputFile::InputFile(const std::string& path) : path_(path) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) throw Error(path + ": cannot open: " + std::strerror(errno));
+  if (fd_ < 0) throw Error(tr("%s: cannot open: %s", {path, std::strerror(errno)}));
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     const int error = errno;
     ::close(fd_);
-    throw Error(path + ": cannot open: " + std::strerror(error));
+    throw Error(tr("%s: cannot open: %s", {path, std::strerror(error)}));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
-    throw Error(path + ": is " + zav::files::kind_of(st.st_mode) + ", not a regular file");
+    throw Error(tr("%s: is %s, not a regular file", {path, zav::files::kind_of(st.st_mode)}));
   }
   size_ = static_cast<std::size_t>(st.st_size);
 }
@@ -43,7 +44,7 @@ std::size_t InputFile::read_at(std::size_t offset, std::span<uint8_t> out) const
     const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
                               static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw Error(path_ + ": read failed: " + std::strerror(errno));
+    if (n < 0) throw Error(tr("%s: read failed: %s", {path_, std::strerror(errno)}));
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -60,8 +61,8 @@ std::vector<uint8_t> read_input_file(const std::string& path, std::size_t limit,
                                      const std::string& what) {
   const InputFile in(path);
   if (in.size() > limit)
-    throw Error(path + ": " + std::to_string(in.size()) + " bytes is too large: " + what +
-                " is at most " + megabytes(limit));
+    throw Error(tr("%s: %s bytes is too large: %s is at most %s",
+                   {path, std::to_string(in.size()), what, megabytes(limit)}));
   return in.read_at(0, in.size());
 }
 

@@ -20,10 +20,17 @@
 #include "input_file.h"
 #include "set_check.h"
 #include "text_source.h"
+#include "tool_messages.h"
+#include "host/translation.h"
+#include "linux/gettext_translation.h"
 
 namespace {
 
-constexpr const char* usage = R"(usage:
+using bfnt::tr;
+using zav::host::translatable;
+
+// TRANSLATORS: keep the commands, options and file names; the columns line up in a terminal.
+constexpr const char* usage = translatable(R"(usage:
   bfnt --help | --version
   bfnt build SOURCE -o FILE.bft     build a pattern file from a text source or a PNG sheet
       for a PNG: [--size WxH] [--transparent C] [--first N] [--count N] [--no-palette]
@@ -64,7 +71,7 @@ writes one with its settings in text chunks (bfnt-size, bfnt-transparent, bfnt-f
 bfnt-count, bfnt-palette, bfnt-colours); a damaged or doubled one stops the build.
 Export and sheet of a file without a palette use --palette, else the palette the saver would
 show with the set in the file's folder, else the standard colours.
-)";
+)");
 
 struct Arguments {
   std::vector<std::string> positional;
@@ -79,7 +86,7 @@ struct Arguments {
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
-  throw bfnt::Error(message + " (bfnt --help for usage)");
+  throw bfnt::Error(tr("%s (bfnt --help for usage)", {message}));
 }
 
 Arguments parse_arguments(int argc, char** argv, const std::vector<std::string>& flags,
@@ -93,10 +100,10 @@ Arguments parse_arguments(int argc, char** argv, const std::vector<std::string>&
     if (in(flags)) {
       a.options.emplace_back(arg, "");
     } else if (in(valued)) {
-      if (i + 1 >= argc) usage_error(arg + " needs a value");
+      if (i + 1 >= argc) usage_error(tr("%s needs a value", {arg}));
       a.options.emplace_back(arg, argv[++i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      usage_error("unknown option " + arg);
+      usage_error(tr("unknown option %s", {arg}));
     } else {
       a.positional.push_back(arg);
     }
@@ -108,8 +115,8 @@ int to_int(const std::string& option, const std::string& text, int low, int high
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high)
-    usage_error(option + " \"" + text + "\" is not a number from " + std::to_string(low) + " to " +
-                std::to_string(high));
+    usage_error(tr("%s \"%s\" is not a number from %s to %s",
+                   {option, text, std::to_string(low), std::to_string(high)}));
   return value;
 }
 
@@ -123,18 +130,18 @@ std::vector<int> to_ints(const std::string& option, const std::string& text, cha
     if (end == std::string::npos) break;
     start = end + 1;
   }
-  if (out.size() != count) usage_error(option + " \"" + text + "\" has the wrong form");
+  if (out.size() != count) usage_error(tr("%s \"%s\" has the wrong form", {option, text}));
   return out;
 }
 
 std::string one_input(const Arguments& a, const char* what) {
-  if (a.positional.size() != 1) usage_error(std::string("expected one ") + what);
+  if (a.positional.size() != 1) usage_error(tr("expected one %s", {what}));
   return a.positional[0];
 }
 
 std::string output(const Arguments& a) {
   const auto o = a.get("-o");
-  if (!o) usage_error("missing -o OUTPUT");
+  if (!o) usage_error(tr("missing -o OUTPUT"));
   return *o;
 }
 
@@ -316,10 +323,6 @@ int text(int argc, char** argv) {
   return 0;
 }
 
-// "1 fault", "2 faults".
-std::string counted(std::size_t n, const std::string& thing) {
-  return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
-}
 
 int check(int argc, char** argv) {
   const Arguments a = parse_arguments(argc, argv, {}, {"--safe-mask"});
@@ -332,16 +335,22 @@ int check(int argc, char** argv) {
   }
   const bfnt::PatternSet set = bfnt::load_pattern_set(dir);
   const bfnt::CheckReport report = bfnt::check_pattern_set(set);
-  for (const auto& f : report.faults) std::printf("fault: %s\n", f.c_str());
-  for (const auto& c : report.causes) std::printf("likely cause: %s\n", c.c_str());
-  for (const auto& w : report.warnings) std::printf("warning: %s\n", w.c_str());
-  for (const auto& n : report.notes) std::printf("note: %s\n", n.c_str());
+  for (const auto& f : report.faults) std::printf("%s\n", tr("fault: %s", {f}).c_str());
+  for (const auto& c : report.causes) std::printf("%s\n", tr("likely cause: %s", {c}).c_str());
+  for (const auto& w : report.warnings) std::printf("%s\n", tr("warning: %s", {w}).c_str());
+  for (const auto& n : report.notes) std::printf("%s\n", tr("note: %s", {n}).c_str());
   if (const auto mask = a.get("--safe-mask")) {
     const std::string text = bfnt::format_safe_planes(set, bfnt::safe_planes(set));
     bfnt::write_file_atomically(*mask, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
   }
-  std::printf("%s, %s\n", counted(report.faults.size(), "fault").c_str(),
-              counted(report.warnings.size(), "warning").c_str());
+  const std::string faults = std::to_string(report.faults.size());
+  const std::string warnings = std::to_string(report.warnings.size());
+  const std::string counts =
+      report.faults.size() == 1
+          ? (report.warnings.size() == 1 ? tr("1 fault, 1 warning") : tr("1 fault, %s warnings", {warnings}))
+          : (report.warnings.size() == 1 ? tr("%s faults, 1 warning", {faults})
+                                         : tr("%s faults, %s warnings", {faults, warnings}));
+  std::printf("%s\n", counts.c_str());
   return report.faults.empty() ? 0 : 1;
 }
 
@@ -402,13 +411,17 @@ int trails(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::error_code ec;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+  zav::host::gettext_translation(ec ? std::filesystem::path{} : executable.parent_path(),
+                                 ZAV_INSTALLED_LOCALE_DIR);
   if (argc < 2) {
-    std::fputs(usage, stderr);
+    std::fputs(tr(usage).c_str(), stderr);
     return 2;
   }
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
-    std::fputs(usage, stdout);
+    std::fputs(tr(usage).c_str(), stdout);
     return 0;
   }
   if (command == "--version") {
@@ -423,18 +436,18 @@ int main(int argc, char** argv) {
     if (command == "text") return text(argc, argv);
     if (command == "check") return check(argc, argv);
     if (command == "trails") return trails(argc, argv);
-    usage_error("unknown command \"" + command + "\"");
+    usage_error(tr("unknown command \"%s\"", {command}));
   } catch (const bfnt::Error& e) {
     std::fprintf(stderr, "bfnt: %s\n", e.what());
     return 2;
   } catch (const std::bad_alloc&) {
-    std::fputs("bfnt: out of memory\n", stderr);
+    std::fprintf(stderr, "bfnt: %s\n", tr("out of memory").c_str());
     return 2;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bfnt: %s\n", e.what());
     return 2;
   } catch (...) {
-    std::fputs("bfnt: stopped by an unknown fault\n", stderr);
+    std::fprintf(stderr, "bfnt: %s\n", tr("stopped by an unknown fault").c_str());
     return 2;
   }
 }

@@ -41,8 +41,9 @@ elif mkdir -p "$work/locales" &&
   ja_env=(LOCPATH="$work/locales" LANG=ja_JP.UTF-8)
 fi
 
-mkdir -p "$work/empty"
-printf 'BFNT\x1a\x00\x00' >"$work/damaged.bft"
+mkdir -p "$work/empty" "$work/damaged"
+# A set whose first file ends inside its header.
+printf 'BFNT\x1a\x00\x00' >"$work/damaged/zav16.bft"
 
 # The cases, in each of the environments that ask for Japanese.
 japanese() {  # japanese ENV...
@@ -61,6 +62,14 @@ japanese() {  # japanese ENV...
   expect "$name empty data" out "error : can't load data"  # the program's own words stay
   expect "$name empty data" err "zav: ドライブ A: は $work/empty です。"
   expect "$name empty data" err "を開けませんでした (ファイルがありません)"
+  run env -u LANGUAGE -u LC_ALL -u LC_MESSAGES "${env[@]}" "$bfnt" check "$work/damaged"
+  expect "$name bfnt check" err "bfnt: $work/damaged/zav16.bft: オフセット 7: 32 バイトのヘッダーの途中でファイルが終わっています"
+  expect_status "$name bfnt check" 2
+  run env -u LANGUAGE -u LC_ALL -u LC_MESSAGES "${env[@]}" "$bfnt" --help
+  expect "$name bfnt --help" out "使い方:"
+  expect "$name bfnt --help" out "  bfnt info FILE.bft                ヘッダー、拡張レコード、パレット、パターンを表示する"
+  run env -u LANGUAGE -u LC_ALL -u LC_MESSAGES "${env[@]}" "$bfnt" check
+  expect "$name bfnt usage error" err "bfnt: DIR を 1 つ指定してください (使い方は bfnt --help)"
 }
 
 japanese LANG=C.UTF-8 LANGUAGE=ja
@@ -82,6 +91,8 @@ run env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C "$zav" --help
 expect "LANG=C --help" out "Usage: zav [host options] [program options]"
 run env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C "$zav" --headless --data "$work/none"
 expect "LANG=C missing data" err "zav: bad value '$work/none' for --data (no such directory)"
+run env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C "$bfnt" check "$work/damaged"
+expect "LANG=C bfnt check" err "bfnt: $work/damaged/zav16.bft: offset 7: file ends inside the 32-byte header"
 # A language without a catalogue: English.
 run env -u LC_ALL -u LC_MESSAGES LANG=C.UTF-8 LANGUAGE=fr "$zav" --bogus
 expect "LANGUAGE=fr" err "zav: unknown option '--bogus' (see zav --help)"
