@@ -20,6 +20,7 @@
 #include "linux/sdl_key_map.h"
 #include "linux/wayland_drawer.h"
 #include "linux/wayland_support.h"
+#include "linux/window_icon.h"
 #include "linux/x11_support.h"
 
 namespace zav::host {
@@ -312,6 +313,7 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
     error = SDL_GetError();
     return false;
   }
+  set_window_icon(window_);
   if (fullscreen_) SDL_ShowCursor(SDL_DISABLE);
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     x11_trap_errors();
