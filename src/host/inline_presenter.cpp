@@ -6,10 +6,11 @@ InlinePresenter::InlinePresenter(Screen& screen) : screen_(screen), back_(pictur
 
 InlinePresenter::~InlinePresenter() { close(); }
 
-void InlinePresenter::start() {
-  if (state_ != State::closed_before_open) return;
+bool InlinePresenter::start() {
+  if (state_ != State::closed_before_open) return true;
   screen_.prepare();
   state_ = State::ready;
+  return true;
 }
 
 bool InlinePresenter::open(std::string& error) {

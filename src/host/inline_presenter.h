@@ -16,7 +16,7 @@ class InlinePresenter final : public Presenter {
   InlinePresenter(const InlinePresenter&) = delete;
   InlinePresenter& operator=(const InlinePresenter&) = delete;
 
-  void start() override;
+  bool start() override;
   bool open(std::string& error) override;
   bool open_failed(std::string&) override { return false; }
   std::span<uint32_t> back() override { return back_; }

@@ -21,10 +21,11 @@ class Presenter {
  public:
   virtual ~Presenter() = default;
 
-  // Gets the screen ready to open (Screen::prepare) and returns when it is, or when the end has
-  // been asked for: the connection to a display and the window's first touch take a tenth of a
-  // second and more, as many frames that could not be shown if the program already ran.
-  virtual void start() = 0;
+  // Gets the screen ready to open (Screen::prepare) and returns when it is (true), or when the
+  // end has been asked for first (false): the connection to a display and the window's first
+  // touch take a tenth of a second and more, as many frames that could not be shown if the
+  // program already ran.
+  virtual bool start() = 0;
   // Opens the screen. False, with the reason in error, when it is known at once that it
   // cannot be opened; where it opens while the machine goes on, open_failed() tells later.
   virtual bool open(std::string& error) = 0;

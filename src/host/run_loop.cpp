@@ -17,6 +17,7 @@
 #include "host/present_pacing.h"
 #include "host/program_output.h"
 #include "host/run_end.h"
+#include "host/termination_signals.h"
 #include "machine/chips/graphics_vram.h"
 #include "machine/machine.h"
 #include "machine/chips/scan_out.h"
@@ -42,6 +43,10 @@ ShownState shown_state(machine::Machine& m) {
   s.colours = machine::displayed_colours(m.palette());
   return s;
 }
+
+// How long a screen that does not get ready is waited for where the run has no time limit: the
+// connection, a question to the GPU (which a child gives up on after 5 s) and the window.
+constexpr double mute_screen_patience_s = 10;
 
 FpsOverlay::Clock::time_point overlay_time(int64_t steady_ns) {
   return FpsOverlay::Clock::time_point(std::chrono::nanoseconds(steady_ns));
@@ -79,6 +84,8 @@ class HostRun final : public InputSink, public ProgramEvents {
   enum class Window : uint8_t { none, prepared, open, failed };
 
   int64_t now() const { return machine_.clock().steady_ns(); }
+  bool signal_came() const;
+  bool screen_given_up() const;
   void frame_shown(int64_t now_ns);
   void window_failed(const std::string& error);  // told, for the report
   void no_window(const std::string& error);       // told, and the run ends
@@ -108,18 +115,36 @@ class HostRun final : public InputSink, public ProgramEvents {
   };
   std::array<HeldLines, 4> held_;
   std::span<uint64_t> held_for(std::span<const uint32_t> buffer);
+  int64_t begun_ns_ = 0;  // before the screen was started
   int64_t start_ns_ = 0;
+  bool screen_answered_ = false;  // the screen got ready before the end was asked for
   std::optional<int64_t> last_frame_ns_;
   RunReport report_;
 };
 
+bool HostRun::signal_came() const {
+  return settings_.stop_requested ? settings_.stop_requested() : termination_requested();
+}
+
+// A screen that has not got ready (a display that accepts the connection and never answers,
+// an X server stopped) is waited for until the run's --seconds would be over, or for a while
+// where the run has no time limit; then the run ends as on a signal, without it.
+bool HostRun::screen_given_up() const {
+  if (screen_answered_) return false;
+  const double waited = static_cast<double>(now() - begun_ns_) / 1e9;
+  return waited >= mute_screen_patience_s || (settings_.seconds && waited >= *settings_.seconds);
+}
+
 RunReport HostRun::run(const ProgramEntry& program) {
+  begun_ns_ = now();
   if (screen_ != nullptr) {
-    presenter_ = make_presenter(*screen_, settings_.present_mode, settings_.stop_requested);
-    presenter_->start();
+    presenter_ = make_presenter(*screen_, settings_.present_mode,
+                                [this] { return signal_came() || screen_given_up(); });
+    screen_answered_ = presenter_->start();
     window_ = Window::prepared;
   }
   start_ns_ = now();  // the run begins once the screen is ready for it
+  if (screen_ != nullptr && !screen_answered_ && !signal_came()) end_run(EndReason::limit);
   if (settings_.fps_overlay) fps_.emplace(overlay_time(start_ns_));
 
   try {
@@ -152,6 +177,11 @@ RunReport HostRun::run(const ProgramEntry& program) {
       report_.errors.push_back(message(lost));
       report_.host_failed = true;
       report_.display_lost = true;
+    } else if (abandoned && !screen_answered_) {
+      report_.errors.push_back(message(say(settings_.translate,
+                                           "%s does not answer: no window could be opened",
+                                           {screen_->display_name()})));
+      report_.host_failed = true;
     } else if (abandoned) {
       report_.errors.push_back(message(
           say(settings_.translate, "the display did not answer after the end was asked for: zav "

@@ -63,6 +63,9 @@ class Screen {
   // Why the screen was lost during the run (the display's server went away), for standard
   // error; empty when it was not. Asked after close(); a lost screen ends the run with status 1.
   virtual std::string lost_reason() const { return {}; }
+  // What the window is asked of, for a line that says it does not answer ("the X server of
+  // display :1"); asked on the machine's thread while the screen's may hang in it.
+  virtual std::string display_name() const { return "the display"; }
 };
 
 }  // namespace zav::host

@@ -38,13 +38,18 @@ bool ThreadedPresenter::stop_requested() const {
   return stop_requested_ ? stop_requested_() : termination_requested();
 }
 
-void ThreadedPresenter::start() {
-  if (thread_.joinable() || closed_) return;
+bool ThreadedPresenter::start() {
+  if (closed_) return false;
+  if (thread_.joinable()) {  // started before: no more waiting
+    std::lock_guard lock(mutex_);
+    return prepared_;
+  }
   thread_ = std::thread([this] { thread_main(); });
   std::unique_lock lock(mutex_);
   while (!wake_.wait_for(lock, stop_poll, [this] { return prepared_; })) {
-    if (stop_requested()) return;  // the run ends at once; close() sees to the thread
+    if (stop_requested()) return false;  // the run ends at once; close() sees to the thread
   }
+  return true;
 }
 
 bool ThreadedPresenter::open(std::string&) {

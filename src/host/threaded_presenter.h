@@ -37,7 +37,7 @@ class ThreadedPresenter final : public Presenter {
   ThreadedPresenter(const ThreadedPresenter&) = delete;
   ThreadedPresenter& operator=(const ThreadedPresenter&) = delete;
 
-  void start() override;
+  bool start() override;
   // The window opens on the present thread while the machine goes on: true at once.
   bool open(std::string& error) override;
   bool open_failed(std::string& error) override;

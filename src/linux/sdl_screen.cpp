@@ -424,9 +424,17 @@ std::string SdlScreen::lost_reason() const {
   // Asked on the machine's thread, also while the present thread may hang in Xlib: only the
   // handler's flag is read.
   if (!x11_connection_lost()) return {};
+  return display_name() + " went away";
+}
+
+std::string SdlScreen::display_name() const {
   const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!x11_ && (display == nullptr || *display == '\0') && wayland != nullptr && *wayland != '\0') {
+    return std::string("the Wayland compositor of ") + wayland;
+  }
   return std::string("the X server of display ") +
-         (display != nullptr && *display != '\0' ? display : "(default)") + " went away";
+         (display != nullptr && *display != '\0' ? display : "(default)");
 }
 
 bool SdlScreen::window_gone() {

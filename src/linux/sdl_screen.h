@@ -39,6 +39,7 @@ class SdlScreen final : public Screen {
   void stop_drawing() override;
   void close() override;
   std::string lost_reason() const override;
+  std::string display_name() const override;
   bool last_present_shown() const override;
 
   // For tests: the window's surface as last presented (null on the GPU's path), and where the

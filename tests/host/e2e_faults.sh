@@ -10,6 +10,8 @@
 #   7  standard output a closed pipe, or a full disk (--help, --version too)
 #   8  the data lookup against drive A: (links in ~/.local/share/zav, a good set further on)
 #   9  a storm of SIGTERM, 50,000 a second and more for 3 s (tests/host/signal_storm.c)
+#  10  a display that never answers (the X server stopped before zav starts, a socket that takes
+#      the connection and says nothing): the run's limit ends it with status 1, saying so
 # Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
 # termination signal sent), never a death by another signal, no Xlib
 # message of its own, a line of zav's on standard error when the status is 1, the end within
@@ -24,7 +26,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 3 4 5 6 7 8 9}")
+faults=("${@:-1 2 3 4 5 6 7 8 9 10}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -409,6 +411,60 @@ fault_9() {
     storm_run "9-storm-window-$renderer" --renderer "$renderer" --seconds 5
   done
   stop_x
+}
+
+# ---- 10. a display that never answers: --seconds ends the run within 1 s of the limit, and
+#          --frames (which cannot be counted without the window) once the display has been
+#          waited for 10 s; either says that the display does not answer
+mute_run() {  # name limit_ms args...
+  local name=$1 limit=$2
+  shift 2
+  local t0
+  t0=$(ms)
+  start_zav "$name" "$@"
+  if ended_within $((limit + 3000)); then
+    local took=$(( $(ms) - t0 ))
+    (( took <= limit + 1000 )) || fail "$run_name: ended $took ms after the start, the limit $limit ms"
+    term_note="ended after $took ms"
+  else
+    fail "$run_name: still running $((limit + 3000)) ms after the start"
+    terminate
+  fi
+  finish 1
+  grep -q "^zav: the X server of display $DISPLAY does not answer" "$work/$run_name.err" ||
+    fail "$run_name: not said that the server does not answer: $(cat "$work/$run_name.err")"
+}
+fault_10() {
+  local renderer
+  start_x
+  kill -STOP "$x_pid"
+  for renderer in surface gpu auto; do
+    mute_run "10-server-stopped-$renderer" 2000 --renderer "$renderer" --seconds 2
+  done
+  stop_x
+  # A socket of a display number nobody uses, which takes the connection and never answers.
+  local n
+  for _ in $(seq 20); do
+    n=$(( 1000 + (RANDOM * 32768 + RANDOM) % 59000 ))
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] || break
+  done
+  python3 -c '
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind("\0/tmp/.X11-unix/X" + sys.argv[1])
+s.listen(16)
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$n" &
+  local mute_pid=$!
+  sleep 0.3
+  DISPLAY=:$n
+  export DISPLAY
+  mute_run "10-socket-mute-seconds" 2000 --seconds 2
+  mute_run "10-socket-mute-frames" 10000 --frames 10
+  kill "$mute_pid"
+  wait "$mute_pid" 2>/dev/null
 }
 
 for fault in "${faults[@]}"; do
