@@ -113,9 +113,9 @@ def pace(browser, base, zav, rounds):
     for r in range(rounds):
         native = rate(native_stats(zav, ["--headless", "--time", "1993-04-01 06:00:00",
                                          "--frames", str(PACE_FRAMES)], os.environ))
-        dom = virtual_time_dom(base + "?%s&virtual=%d" % (query, r), 120000)
+        dom = virtual_time_dom(base + "?" + query, 120000)
         virtual = rate(re.search(r'data-stats="([^"]*)"', dom).group(1))
-        real = rate(page_stats(browser, base, "%s&pace=%d" % (query, r), 120))
+        real = rate(page_stats(browser, base, query, 120))
         print("  round %d: native %.2f frames/s, page %.2f on the virtual clock, %.2f in real "
               "time: page / native %.3f  (%s)" % (r + 1, native, virtual, real, real / native,
                                                   load()))
