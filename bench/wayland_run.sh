@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# zav full screen on a headless sway (pixman, as a normal user) beside zav full screen on an
+# Xvfb screen of the same size, in turns within the same run: the CPU of zav and of the display
+# server (sway, Xvfb) over each run, as shares of one core, with the frames made and presented.
+#
+#   bench/wayland_run.sh [--zav path/to/zav] [--seconds 15] [--rounds 2] [--size 1920x1080]
+#                        [--renderer surface]
+#
+# Run as root, sway and zav run as the user zavtest (made when missing) from copies.
+set -euo pipefail
+
+zav=build/zav seconds=15 rounds=2 size=1920x1080 renderer=surface
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --zav) zav=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --renderer) renderer=$2; shift 2 ;;
+    *) echo "wayland_run: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+if [[ $(id -u) -eq 0 && -z "${ZAV_BENCH_AS_USER:-}" ]]; then
+  zav=$(realpath "$zav")
+  id zavtest >/dev/null 2>&1 || useradd -m zavtest
+  copy=$(mktemp -d)
+  trap 'rm -rf "$copy"' EXIT
+  chmod 755 "$copy"
+  cp "$zav" "$(dirname "$zav")"/zav*.bft "$0" "$copy/"
+  chmod -R a+rX "$copy"
+  status=0
+  runuser -u zavtest -- env ZAV_BENCH_AS_USER=1 PATH="$PATH" bash "$copy/$(basename "$0")" \
+    --zav "$copy/zav" --seconds "$seconds" --rounds "$rounds" --size "$size" --renderer "$renderer" ||
+    status=$?
+  exit "$status"
+fi
+
+zav=$(realpath "$zav")
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset DISPLAY WAYLAND_DISPLAY SWAYSOCK SDL_VIDEODRIVER
+ticks=$(getconf CLK_TCK)
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }  # user + system of a process
+
+# zav full screen for the run's seconds, with the server's CPU over the same time.
+measure() {  # label server_pid
+  local before after zav_cpu line
+  before=$(cpu_ticks "$2")
+  /usr/bin/time -f '%U %S' -o "$work/time" "$zav" --fullscreen --renderer "$renderer" \
+    --time "1994-07-09 12:00:00" --seconds "$seconds" --stats 2>"$work/zav.err"
+  after=$(cpu_ticks "$2")
+  zav_cpu=$(awk -v s="$seconds" '{ printf "%.1f", ($1 + $2) * 100 / s }' "$work/time")
+  line=$(grep 'frames/s' "$work/zav.err" | tail -1)
+  printf '%-6s zav %5s%%  server %5s%%  (%s)\n' "$1" "$zav_cpu" \
+    "$(awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.1f", (a - b) * 100 / t / s }')" \
+    "$line"
+}
+
+run_x() {
+  local n display=""
+  for _ in $(seq 50); do
+    n=$((300 + RANDOM % 600))
+    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
+  done
+  Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  pids+=("$xvfb")
+  for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
+  sleep 0.5
+  DISPLAY=$display measure X11 "$xvfb"
+  kill "$xvfb"
+  wait "$xvfb" 2>/dev/null || true
+}
+
+run_sway() {
+  local runtime socket
+  runtime=$(mktemp -d)
+  chmod 700 "$runtime"
+  printf 'output HEADLESS-1 resolution %s position 0 0\n' "$size" >"$runtime/config"
+  XDG_RUNTIME_DIR=$runtime WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    sway -c "$runtime/config" >"$runtime/log" 2>&1 &
+  local sway=$!
+  pids+=("$sway")
+  for _ in $(seq 100); do
+    socket=$(find "$runtime" -maxdepth 1 -name 'wayland-[0-9]*' ! -name '*.lock' -printf '%f\n' | head -1)
+    [[ -n "$socket" ]] && break
+    sleep 0.1
+  done
+  sleep 0.5
+  XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket measure sway "$sway"
+  kill "$sway"
+  wait "$sway" 2>/dev/null || true
+  rm -rf "$runtime"
+}
+
+echo "zav --fullscreen --renderer $renderer, $size, ${seconds} s a run, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for round in $(seq "$rounds"); do
+  run_x
+  run_sway
+done
+echo "load $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
