@@ -1,15 +1,11 @@
 #include "tool_messages.h"
 
-#include <libintl.h>
-
-#include <span>
-
-#include "host/translation.h"
+#include "linux/gettext_translation.h"
 
 namespace bfnt {
 
 std::string tr(const char* english, std::initializer_list<std::string_view> values) {
-  return zav::host::fill(dgettext("zav", english), std::span(values.begin(), values.size()));
+  return zav::host::gettext_say(english, values);
 }
 
 }  // namespace bfnt

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/message_prefix.h"
+
 namespace zav::host {
 
 int fitting_scale(int scale, Aspect aspect, int width, int height) {
@@ -13,7 +15,7 @@ int fitting_scale(int scale, Aspect aspect, int width, int height) {
 }
 
 WindowPlacement place_window(int scale, bool given, Aspect aspect, int screen_width,
-                             int screen_height) {
+                             int screen_height, const Translation& translate) {
   WindowPlacement p;
   p.scale = std::max(1, scale);
   const PictureRect asked = window_rect(p.scale, aspect);
@@ -21,10 +23,10 @@ WindowPlacement place_window(int scale, bool given, Aspect aspect, int screen_wi
   if (known && (asked.width > screen_width || asked.height > screen_height)) {
     p.scale = fitting_scale(p.scale, aspect, screen_width, screen_height);
     if (given) {
-      p.note = "zav: a window at scale " + std::to_string(scale) + " (" +
-               std::to_string(asked.width) + "x" + std::to_string(asked.height) +
-               ") is larger than the screen (" + std::to_string(screen_width) + "x" +
-               std::to_string(screen_height) + "): scale " + std::to_string(p.scale);
+      p.note = message(say(translate, "a window at scale %s (%sx%s) is larger than the screen (%sx%s): scale %s",
+                           {std::to_string(scale), std::to_string(asked.width),
+                            std::to_string(asked.height), std::to_string(screen_width),
+                            std::to_string(screen_height), std::to_string(p.scale)}));
     }
   }
   const PictureRect window = window_rect(p.scale, aspect);

@@ -31,7 +31,7 @@ struct WindowPlacement {
 // area is screen_width x screen_height; a size of 0 or less is a screen not known, into which
 // any window goes.
 WindowPlacement place_window(int scale, bool given, Aspect aspect, int screen_width,
-                             int screen_height);
+                             int screen_height, const Translation& translate = {});
 
 // The largest scale up to the one asked for whose window fits into width x height (1 when none
 // does).

@@ -19,7 +19,15 @@ Translation gettext_translation(const std::filesystem::path& executable_dir,
   const std::filesystem::path beside = executable_dir / "locale";
   const bool from_build = !executable_dir.empty() && std::filesystem::is_directory(beside, ec);
   bindtextdomain(text_domain, (from_build ? beside : installed_locale_dir).c_str());
+  return gettext_messages();
+}
+
+Translation gettext_messages() {
   return [](const char* english) { return dgettext(text_domain, english); };
+}
+
+std::string gettext_say(const char* english, std::initializer_list<std::string_view> values) {
+  return say(gettext_messages(), english, values);
 }
 
 }  // namespace zav::host

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "host/translation.h"
 
@@ -14,5 +17,10 @@ namespace zav::host {
 // --seconds keep their decimal point) and binds the catalogue of the text domain "zav".
 Translation gettext_translation(const std::filesystem::path& executable_dir,
                                 const std::filesystem::path& installed_locale_dir);
+
+// The catalogue's text of an English format, as gettext_translation() bound it (English before).
+Translation gettext_messages();
+// A message of the Linux host (or bfnt) in the user's language, the values in its places.
+std::string gettext_say(const char* english, std::initializer_list<std::string_view> values = {});
 
 }  // namespace zav::host

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "host/window_placement.h"
+#include "linux/gettext_translation.h"
 #include "linux/sdl_key_map.h"
 #include "linux/wayland_drawer.h"
 #include "linux/wayland_support.h"
@@ -231,8 +232,9 @@ bool SdlScreen::start_video(std::string& error) {
     const bool have_wayland = wayland_display_named();
     if (!have_x11 && !have_wayland) {
       error = env_set("WAYLAND_DISPLAY")
-                  ? "no display: WAYLAND_DISPLAY is set, but XDG_RUNTIME_DIR, where it lies, is not"
-                  : "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+                  ? gettext_say("no display: WAYLAND_DISPLAY is set, but XDG_RUNTIME_DIR, where "
+                                "it lies, is not")
+                  : gettext_say("no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
       return false;
     }
     if (!have_wayland) {
@@ -267,7 +269,7 @@ bool SdlScreen::make_window(std::string& error, bool hidden) {
   // A window of our own that cannot be had: a run without one may be what was wanted. (For a
   // window handed over by a daemon that advice would be no help, so it is given only here.)
   if (open_own_window(error, hidden)) return true;
-  error += "; run with --headless to go without one";
+  error = gettext_say("%s; run with --headless to go without one", {error});
   return false;
 }
 
@@ -276,7 +278,7 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
   // With no display SDL may fall back to its offscreen driver on its own: a window nobody sees.
   const bool driver_chosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
   if (!driver_chosen && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0) {
-    error = "no display to show it on";
+    error = gettext_say("no display to show it on");
     return false;
   }
   const bool gpu = wants_gpu();
@@ -299,7 +301,8 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
       y = bounds.y;
     }
   } else if (screen_known) {
-    const WindowPlacement placed = place_window(scale_, scale_given_, aspect_, screen.w, screen.h);
+    const WindowPlacement placed =
+        place_window(scale_, scale_given_, aspect_, screen.w, screen.h, gettext_messages());
     if (!placed.note.empty()) std::fprintf(stderr, "%s\n", placed.note.c_str());
     scale_ = placed.scale;
     size = {0, 0, placed.width, placed.height};
@@ -385,14 +388,14 @@ bool SdlScreen::open_foreign_window(std::string& error) {
     if (const char* env = std::getenv("XSCREENSAVER_WINDOW"); env != nullptr && *env != '\0') {
       wanted = parse_window_id(env);
       if (!wanted) {
-        error = std::string("XSCREENSAVER_WINDOW holds no window id: ") + env;
+        error = gettext_say("XSCREENSAVER_WINDOW holds no window id: %s", {env});
         return false;
       }
     }
   }
   if (!x11_display_named() && wayland_display_named()) {
-    error = "drawing into an existing window (--root, --window-id) needs X11, and this is a "
-            "Wayland session without DISPLAY";
+    error = gettext_say("drawing into an existing window (--root, --window-id) needs X11, and "
+                        "this is a Wayland session without DISPLAY");
     return false;
   }
   const std::optional<uint64_t> xid = x11_target_window(wanted, error);
@@ -401,7 +404,7 @@ bool SdlScreen::open_foreign_window(std::string& error) {
 
   if (!start_video(error)) return false;
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") != 0) {
-    error = "drawing into an existing window needs X11";
+    error = gettext_say("drawing into an existing window needs X11");
     return false;
   }
   const bool gpu = wants_gpu();
@@ -424,17 +427,17 @@ std::string SdlScreen::lost_reason() const {
   // Asked on the machine's thread, also while the present thread may hang in Xlib: only the
   // handler's flag is read.
   if (!x11_connection_lost()) return {};
-  return display_name() + " went away";
+  return gettext_say("%s went away", {display_name()});
 }
 
 std::string SdlScreen::display_name() const {
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!x11_ && (display == nullptr || *display == '\0') && wayland != nullptr && *wayland != '\0') {
-    return std::string("the Wayland compositor of ") + wayland;
+    return gettext_say("the Wayland compositor of %s", {wayland});
   }
-  return std::string("the X server of display ") +
-         (display != nullptr && *display != '\0' ? display : "(default)");
+  return gettext_say("the X server of display %s",
+                     {display != nullptr && *display != '\0' ? display : "(default)"});
 }
 
 bool SdlScreen::window_gone() {

@@ -62,6 +62,9 @@ japanese() {  # japanese ENV...
   expect "$name empty data" out "error : can't load data"  # the program's own words stay
   expect "$name empty data" err "zav: ドライブ A: は $work/empty です。"
   expect "$name empty data" err "を開けませんでした (ファイルがありません)"
+  run env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "${env[@]}" "$zav" --frames 1
+  expect "$name no display" err "zav: ウィンドウを開けません: 画面がありません: DISPLAY も WAYLAND_DISPLAY も設定されていません。ウィンドウなしで動かすには --headless を付けてください"
+  expect_status "$name no display" 1
   run env -u LANGUAGE -u LC_ALL -u LC_MESSAGES "${env[@]}" "$bfnt" check "$work/damaged"
   expect "$name bfnt check" err "bfnt: $work/damaged/zav16.bft: オフセット 7: 32 バイトのヘッダーの途中でファイルが終わっています"
   expect_status "$name bfnt check" 2
