@@ -33,9 +33,13 @@ struct ListScreen final : Screen {
     {
       std::lock_guard lock(mutex);
       shown.push_back(picture[0]);
+      reached = reaches.empty() || reaches[(shown.size() - 1) % reaches.size()];
     }
     presented.release();
   }
+  std::vector<bool> reaches;  // whether each present reaches the display, in turn (empty: all)
+  bool reached = true;
+  bool last_present_shown() const override { return reached; }
   void present_lines(std::span<const uint32_t> picture,
                      std::span<const uint64_t> versions) override {
     {
@@ -108,6 +112,22 @@ TEST(Presenter, TheLastPicturePostedIsShownAndFramesAreCountedOnce) {
       EXPECT_EQ(presenter->frames_presented(), 2u);
     }
     EXPECT_EQ(screen.closes, 1);
+  }
+}
+
+TEST(Presenter, OnlyPicturesThatReachedTheDisplayCountAsPresented) {
+  for (const PresentMode mode : {PresentMode::inline_calls, PresentMode::own_thread}) {
+    ListScreen screen;
+    screen.reaches = {false, true, false};
+    const auto presenter = opened(screen, mode);
+    ASSERT_NE(presenter, nullptr);
+    for (uint64_t frame = 1; frame <= 3; ++frame) {
+      post(*presenter, static_cast<uint32_t>(frame), frame);
+      screen.presented.acquire();  // each shown before the next is posted
+    }
+    presenter->close();
+    EXPECT_EQ(screen.shown, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(presenter->frames_presented(), 1u) << "frames 1 and 3 were dropped";
   }
 }
 
