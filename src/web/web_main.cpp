@@ -57,11 +57,42 @@ class PageErrors final : public host::OutputStream {
   std::string text_;
 };
 
+web::PageLanguage language_of(int japanese) {
+  return japanese != 0 ? web::PageLanguage::japanese : web::PageLanguage::english;
+}
+
+// The page's words, one table a language.
+struct PageTexts {
+  const char* too_long;
+  const char* no_files;
+};
+
+constexpr PageTexts english_texts{"The URL's query is too long for the page.",
+                                  "the page writes no files"};
+constexpr PageTexts japanese_texts{"URL のクエリーが、このページには長すぎます。",
+                                   "このページはファイルを書き出しません"};
+
+const PageTexts& texts_of(web::PageLanguage language) {
+  return language == web::PageLanguage::japanese ? japanese_texts : english_texts;
+}
+
+// The line that says a window of the URL's scale is larger than the page's area, in Japanese.
+std::string japanese_placement_note(int scale, host::Aspect aspect, int width, int height,
+                                    int fitted) {
+  const host::PictureRect asked = host::window_rect(scale, aspect);
+  return "zav: 倍率 " + std::to_string(scale) + " のウィンドウ (" + std::to_string(asked.width) +
+         "x" + std::to_string(asked.height) + ") は画面 (" + std::to_string(width) + "x" +
+         std::to_string(height) + ") より大きいため、倍率 " + std::to_string(fitted) +
+         " にします";
+}
+
 // What the page adds to the host core's run: its canvas and keys, the pattern files it
 // fetched, a sleeper that yields to the browser, its picture as the screenshot of a run of
 // so many frames, its own way to stop a run, one thread, and its controls told what runs.
 class PagePlatform final : public host::Platform {
  public:
+  explicit PagePlatform(web::PageLanguage language) : texts_(texts_of(language)) {}
+
   host::OutputStream& out() override { return out_; }
   host::OutputStream& err() override { return errors_; }
   host::DataSource default_data() override { return {data_directory, {}}; }
@@ -69,9 +100,11 @@ class PagePlatform final : public host::Platform {
   std::unique_ptr<host::Screen> make_screen(const host::HostOptions&) override {
     return std::make_unique<web::PageScreen>();
   }
-  OutputFile output_file(const std::filesystem::path&) override { return {no_files, {}}; }
+  OutputFile output_file(const std::filesystem::path&) override {
+    return {texts_.no_files, {}};
+  }
   std::string encode_png(std::span<const uint32_t>, std::vector<uint8_t>&) override {
-    return no_files;
+    return texts_.no_files;
   }
   host::ScreenshotSink default_screenshot(const host::HostOptions& options) override {
     return options.frames ? host::ScreenshotSink(web::page_screenshot) : host::ScreenshotSink();
@@ -99,22 +132,22 @@ class PagePlatform final : public host::Platform {
  private:
   // Where the page puts the pattern files it has fetched: drive A:.
   static constexpr const char* data_directory = "/zav";
-  static constexpr const char* no_files = "the page writes no files";
+  const PageTexts& texts_;
   PageOutput out_;
   PageErrors errors_;
 };
 
-int run(std::string_view query) {
+int run(std::string_view query, web::PageLanguage language) {
   if (query.size() > web::max_query_length) {  // the page refuses these itself first
-    report_end(2, "The URL's query is too long for the page.");
+    report_end(2, texts_of(language).too_long);
     return 2;
   }
-  const web::PageArguments page_args = web::host_arguments(web::parse_query(query));
+  const web::PageArguments page_args = web::host_arguments(web::parse_query(query), language);
   if (!page_args.error.empty()) {
     report_end(2, page_args.error);
     return 2;
   }
-  PagePlatform platform;
+  PagePlatform platform(language);
   return host::host_main(page_args.args, program_main, platform);
 }
 
@@ -122,9 +155,10 @@ int run(std::string_view query) {
 
 extern "C" {
 
-// query: the URL's query without its "?", size bytes long (the page allocates it).
-EMSCRIPTEN_KEEPALIVE int zav_run(const char* query, int size) {
-  return run(std::string_view(query, static_cast<std::size_t>(size)));
+// query: the URL's query without its "?", size bytes long (the page allocates it); japanese:
+// not 0 where the page speaks Japanese.
+EMSCRIPTEN_KEEPALIVE int zav_run(const char* query, int size, int japanese) {
+  return run(std::string_view(query, static_cast<std::size_t>(size)), language_of(japanese));
 }
 
 // The longest query that zav_run takes, for the page's own word on a longer one.
@@ -140,7 +174,7 @@ EMSCRIPTEN_KEEPALIVE int zav_max_query_length() {
 // then the canvas's width and height (device pixels: the picture's own size, or for sharp
 // scaling the next whole multiple at or above the place, which the browser smooths down).
 EMSCRIPTEN_KEEPALIVE void zav_layout(int width, int height, int scale, int crt, int scaling,
-                                     double ratio, int* out) {
+                                     double ratio, int japanese, int* out) {
   using namespace zav::host;
   const Aspect aspect = crt != 0 ? Aspect::crt : Aspect::square;
   const auto how = static_cast<Scaling>(scaling);
@@ -155,7 +189,10 @@ EMSCRIPTEN_KEEPALIVE void zav_layout(int width, int height, int scale, int crt, 
   } else {
     r = place_picture(width, height, aspect, how);
   }
-  if (window.scale < scale) note = std::move(window.note);
+  if (window.scale < scale) {
+    note = japanese != 0 ? japanese_placement_note(scale, aspect, width, height, window.scale)
+                         : std::move(window.note);
+  }
   zav_page_placed(note.c_str());
   const PictureSize canvas = sharp_prescale(
       {0, 0, static_cast<int>(std::lround(r.width * ratio)),

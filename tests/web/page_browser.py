@@ -72,11 +72,12 @@ class PageServer:
 class Browser:
     """Headless Chromium with a fresh profile; commands go to one page (a flat session)."""
 
-    def __init__(self):
+    def __init__(self, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix="zav-chromium-")
         to_browser_r, to_browser_w = os.pipe()
         from_browser_r, from_browser_w = os.pipe()
-        args = chromium_args(self.profile) + ["--remote-debugging-pipe", "about:blank"]
+        args = (chromium_args(self.profile) + list(extra_args) +
+                ["--remote-debugging-pipe", "about:blank"])
         # The browser reads commands on its descriptor 3 and writes replies on 4.
         def wire():
             os.dup2(to_browser_r, 3)

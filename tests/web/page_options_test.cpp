@@ -46,6 +46,9 @@ TEST(PageOptions, ParametersBecomeTheHostsCommandLine) {
       {"scaling=integer&scaling=nearest", {"--scaling", "nearest"}},
       {"time=yesterday&time=1993-04-01T21:30", {"--time", "1993-04-01T21:30:00"}},
       {"scale=abc&scale=2&fast=x&fast=1", {"--scale", "2", "--fast"}},
+      // lang= is the page's own: the host never sees it.
+      {"lang=ja&fast=1", {"--fast"}},
+      {"lang=xx&lang=en", {}},
   };
   for (const Case& k : cases) {
     const PageArguments got = host_arguments(parse_query(k.query));
@@ -72,12 +75,14 @@ TEST(PageOptions, BadValuesAreRefusedInTheUrlsTerms) {
       {"aspect=16:9", "aspect=16:9", "aspect=4:3"},
       {"fast=yes", "fast=yes", "fast=1"},
       {"scaling=smooth", "scaling=smooth", "scaling=integer"},
+      {"lang=fr", "lang=fr", "lang=ja or lang=en"},
+      {"lang=ja&lang=JA", "lang=JA", "lang=ja or lang=en"},
       {"frames=5&frames=x", "frames=x", "whole number"},
       {"frames=+5", "frames=+5", "whole number"},       // quoted as the URL writes it
       {"frames=100%00", "frames=100%00", "frames=600"},  // nothing lost after a NUL
       // A parameter of another name, in any case, with the names the page takes.
       {"foo=1", "foo is not a parameter of this page",
-       "it takes time, fast, frames, args, aspect, scale, scaling"},
+       "it takes time, fast, frames, args, aspect, scale, scaling, lang."},
       {"time=1993-04-01T21:30&TIME=1993-04-01T21:30", "TIME is not", "takes time, fast"},
       {"screenshot=x.png", "screenshot is not", "takes time"},
       {"=1", "without a name", "takes time"},
@@ -97,6 +102,46 @@ TEST(PageOptions, BadValuesAreRefusedInTheUrlsTerms) {
       EXPECT_EQ(error.find("--"), std::string::npos) << k.query << ": " << error;
     }
   }
+}
+
+// In Japanese every refusal is in Japanese, quoting the URL as it writes it; the forms are
+// the URL's own, as in English.
+TEST(PageOptions, RefusalsInJapanese) {
+  struct Case {
+    const char* query;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"time=yesterday",
+       "URL の time=yesterday は、このページでは使えません。1980〜2099 年の日時を "
+       "time=YYYY-MM-DDTHH:MM か time=YYYY-MM-DDTHH:MM:SS の形で書いてください "
+       "(例: time=1993-04-01T21:30)。"},
+      {"frames=0", "URL の frames=0 は、このページでは使えません。フレーム数を 1 以上の整数で"
+                   "書いてください (例: frames=600)。"},
+      {"scale=17", "URL の scale=17 は、このページでは使えません。倍率を 1〜16 の整数で"
+                   "書いてください (例: scale=2)。"},
+      {"aspect=16:9", "URL の aspect=16:9 は、このページでは使えません。aspect=4:3 か "
+                      "aspect=1:1 と書いてください。"},
+      {"fast=yes", "URL の fast=yes は、このページでは使えません。fast=1 (マシン自身の時計で、"
+                   "できるだけ速く) か fast=0 と書いてください。"},
+      {"scaling=smooth", "URL の scaling=smooth は、このページでは使えません。scaling=sharp、"
+                         "scaling=integer、scaling=nearest のどれかを書いてください。"},
+      {"lang=fr", "URL の lang=fr は、このページでは使えません。lang=ja か lang=en と"
+                  "書いてください。"},
+      {"foo=1", "foo は、このページのパラメーターではありません。使えるのは次のとおりです: "
+                "time, fast, frames, args, aspect, scale, scaling, lang。"},
+      {"=1", "名前のないパラメーター は、このページのパラメーターではありません。使えるのは"
+             "次のとおりです: time, fast, frames, args, aspect, scale, scaling, lang。"},
+      {"args=%2FX", "/X は、スクリーンセーバーのオプション (/B, /S) ではありません。args=%2FB "
+                    "か args=%2FS、両方なら args=%2FB%20%2FS と書いてください。"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(host_arguments(parse_query(k.query), PageLanguage::japanese).error, k.expected)
+        << k.query;
+  }
+  // What runs does not depend on the language.
+  EXPECT_EQ(host_arguments(parse_query("lang=ja&args=%2FB&frames=9"), PageLanguage::japanese).args,
+            (Args{"--frames", "9", "--", "/B"}));
 }
 
 TEST(PageOptions, TheHostTakesWhatThePageGives) {

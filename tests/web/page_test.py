@@ -26,7 +26,11 @@
   - scale=N larger than the window takes the largest scale that fits and says so as zav does;
   - full screen at 1920 x 1080, sharp: the screen within 20 per channel of area weighting;
   - axe-core finds nothing in every state: running, ended, refused, reduced motion, 320 px;
-  - served, the page is installable and opens again offline after one visit.
+  - served, the page is installable and opens again offline after one visit;
+  - under Chromium --lang=ja the page speaks Japanese: its title, <html lang>, the bar, the
+    hint, the live region, the note of a scale too large, a refusal and the end of a run, with
+    no English word left and axe-core finding nothing; lang=en there gives English, lang=ja in
+    an English browser Japanese, and a bad lang= is refused in the URL's terms.
 Usage: page_test.py WEB_DIR ZAV_EXECUTABLE [SCREENSHOT_DIR]"""
 
 import base64
@@ -526,7 +530,7 @@ def check_refusals(browser, base, web_dir):
     steadily loads, and one that stops coming fails with its name."""
     ok = True
     long_query = "x=" + "a" * 1310718
-    takes = "it takes time, fast, frames, args, aspect, scale, scaling"
+    takes = "it takes time, fast, frames, args, aspect, scale, scaling, lang."
     cases = [
         (long_query, ["too long", "1,310,720 characters"]),
         ("time=yesterday", ["time=yesterday", "time=YYYY-MM-DDTHH:MM"]),
@@ -540,6 +544,8 @@ def check_refusals(browser, base, web_dir):
         ("args=%2F%3F", ["/? is not one of its options (/B, /S)"]),
         ("foo=1", ["foo is not a parameter of this page; " + takes]),
         ("TIME=1993-04-01T21:30", ["TIME is not a parameter of this page; " + takes]),
+        ("lang=ja&lang=xx", ["The URL's lang=xx is not one the page takes: write lang=ja or "
+                             "lang=en."]),
     ]
     # Python's server refuses request lines over 64 KB: the long query goes to the page on disk.
     on_disk = "file://" + os.path.abspath(os.path.join(web_dir, "index.html"))
@@ -586,6 +592,102 @@ def check_refusals(browser, base, web_dir):
     finally:
         stalled.close()
     return ok
+
+
+# The words of the page that are the program's, the machine's or the keyboard's, and stay.
+KEPT_WORDS = {"zav", "Screen", "Saver", "Tesh", "Ver1", "ESC", "Space", "Enter", "CRT", "URL",
+              "time", "fast", "frames", "args", "aspect", "scale", "scaling", "lang", "many",
+              "xx", "ja", "en"}
+
+
+def page_words(browser):
+    """What the page says beside the picture: title, bar, hint, labels, live region, message."""
+    return browser.evaluate("""(() => {
+        const bar = [...document.querySelectorAll('#zav-toolbar button')];
+        const labels = [...document.querySelectorAll('[aria-label]')]
+            .map((e) => e.getAttribute('aria-label'));
+        return { lang: document.documentElement.lang, title: document.title,
+                 bar: bar.map((b) => b.textContent),
+                 all: [document.title, ...bar.map((b) => b.textContent + ' ' + b.title),
+                       document.getElementById('zav-hint').textContent,
+                       document.getElementById('zav-description').textContent,
+                       document.getElementById('zav-announce').textContent,
+                       document.getElementById('zav-ended').innerText, ...labels] };
+    })()""")
+
+
+def english_left(words):
+    """The English words among what a Japanese page says."""
+    text = " ".join(words["all"] + words.get("said", []))
+    found = set(re.findall(r"[A-Za-z]{2,}[0-9]*", text))
+    return sorted(found - KEPT_WORDS - {"PC", "NEC"})
+
+
+JA_BAR = ["全画面", "終了", "一時停止", "/B", "/S", "4:3", "リンクをコピー"]
+EN_BAR = ["Full screen", "End", "Pause", "/B", "/S", "4:3", "Copy link"]
+
+
+def check_languages(browser, base):
+    """A browser that prefers Japanese (Chromium's --lang=ja, which headless Chromium gives
+    navigator.languages only with --accept-lang) gets the page in Japanese: its title,
+    <html lang>, bar, hint, labels and live region, the note of a scale too large for the
+    window, a refused URL and the end of a run; no English word is left, and axe-core finds
+    nothing. lang=en there gives English; lang=ja in an English browser gives Japanese; a
+    bad lang= is refused in Japanese, in the URL's terms."""
+    ok = True
+    japanese = Browser(["--lang=ja", "--accept-lang=ja"])
+    japanese.axe = browser.axe
+    try:
+        japanese.open("about:blank")
+        japanese.viewport(1280, 800)
+        preferred = japanese.evaluate("navigator.languages")
+        run_page(japanese, base + "?time=" + START + "&scale=3", "the page in Japanese")
+        words = page_words(japanese)
+        placed = japanese.evaluate("document.body.dataset.placed || ''")
+        ok &= check_axe(japanese, "Japanese, running")
+        japanese.click(*japanese.centre("zav-play"))
+        japanese.wait_for("document.body.dataset.paused === 'true'", 10, "the pause")
+        words["said"] = said(japanese)
+        left = english_left(words)
+        good = (words["lang"] == "ja" and words["bar"] == JA_BAR and
+                words["title"] == "zav: PC-9801 の Screen Saver Tesh Ver1.0 をブラウザーで" and
+                "一時停止中です。「再生」で続けます。" in words["said"] and
+                placed.startswith("zav: 倍率 3 のウィンドウ (1920x1200) は画面 (") and not left)
+        print("navigator.languages %s: <html lang=%s>, title %r, bar %s, said %s, placed %r; "
+              "English left: %s%s" % (preferred, words["lang"], words["title"], words["bar"],
+                                      words["said"], placed, left, "" if good else ": FAILED"))
+        ok &= good
+        cases = [
+            ("frames=many", ["URL の frames=many は、このページでは使えません。フレーム数を 1 "
+                             "以上の整数で書いてください (例: frames=600)。\nURL を直してから"]),
+            ("lang=xx", ["URL の lang=xx は、このページでは使えません。lang=ja か lang=en と"]),
+            ("fast=1&frames=1", ["1 フレーム、", " 秒で終了しました。"]),
+        ]
+        for query, wanted in cases:
+            japanese.navigate(base + "?" + query)
+            japanese.wait_for(ENDED, 30, "the end of " + query)
+            words = page_words(japanese)
+            text = ended_text(japanese)
+            left = english_left(words)
+            good = all(w in text for w in wanted) and not left
+            print("Japanese, %s: %s" % (query, " ".join(text.split())[:120] if good else
+                                        "FAILED, says %r, English left: %s" % (text, left)))
+            ok &= good
+            if query == "frames=many":
+                ok &= check_axe(japanese, "Japanese, a refused URL")
+        run_page(japanese, base + "?lang=ja&lang=en&time=" + START, "lang=en")
+        english = page_words(japanese)
+    finally:
+        japanese.close()
+    run_page(browser, base + "?lang=ja&time=" + START, "lang=ja in an English browser")
+    words = page_words(browser)
+    good = (english["lang"] == "en" and english["bar"] == EN_BAR and
+            english["title"].startswith("zav: Screen Saver Tesh Ver1.0 of the PC-9801") and
+            words["lang"] == "ja" and words["bar"] == JA_BAR)
+    print("lang=en in a Japanese browser: <html lang=%s>, bar %s; lang=ja in an English one: "
+          "<html lang=%s>, bar %s%s" % (english["lang"], english["bar"], words["lang"],
+                                        words["bar"], "" if good else ": FAILED"))
+    return ok and good
 
 
 def grant(browser, origin):
@@ -795,6 +897,7 @@ def main():
         ok &= check_touch(browser, server.url, shots)
         ok &= check_reduced_motion(browser, server.url)
         ok &= check_refusals(browser, server.url, web_dir)
+        ok &= check_languages(browser, server.url)
         ok &= check_hidden_tab(browser, server.url)
         ok &= check_installable_offline(browser, web_dir)
     finally:

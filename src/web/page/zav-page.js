@@ -15,6 +15,157 @@
   const holdMs = 600;            // a touch held this long on the picture holds ESC
   const stillAfter = 120;        // with reduced motion: the picture kept as the still frame
   const idleMs = 2500;           // full screen: controls and pointer hidden after this long
+
+  // ---- the page's words, one table a language: Japanese where the URL's lang=ja or the
+  // browser's preferred languages ask for it, else English. The HTML holds the English words
+  // for a page without JavaScript; the run's messages come from the module in the same language.
+
+  const texts = {
+    en: {
+      title: 'zav: Screen Saver Tesh Ver1.0 of the PC-9801, in your browser',
+      description: 'Screen Saver Tesh Ver1.0, a screen saver of the NEC PC-9801, running in ' +
+                   'the browser on a model of the machine.',
+      stage: 'The saver',
+      picture: 'The saver\'s picture',
+      pictureDescription: 'A landscape of ten layers scrolls under a sky that turns through ' +
+        'a day and a night; a sun and a moon cross it on their arc; now and then a figure ' +
+        'wanders by; a clock slides down the left edge.',
+      loading: 'Loading\u2026',
+      controls: 'The page\'s controls',
+      toolbar: 'The run',
+      fullscreen: 'Full screen',
+      fullscreenTitle: 'Show the page on the whole screen',
+      fullscreenLeaveTitle: 'Leave full screen',
+      end: 'End',
+      endTitle: 'End the run, as ESC held does',
+      pause: 'Pause',
+      pauseTitle: 'Stop the picture where it is',
+      play: 'Play',
+      playTitle: 'Go on from where the picture stopped',
+      benchmarkTitle: 'BenchMark mode',
+      speedTitle: 'Speed UP',
+      aspectTitle: 'The CRT\'s pixel shape',
+      link: 'Copy link',
+      linkTitle: 'Copy a link to this run: its settings and start time',
+      restart: 'Start again',
+      restartHint: 'or press Space or Enter',
+      hintKeys: 'Hold ESC, or use End, to end it.',
+      hintTouch: 'Hold a finger on the picture, or use End, to end it.',
+      running: 'The saver is running. ',
+      hasEnded: 'The saver has ended.',
+      didNotRun: 'The saver did not run.',
+      endedAfter: (frames, seconds) => 'Ended after ' + frames.toLocaleString('en') +
+        (frames === 1 ? ' frame, ' : ' frames, ') + seconds.toFixed(1) + ' s.',
+      startAgainSaid: ' Start again with the button, Space or Enter.',
+      changeUrl: 'Change the URL, then load the page again.\n',
+      tooLong: 'The URL is too long for the page.',
+      tooLongText: (length, most) => 'Its query has ' + length.toLocaleString('en') +
+        ' characters; the page takes at most ' + most.toLocaleString('en') + '. Open the ' +
+        'page without it, or with only the parameters it takes: time, fast, frames, args, ' +
+        'aspect, scale, scaling and lang.\n',
+      still: 'Motion is reduced: the saver shows a still picture. Play starts it.',
+      playing: 'Playing.',
+      paused: 'Paused. Play goes on.',
+      crtShape: 'The picture in the CRT\'s 4:3 shape.',
+      squarePixels: 'The picture in square pixels.',
+      ending: 'Ending\u2026',
+      fullscreenTouch: 'Full screen: a tap shows the bar, and Full screen there leaves it.',
+      fullscreenKeys: 'Full screen: ESC leaves it (then hold ESC, or End, to end the saver).',
+      fullscreenLeft: 'Full screen left.',
+      linkCopied: (link) => 'Link copied: ' + link,
+      linkNotCopied: (link) => 'The link (the browser would not copy it): ' + link,
+      notLoaded: 'The saver could not be loaded.',
+      reload: 'Reload the page to try again.',
+      cannotLoad: (name) => 'Cannot load ' + name + '.',
+      cannotLoadWhy: (name, why) => 'Cannot load ' + name + ': ' + why + '.',
+      stalled: (name, s) => 'Cannot load ' + name + ': the server sent nothing for ' + s + ' s.',
+      answered: (name, status) => 'Cannot load ' + name + ': the server answered ' + status + '.',
+      diskHint: (folder) => 'Opened from disk, the page takes its files from zav-files.js ' +
+        'beside it; or open zav.html, which holds them all. Or serve the folder with a web ' +
+        'server, for example in a terminal:\n    python3 -m http.server -b 127.0.0.1 -d \'' +
+        folder + '\' 8000\nand open http://127.0.0.1:8000/',
+    },
+    ja: {
+      title: 'zav: PC-9801 の Screen Saver Tesh Ver1.0 をブラウザーで',
+      description: 'NEC PC-9801 のスクリーンセーバー Screen Saver Tesh Ver1.0 を、' +
+                   'PC-9801 を再現したマシンの上でブラウザーで動かします。',
+      stage: 'スクリーンセーバー',
+      picture: 'スクリーンセーバーの画像',
+      pictureDescription: '10 層の風景が、昼から夜へと移り変わる空の下をスクロールします。' +
+        '太陽と月が弧を描いて空を渡り、ときどき人影が通りかかり、時計が左端をすべり下ります。',
+      loading: '読み込み中\u2026',
+      controls: 'ページの操作',
+      toolbar: '実行',
+      fullscreen: '全画面',
+      fullscreenTitle: 'ページを画面全体に表示します',
+      fullscreenLeaveTitle: '全画面表示を終了します',
+      end: '終了',
+      endTitle: 'ESC を押し続けたときと同じく、実行を終了します',
+      pause: '一時停止',
+      pauseTitle: '画像をその場で止めます',
+      play: '再生',
+      playTitle: '止まったところから続けます',
+      benchmarkTitle: 'ベンチマークモード',
+      speedTitle: 'スピードアップ',
+      aspectTitle: 'CRT の画素の形',
+      link: 'リンクをコピー',
+      linkTitle: 'この実行へのリンク (設定と開始時刻) をコピーします',
+      restart: 'もう一度始める',
+      restartHint: 'または Space か Enter を押します',
+      hintKeys: 'ESC を押し続けるか「終了」で終わります。',
+      hintTouch: '画像を指で押し続けるか「終了」で終わります。',
+      running: 'スクリーンセーバーが動いています。',
+      hasEnded: 'スクリーンセーバーは終了しました。',
+      didNotRun: 'スクリーンセーバーは動きませんでした。',
+      endedAfter: (frames, seconds) => frames.toLocaleString('ja') + ' フレーム、' +
+        seconds.toFixed(1) + ' 秒で終了しました。',
+      startAgainSaid: ' ボタンか Space か Enter で、もう一度始められます。',
+      changeUrl: 'URL を直してから、ページを読み込み直してください。\n',
+      tooLong: 'URL が、このページには長すぎます。',
+      tooLongText: (length, most) => 'クエリーが ' + length.toLocaleString('ja') + ' 文字あり' +
+        'ますが、このページが受け付けるのは ' + most.toLocaleString('ja') + ' 文字までです。' +
+        'クエリーなしで、または使えるパラメーター (time、fast、frames、args、aspect、scale、' +
+        'scaling、lang) だけでページを開いてください。\n',
+      still: '動きを減らす設定なので、静止画を表示しています。「再生」で動き出します。',
+      playing: '再生中です。',
+      paused: '一時停止中です。「再生」で続けます。',
+      crtShape: '画像を CRT の 4:3 の形で表示します。',
+      squarePixels: '画像を正方形の画素で表示します。',
+      ending: '終了しています\u2026',
+      fullscreenTouch: '全画面表示です。タップするとバーが出て、そこの「全画面」で戻ります。',
+      fullscreenKeys: '全画面表示です。ESC で戻ります (そのあと ESC を押し続けるか' +
+                      '「終了」で、スクリーンセーバーが終わります)。',
+      fullscreenLeft: '全画面表示を終了しました。',
+      linkCopied: (link) => 'リンクをコピーしました: ' + link,
+      linkNotCopied: (link) => 'リンク (ブラウザーがコピーしませんでした): ' + link,
+      notLoaded: 'スクリーンセーバーを読み込めませんでした。',
+      reload: 'ページを読み込み直すと、もう一度試します。',
+      cannotLoad: (name) => name + ' を読み込めません。',
+      cannotLoadWhy: (name, why) => name + ' を読み込めません: ' + why + '。',
+      stalled: (name, s) => name + ' を読み込めません: サーバーから ' + s +
+                            ' 秒間何も届きませんでした。',
+      answered: (name, status) => name + ' を読み込めません: サーバーの応答は ' + status +
+                                  ' でした。',
+      diskHint: (folder) => 'ディスクから開いたページは、隣にある zav-files.js からファイルを' +
+        '読み込みます。すべてを 1 つにまとめた zav.html を開いてもかまいません。または、Web ' +
+        'サーバーでこのフォルダーを配信してください。たとえば端末で\n    python3 -m ' +
+        'http.server -b 127.0.0.1 -d \'' + folder + '\' 8000\nを実行して、' +
+        'http://127.0.0.1:8000/ を開きます。',
+    },
+  };
+  // The last lang= of the URL counts, as every parameter's last does; one the page does not
+  // take leaves the choice to the browser (and the run refuses it in that language).
+  const language = (() => {
+    const asked = new URLSearchParams(location.search).getAll('lang').pop();
+    if (asked === 'ja' || asked === 'en') return asked;
+    for (const tag of navigator.languages || [navigator.language]) {
+      const primary = String(tag).toLowerCase().split(/[-;]/)[0];
+      if (Object.hasOwn(texts, primary)) return primary;
+    }
+    return 'en';
+  })();
+  const t = texts[language];
+
   const el = (id) => document.getElementById(id);
   const body = document.body;
   const pageBox = el('zav-page');
@@ -42,6 +193,25 @@
   const reduceMotion = window.matchMedia('(prefers-reduced-motion: reduce)');
   // A phone or a tablet: a finger, not a keyboard and a pointer, is what ends and shows things.
   const touchFirst = window.matchMedia('(hover: none) and (pointer: coarse)');
+
+  document.documentElement.lang = language;
+  document.title = t.title;
+  document.querySelector('meta[name=description]').content = t.description;
+  for (const [id, text, title, label] of [
+    ['zav-stage', null, null, t.stage], ['zav-screen', null, null, t.picture],
+    ['zav-description', t.pictureDescription], ['zav-loading', t.loading],
+    ['zav-ended-title', t.hasEnded], ['zav-restart', t.restart],
+    ['zav-restart-hint', t.restartHint], ['zav-controls', null, null, t.controls],
+    ['zav-toolbar', null, null, t.toolbar],
+    ['zav-fullscreen', t.fullscreen, t.fullscreenTitle], ['zav-end', t.end, t.endTitle],
+    ['zav-benchmark', null, t.benchmarkTitle], ['zav-speed', null, t.speedTitle],
+    ['zav-aspect', null, t.aspectTitle], ['zav-link', t.link, t.linkTitle],
+  ]) {
+    const element = el(id);
+    if (text) element.textContent = text;
+    if (title) element.title = title;
+    if (label) element.setAttribute('aria-label', label);
+  }
 
   let module = null;
   let layoutRect = 0;       // six ints in the module's memory, for zav_layout
@@ -161,7 +331,7 @@
       }
       if (pauseAt > 0 && shown.pictures >= pauseAt) {
         pauseAt = 0;
-        setPaused(true, 'Motion is reduced: the saver shows a still picture. Play starts it.');
+        setPaused(true, t.still);
       }
     },
     picture(pointer) {
@@ -212,13 +382,11 @@
       body.dataset.stats = stats;
       body.dataset.exitStatus = String(exitStatus);
       if (seconds > 0) {
-        endedTitle.textContent = 'Ended after ' + frames.toLocaleString('en') +
-                                 (frames === 1 ? ' frame, ' : ' frames, ') +
-                                 seconds.toFixed(1) + ' s.';
+        endedTitle.textContent = t.endedAfter(frames, seconds);
       } else if (exitStatus === 0 && !output.textContent) {
-        endedTitle.textContent = 'The saver has ended.';
+        endedTitle.textContent = t.hasEnded;
       } else {
-        endedTitle.textContent = 'The saver did not run.';
+        endedTitle.textContent = t.didNotRun;
         refused = exitStatus === 2;  // the URL's options: the same URL fares no better
       }
     },
@@ -234,11 +402,7 @@
     const maxQuery = module._zav_max_query_length();
     if (query.length > maxQuery) {
       refused = true;
-      showEnded('The URL is too long for the page.',
-                'Its query has ' + query.length.toLocaleString('en') + ' characters; the page ' +
-                'takes at most ' + maxQuery.toLocaleString('en') + '. Open the page without ' +
-                'it, or with only the parameters it takes: time, fast, frames, args, aspect, ' +
-                'scale and scaling.\n');
+      showEnded(t.tooLong, t.tooLongText(query.length, maxQuery));
       return;
     }
     running = true;
@@ -256,11 +420,12 @@
     pauseAt = reduceMotion.matches ? shown.pictures + stillAfter : 0;
     setState('running');
     showRunning();
-    say('The saver is running. ' + hint.textContent);
+    say(t.running + hint.textContent);
     const bytes = new TextEncoder().encode(query);
     const text = module._malloc(bytes.length + 1);
     module.HEAPU8.set(bytes, text);
-    module.ccall('zav_run', 'number', ['number', 'number'], [text, bytes.length], { async: true })
+    module.ccall('zav_run', 'number', ['number', 'number', 'number'],
+                 [text, bytes.length, language === 'ja' ? 1 : 0], { async: true })
       .catch((error) => { output.textContent += String(error) + '\n'; })
       .then(() => {
         module._free(text);
@@ -273,12 +438,12 @@
     if (text) output.textContent = text;
     buttons.restart.hidden = refused || !module;
     el('zav-restart-hint').hidden = buttons.restart.hidden;
-    if (refused) output.textContent += 'Change the URL, then load the page again.\n';
+    if (refused) output.textContent += t.changeUrl;
     setState('ended');
     ended.hidden = false;
     toast.hidden = true;
     endedAt = performance.now();
-    say(title + (buttons.restart.hidden ? '' : ' Start again with the button, Space or Enter.'));
+    say(title + (buttons.restart.hidden ? '' : t.startAgainSaid));
   }
 
   // The run has returned: start the next one that was asked for, or show the ended state.
@@ -335,8 +500,8 @@
 
   function setPaused(on, message) {
     paused = on;
-    buttons.play.textContent = on ? 'Play' : 'Pause';
-    buttons.play.title = on ? 'Go on from where the picture stopped' : 'Stop the picture where it is';
+    buttons.play.textContent = on ? t.play : t.pause;
+    buttons.play.title = on ? t.playTitle : t.pauseTitle;
     body.dataset.paused = String(on);
     if (message) tell(message, 4000);
     if (!on) wakeRun();
@@ -396,7 +561,7 @@
     const given = new URLSearchParams(location.search);
     const params = new URLSearchParams();
     if (!given.has('time') && startedAt) params.set('time', timeText(startedAt));
-    for (const name of ['time', 'fast', 'frames', 'aspect', 'scale', 'scaling']) {
+    for (const name of ['time', 'fast', 'frames', 'aspect', 'scale', 'scaling', 'lang']) {
       const values = given.getAll(name);
       if (values.length > 0) params.set(name, values[values.length - 1]);
     }
@@ -409,8 +574,7 @@
     body.dataset.link = link;
     const copied = navigator.clipboard && window.isSecureContext
       ? navigator.clipboard.writeText(link) : Promise.reject(new Error('no clipboard'));
-    copied.then(() => tell('Link copied: ' + link, 4000),
-                () => tell('The link (the browser would not copy it): ' + link, 10000));
+    copied.then(() => tell(t.linkCopied(link), 4000), () => tell(t.linkNotCopied(link), 10000));
   }
 
   // Ends the run as ESC held does: ESC goes down and stays down until the run has ended.
@@ -431,7 +595,7 @@
     const area = stage.getBoundingClientRect();
     module._zav_layout(Math.floor(area.width), Math.floor(area.height),
                        fullscreen ? 0 : fixedScale, crt ? 1 : 0, scaling,
-                       window.devicePixelRatio || 1, layoutRect);
+                       window.devicePixelRatio || 1, language === 'ja' ? 1 : 0, layoutRect);
     const r = module.HEAP32.subarray(layoutRect >> 2, (layoutRect >> 2) + 6);
     Object.assign(canvas.style, {
       left: r[0] + 'px', top: r[1] + 'px', width: r[2] + 'px', height: r[3] + 'px',
@@ -526,8 +690,7 @@
     idleTimer = setTimeout(() => { pageBox.dataset.idle = ''; }, idleMs);
   }
   const showHint = () => {
-    hint.textContent = touchFirst.matches ? 'Hold a finger on the picture, or use End, to end it.'
-                                          : 'Hold ESC, or use End, to end it.';
+    hint.textContent = touchFirst.matches ? t.hintTouch : t.hintKeys;
   };
   showHint();
   touchFirst.addEventListener('change', showHint);
@@ -536,7 +699,7 @@
     if (event.pointerType === 'mouse' || !running) return;
     clearTimeout(holdTimer);
     holdTimer = setTimeout(() => {
-      tell('Ending\u2026', 2000);
+      tell(t.ending, 2000);
       endRun();
     }, holdMs);
   });
@@ -566,7 +729,7 @@
     }
   });
   control(buttons.end, endRun);
-  control(buttons.play, () => setPaused(!paused, paused ? 'Playing.' : 'Paused. Play goes on.'));
+  control(buttons.play, () => setPaused(!paused, paused ? t.playing : t.paused));
   control(buttons.benchmark, () => toggleProgramOption('/B'));
   control(buttons.speed, () => toggleProgramOption('/S'));
   control(buttons.aspect, () => {
@@ -577,7 +740,7 @@
     if (crt) params.set('aspect', '4:3');
     history.replaceState(null, '', '?' + queryText(params));
     layout();
-    tell(crt ? 'The picture in the CRT\'s 4:3 shape.' : 'The picture in square pixels.', 2500);
+    tell(crt ? t.crtShape : t.squarePixels, 2500);
   });
   control(buttons.link, copyLink);
   // A click whose press began before the run ended (the finger held to end it, lifted over
@@ -592,14 +755,12 @@
   document.addEventListener('fullscreenchange', () => {
     const on = document.fullscreenElement === pageBox;
     buttons.fullscreen.setAttribute('aria-pressed', String(on));
-    buttons.fullscreen.title = on ? 'Leave full screen' : 'Show the page on the whole screen';
+    buttons.fullscreen.title = on ? t.fullscreenLeaveTitle : t.fullscreenTitle;
     if (on) {
       active();
-      tell(touchFirst.matches
-        ? 'Full screen: a tap shows the bar, and Full screen there leaves it.'
-        : 'Full screen: ESC leaves it (then hold ESC, or End, to end the saver).', 4000);
+      tell(touchFirst.matches ? t.fullscreenTouch : t.fullscreenKeys, 4000);
     } else {
-      tell('Full screen left.', 2000);
+      tell(t.fullscreenLeft, 2000);
     }
     layout();
   });
@@ -608,28 +769,24 @@
 
   const fromDisk = location.protocol === 'file:';
   const folder = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, '')) || '.';
-  const diskHint = 'Opened from disk, the page takes its files from zav-files.js beside it; ' +
-    'or open zav.html, which holds them all. Or serve the folder with a web server, for ' +
-    'example in a terminal:\n    python3 -m http.server -b 127.0.0.1 -d \'' + folder + '\' 8000\n' +
-    'and open http://127.0.0.1:8000/';
+  const diskHint = t.diskHint(folder);
 
   // A file, with a time-out for a server that stops sending: no bytes for stallMs fails it.
   async function fetchFile(name) {
     const abort = new AbortController();
     let timer = setTimeout(() => abort.abort(), stallMs);
-    const stalled = () => new Error('cannot load ' + name + ': the server sent nothing for ' +
-                                    stallMs / 1000 + ' s.');
+    const stalled = () => new Error(t.stalled(name, stallMs / 1000));
     try {
       let response;
       try {
         response = await fetch(name, { signal: abort.signal });
       } catch (error) {
         if (abort.signal.aborted) throw stalled();
-        throw new Error('cannot load ' + name + ': ' + error.message + '.');
+        throw new Error(t.cannotLoadWhy(name, error.message));
       }
       if (!response.ok) {
-        throw new Error('cannot load ' + name + ': the server answered ' + response.status +
-                        (response.statusText ? ' ' + response.statusText : '') + '.');
+        throw new Error(t.answered(name, response.status +
+                                   (response.statusText ? ' ' + response.statusText : '')));
       }
       const reader = response.body.getReader();
       const chunks = [];
@@ -640,7 +797,7 @@
           part = await reader.read();
         } catch (error) {
           if (abort.signal.aborted) throw stalled();
-          throw new Error('cannot load ' + name + ': ' + error.message + '.');
+          throw new Error(t.cannotLoadWhy(name, error.message));
         }
         if (part.done) break;
         clearTimeout(timer);
@@ -671,7 +828,7 @@
     }
     await new Promise((resolve, reject) => {
       script.onload = resolve;
-      script.onerror = () => reject(new Error('cannot load ' + name + '.'));
+      script.onerror = () => reject(new Error(t.cannotLoad(name)));
       script.src = name;
       document.head.appendChild(script);
     });
@@ -717,8 +874,6 @@
 
   load().catch((error) => {
     module = null;
-    showEnded('The saver could not be loaded.',
-              error.message.charAt(0).toUpperCase() + error.message.slice(1) + '\n' +
-              (fromDisk ? diskHint : 'Reload the page to try again.') + '\n');
+    showEnded(t.notLoaded, error.message + '\n' + (fromDisk ? diskHint : t.reload) + '\n');
   });
 })();
