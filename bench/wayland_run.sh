@@ -6,7 +6,8 @@
 #   bench/wayland_run.sh [--zav path/to/zav] [--seconds 15] [--rounds 2] [--size 1920x1080]
 #                        [--renderer surface]
 #
-# Run as root, sway and zav run as the user zavtest (made when missing) from copies.
+# Run as root, sway and zav run as the user zavtest (made when missing) from copies
+# (tests/host/wayland_session.sh).
 set -euo pipefail
 
 zav=build/zav seconds=15 rounds=2 size=1920x1080 renderer=surface
@@ -21,20 +22,12 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
-if [[ $(id -u) -eq 0 && -z "${ZAV_BENCH_AS_USER:-}" ]]; then
-  zav=$(realpath "$zav")
-  id zavtest >/dev/null 2>&1 || useradd -m zavtest
-  copy=$(mktemp -d)
-  trap 'rm -rf "$copy"' EXIT
-  chmod 755 "$copy"
-  cp "$zav" "$(dirname "$zav")"/zav*.bft "$0" "$copy/"
-  chmod -R a+rX "$copy"
-  status=0
-  runuser -u zavtest -- env ZAV_BENCH_AS_USER=1 PATH="$PATH" bash "$copy/$(basename "$0")" \
-    --zav "$copy/zav" --seconds "$seconds" --rounds "$rounds" --size "$size" --renderer "$renderer" ||
-    status=$?
-  exit "$status"
-fi
+here=$(dirname "$0")
+[[ -f $here/wayland_session.sh ]] || here=$here/../tests/host
+# shellcheck source=tests/host/wayland_session.sh
+source "$here/wayland_session.sh"
+as_normal_user "$0" "$zav" -- --zav "$zav" --seconds "$seconds" --rounds "$rounds" --size "$size" \
+  --renderer "$renderer"
 
 zav=$(realpath "$zav")
 work=$(mktemp -d)
@@ -81,23 +74,16 @@ run_x() {
 }
 
 run_sway() {
-  local runtime socket
+  local runtime
   runtime=$(mktemp -d)
   chmod 700 "$runtime"
   printf 'output HEADLESS-1 resolution %s position 0 0\n' "$size" >"$runtime/config"
-  XDG_RUNTIME_DIR=$runtime WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-    sway -c "$runtime/config" >"$runtime/log" 2>&1 &
-  local sway=$!
-  pids+=("$sway")
-  for _ in $(seq 100); do
-    socket=$(find "$runtime" -maxdepth 1 -name 'wayland-[0-9]*' ! -name '*.lock' -printf '%f\n' | head -1)
-    [[ -n "$socket" ]] && break
-    sleep 0.1
-  done
+  XDG_RUNTIME_DIR=$runtime start_headless_sway "$runtime/config" "$runtime/log"
+  pids+=("$sway_pid")
   sleep 0.5
-  XDG_RUNTIME_DIR=$runtime WAYLAND_DISPLAY=$socket measure sway "$sway"
-  kill "$sway"
-  wait "$sway" 2>/dev/null || true
+  XDG_RUNTIME_DIR=$runtime measure sway "$sway_pid"
+  kill "$sway_pid"
+  wait "$sway_pid" 2>/dev/null || true
   rm -rf "$runtime"
 }
 

@@ -20,26 +20,16 @@
 #                             (default build/zav build/tests/host/capture_check)
 #
 # Needs sway, swayidle, grim, wtype, weston and ImageMagick. Run as root, the compositors and
-# zav run as the user zavtest (made when missing), from copies in a folder it can read.
+# zav run as the user zavtest (made when missing), from copies (tests/host/wayland_session.sh).
 set -euo pipefail
 
 fail() { echo "e2e wayland: FAIL: $*" >&2; exit 1; }
 note() { echo "e2e wayland: $*"; }
 
-if [[ $(id -u) -eq 0 && -z "${ZAV_E2E_AS_USER:-}" ]]; then
-  zav=$(realpath "${1:-build/zav}")
-  check=$(realpath "${2:-build/tests/host/capture_check}")
-  id zavtest >/dev/null 2>&1 || useradd -m zavtest
-  copy=$(mktemp -d)
-  trap 'rm -rf "$copy"' EXIT
-  chmod 755 "$copy"
-  cp "$zav" "$(dirname "$zav")"/zav*.bft "$check" "$0" "$copy/"
-  chmod -R a+rX "$copy"
-  status=0
-  runuser -u zavtest -- env ZAV_E2E_AS_USER=1 PATH="$PATH" \
-    bash "$copy/$(basename "$0")" "$copy/zav" "$copy/capture_check" || status=$?
-  exit "$status"
-fi
+# shellcheck source=tests/host/wayland_session.sh
+source "$(dirname "$0")/wayland_session.sh"
+as_normal_user "$0" "${1:-build/zav}" "${2:-build/tests/host/capture_check}" -- \
+  "${1:-build/zav}" "${2:-build/tests/host/capture_check}"
 
 zav=$(realpath "${1:-build/zav}")
 check=$(realpath "${2:-build/tests/host/capture_check}")
@@ -82,6 +72,13 @@ check_saver() {  # file x y what
   note "$4: the saver on show (sky #$rgb, $colours colours)"
 }
 
+# After its shut-down on SIGTERM zav ends by the signal, as a process it ends does.
+ended_by_term() {  # pid what err
+  local status=0
+  wait "$1" || status=$?
+  [[ $status -eq 143 ]] || fail "$2: status $status after SIGTERM: $(cat "$3")"
+}
+
 wait_gone() {  # pid seconds
   local tries=$(($2 * 10))
   for _ in $(seq "$tries"); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
@@ -113,19 +110,8 @@ check_nothing_left() {  # what
 
 # ---- sway, headless, one 1920 x 1080 output
 printf 'output HEADLESS-1 resolution 1920x1080 position 0 0\n' >"$work/sway.config"
-WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
-  sway -c "$work/sway.config" >"$work/sway.log" 2>&1 &
-sway_pid=$!
+start_headless_sway "$work/sway.config" "$work/sway.log" || fail "no sway"
 pids+=("$sway_pid")
-for _ in $(seq 100); do
-  socket=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'wayland-[0-9]*' ! -name '*.lock' -printf '%f\n' | head -1)
-  [[ -n "$socket" ]] && break
-  sleep 0.1
-done
-[[ -n "$socket" ]] || fail "sway did not start: $(tail -5 "$work/sway.log")"
-export WAYLAND_DISPLAY=$socket
-export SWAYSOCK=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name 'sway-ipc.*' | head -1)
-for _ in $(seq 50); do swaymsg -t get_outputs >/dev/null 2>&1 && break; sleep 0.1; done
 note "headless sway on $WAYLAND_DISPLAY"
 
 # A window with each renderer: on show in a capture, its frames presented.
@@ -138,7 +124,7 @@ for renderer in surface gpu; do
   grim "$work/window.png"
   check_saver "$work/window.png" 960 60 "$renderer window"
   kill "$zav_pid"
-  wait "$zav_pid" || fail "$renderer window: status $? after SIGTERM: $(cat "$work/window.err")"
+  ended_by_term "$zav_pid" "$renderer window" "$work/window.err"
   presented=$(grep -o '[0-9]* presented' "$work/window.err" | cut -d' ' -f1)
   [[ ${presented:-0} -gt 20 ]] || fail "$renderer window: $(tail -1 "$work/window.err")"
   note "$renderer window: $(tail -1 "$work/window.err")"
@@ -155,7 +141,7 @@ sleep 0.3
 grim "$work/full.png"
 kill -CONT "$zav_pid"
 kill "$zav_pid"
-wait "$zav_pid" || fail "full screen: status $?: $(cat "$work/full.err")"
+ended_by_term "$zav_pid" "full screen" "$work/full.err"
 "$check" "$work/full.png" 3 || fail "full screen: the capture is not the area-weighted picture within 3"
 note "full screen: area-weighted within 3 per channel"
 
@@ -213,7 +199,7 @@ for renderer in surface gpu; do
   grim -o HEADLESS-1 "$work/one.png"
   grim -o HEADLESS-2 "$work/two.png"
   kill "$zav_pid"
-  wait "$zav_pid" || fail "two outputs, $renderer: status $?: $(cat "$work/two.err")"
+  ended_by_term "$zav_pid" "two outputs, $renderer" "$work/two.err"
   check_saver "$work/one.png" 960 200 "two outputs, $renderer, the first"
   check_saver "$work/two.png" 512 200 "two outputs, $renderer, the second (letterboxed)"
 done
