@@ -11,8 +11,12 @@
 #include "scene/landscape.h"
 #include "scene/sky.h"
 #include "scene/wanderer.h"
+#include "tool_messages.h"
+#include "host/translation.h"
 
 namespace bfnt {
+
+using zav::host::translatable;
 
 namespace {
 
@@ -149,11 +153,11 @@ class ChainCount {
 
 // "pattern 11 (sun)": the number and the role that the scene gives it.
 std::string named(int index) {
-  return "pattern " + std::to_string(index) + " (" + zav::pattern_role_name(index) + ")";
+  return tr("pattern %s (%s)", {std::to_string(index), zav::pattern_role_name(index)});
 }
 
 std::string where(int index, int x, int y) {
-  return named(index) + " pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return tr("%s pixel (%s, %s)", {named(index), std::to_string(x), std::to_string(y)});
 }
 
 bool too_few(const PatternSet& set) { return set.patterns.size() < static_cast<std::size_t>(pattern_count); }
@@ -233,16 +237,16 @@ void each_pixel(const PatternSet& set, int index, Bad bad, const std::string& ru
     for (int x = 0; x < p.width; ++x)
       if (p.opaque(x, y) && bad(p.at(x, y), x, y) && count++ == 0) fx = x, fy = y;
   if (count > 0)
-    into.push_back(where(index, fx, fy) + " and " + std::to_string(count - 1) + " more: " + rule);
+    into.push_back(tr("%s and %s more: %s", {where(index, fx, fy), std::to_string(count - 1), rule}));
 }
 
 // Palette entries that no drawn pattern uses (the sky's entry 0 and the ground's are shown of
 // the saver's own accord).
 void check_palette(const PatternSet& set, CheckReport& report) {
   if (set.palette_file.empty())
-    report.warnings.push_back("no file carries a palette: the saver shows the standard colours");
+    report.warnings.push_back(tr("no file carries a palette: the saver shows the standard colours"));
   else
-    report.notes.push_back("palette from " + set.palette_file);
+    report.notes.push_back(tr("palette from %s", {set.palette_file}));
   std::array<bool, 16> used{};
   used[0] = used[zav::ground_colour] = true;
   for (std::size_t index = 0; index < set.patterns.size(); ++index) {
@@ -256,7 +260,7 @@ void check_palette(const PatternSet& set, CheckReport& report) {
   for (std::size_t c = 0; c < 16; ++c)
     if (!used[c]) unused += (unused.empty() ? "" : ", ") + std::to_string(c);
   if (!unused.empty())
-    report.notes.push_back("palette entries used by no pattern that the saver draws: " + unused);
+    report.notes.push_back(tr("palette entries used by no pattern that the saver draws: %s", {unused}));
 }
 
 // The clock's digits and the pictures in the sky, which nothing draws over again.
@@ -264,19 +268,20 @@ void check_digits_and_sky(const PatternSet& set, CheckReport& report) {
   for (int d = 0; d < 10; ++d) {
     const int index = first_digit + d;
     each_pixel(set, index, [](uint8_t c, int, int) { return (c & 8) != 0; },
-               "a digit uses intensity, which the left strip fill does not clear", report.faults);
+               tr("a digit uses intensity, which the left strip fill does not clear"), report.faults);
     if (pattern(set, index).width > zav::clock_digit_spacing)
-      report.warnings.push_back(named(index) + " is wider than the " +
-                                std::to_string(zav::clock_digit_spacing) +
-                                " pixels between digits");
+      report.warnings.push_back(tr("%s is wider than the %s pixels between digits",
+                                   {named(index), std::to_string(zav::clock_digit_spacing)}));
     if (pattern(set, index).height > digit_room)
-      report.warnings.push_back(named(index) + " is taller than " + std::to_string(digit_room) +
-                                " lines: at the clock's lowest place it runs off the screen");
+      report.warnings.push_back(
+          tr("%s is taller than %s lines: at the clock's lowest place it runs off the screen",
+             {named(index), std::to_string(digit_room)}));
   }
   for (int index : {sun, moon, title})
     each_pixel(set, index, [](uint8_t c, int, int) { return c > 3; },
-               "the sky is cleared in the blue and red planes only, so only colours 0 to 3 "
-               "leave no trail", report.faults);
+               tr("the sky is cleared in the blue and red planes only, so only colours 0 to 3 "
+                  "leave no trail"),
+               report.faults);
 }
 
 // Each column against the layers that draw it: wide enough to leave no gap, reaching the ground.
@@ -288,16 +293,14 @@ void check_column_shapes(const PatternSet& set, CheckReport& report) {
       if (!layer_draws(i, v)) continue;
       const zav::LayerRow& layer = layer_row(i);
       if (p.width < layer.width)
-        report.faults.push_back(named(index) + " is " + std::to_string(p.width) +
-                                " pixels wide; layer " + std::to_string(i) +
-                                " places its columns " + std::to_string(layer.width) +
-                                " apart, leaving gaps");
+        report.faults.push_back(
+            tr("%s is %s pixels wide; layer %s places its columns %s apart, leaving gaps",
+               {named(index), std::to_string(p.width), std::to_string(i), std::to_string(layer.width)}));
       const int bottom = column_top(i, v) + p.height - 1;
       if (bottom < ground_line - 1)
-        report.faults.push_back(named(index) + " in layer " + std::to_string(i) +
-                                " ends at line " + std::to_string(bottom) +
-                                ": sky shows between it and the ground from line " +
-                                std::to_string(ground_line));
+        report.faults.push_back(
+            tr("%s in layer %s ends at line %s: sky shows between it and the ground from line %s",
+               {named(index), std::to_string(i), std::to_string(bottom), std::to_string(ground_line)}));
     }
   }
 }
@@ -308,9 +311,10 @@ void check_column_colours(const PatternSet& set, CheckReport& report) {
   // Above the ground line nothing but the landscape keeps the sky from showing through.
   for (int x = left_strip; x < screen_width; ++x)
     if (!has(coverage.any, (ground_line - 1) * screen_width + x)) {
-      report.warnings.push_back("at (" + std::to_string(x) + ", " + std::to_string(ground_line - 1) +
-                                ") the sky may show between the landscape and the ground: no "
-                                "layer covers it in every frame");
+      report.warnings.push_back(
+          tr("at (%s, %s) the sky may show between the landscape and the ground: no layer covers "
+             "it in every frame",
+             {std::to_string(x), std::to_string(ground_line - 1)}));
       break;
     }
   const std::vector<std::vector<uint8_t>> safe = safe_planes(set, coverage);
@@ -320,19 +324,20 @@ void check_column_colours(const PatternSet& set, CheckReport& report) {
     const SetPattern& p = pattern(set, index);
     const auto level = [&](int x, int y) { return ok[static_cast<std::size_t>(y * p.width + x)]; };
     each_pixel(set, index, [&](uint8_t c, int x, int y) { return (c & 4) != 0 && level(x, y) < 1; },
-               "green where a later frame may not cover it again: it would stay as a trail",
+               tr("green where a later frame may not cover it again: it would stay as a trail"),
                report.faults);
     each_pixel(set, index, [&](uint8_t c, int x, int y) { return (c & 8) != 0 && level(x, y) < 2; },
-               "intensity where a later frame may not draw over it again, or where it would "
-               "show in the left strip, whose fill leaves intensity: a trail risk",
+               tr("intensity where a later frame may not draw over it again, or where it would "
+                  "show in the left strip, whose fill leaves intensity: a trail risk"),
                report.faults);
     each_pixel(set, index, [](uint8_t c, int, int) { return (c & 3) == 0; },
-               "with \"/S\" this colour shows as the sky (colour 0)", report.notes);
+               tr("with \"/S\" this colour shows as the sky (colour 0)"), report.notes);
     if (std::none_of(p.pixels.begin(), p.pixels.end(),
                      [&](uint8_t c) { return c != p.transparent && c != 0; }))
-      report.warnings.push_back(named(index) +
-                                " has no pixel but colour 0, the sky's colour: drawn in the "
-                                "landscape it vanishes into the sky");
+      report.warnings.push_back(
+          tr("%s has no pixel but colour 0, the sky's colour: drawn in the landscape it vanishes "
+             "into the sky",
+             {named(index)}));
   }
 }
 
@@ -340,7 +345,7 @@ void check_column_colours(const PatternSet& set, CheckReport& report) {
 void check_wanderers(const PatternSet& set, CheckReport& report) {
   const SetPattern& erase = pattern(set, erase_block);
   each_pixel(set, erase_block, [](uint8_t c, int, int) { return c != 0; },
-             "the erase block must be colour 0 throughout", report.faults);
+             tr("the erase block must be colour 0 throughout"), report.faults);
   const int kinds = zav::pattern_role_range(zav::PatternRole::wanderer).count;
   for (int kind = 1; kind <= kinds; ++kind) {
     const int index = zav::wanderer_pattern(kind);
@@ -351,16 +356,16 @@ void check_wanderers(const PatternSet& set, CheckReport& report) {
         if (p.opaque(x, y)) right = std::max(right, x), bottom = std::max(bottom, y);
     // The erase covers 8 + its own size from the position rounded down to a multiple of 8.
     if (right > erase.width || bottom > erase.height)
-      report.faults.push_back(named(index) + " reaches past what the erase block (" +
-                              std::to_string(erase.width) + " x " +
-                              std::to_string(erase.height) + ") wipes: it would leave trails");
+      report.faults.push_back(
+          tr("%s reaches past what the erase block (%s x %s) wipes: it would leave trails",
+             {named(index), std::to_string(erase.width), std::to_string(erase.height)}));
     each_pixel(set, index, [](uint8_t c, int, int) { return (c & 8) != 0; },
-               "a wanderer's intensity shows through the left strip as it passes behind it",
+               tr("a wanderer's intensity shows through the left strip as it passes behind it"),
                report.warnings);
     const int lowest = zav::WandererKindTable[static_cast<std::size_t>(kind)].lowest_line;
     if (lowest + bottom >= screen_height)
-      report.notes.push_back(named(index) + " runs to line " + std::to_string(lowest + bottom) +
-                             " at its lowest place");
+      report.notes.push_back(tr("%s runs to line %s at its lowest place",
+                                {named(index), std::to_string(lowest + bottom)}));
   }
 }
 
@@ -387,14 +392,20 @@ void name_likely_causes(const PatternSet& set, CheckReport& report) {
     const auto background = opaque_background(corners, transparent);
     if (!background || at_corner == 0) continue;
     const std::string colour = std::to_string(background->colour);
-    report.causes.push_back(
-        file + ": " + std::to_string(background->patterns) + " of its " +
-        std::to_string(corners.size()) + " patterns have colour " + colour +
-        " at their top-left pixel, where " + std::to_string(at_corner) +
-        (at_corner == 1 ? " fault lies" : " faults lie") + ", and its transparent colour is " +
-        std::to_string(transparent) + ": if colour " + colour +
-        " is their background, the file was built without its transparent colour (bfnt build "
-        "SHEET -o FILE --transparent " + colour + ")");
+    // One sentence for one fault and one for several: a count's words differ in English.
+    const char* cause =
+        at_corner == 1
+            ? translatable("%1$s: %2$s of its %3$s patterns have colour %4$s at their top-left pixel, "
+                           "where %5$s fault lies, and its transparent colour is %6$s: if colour %4$s "
+                           "is their background, the file was built without its transparent colour "
+                           "(bfnt build SHEET -o FILE --transparent %4$s)")
+            : translatable("%1$s: %2$s of its %3$s patterns have colour %4$s at their top-left pixel, "
+                           "where %5$s faults lie, and its transparent colour is %6$s: if colour %4$s "
+                           "is their background, the file was built without its transparent colour "
+                           "(bfnt build SHEET -o FILE --transparent %4$s)");
+    report.causes.push_back(tr(cause, {file, std::to_string(background->patterns),
+                                       std::to_string(corners.size()), colour,
+                                       std::to_string(at_corner), std::to_string(transparent)}));
   }
 }
 
@@ -403,15 +414,15 @@ void name_likely_causes(const PatternSet& set, CheckReport& report) {
 CheckReport check_pattern_set(const PatternSet& set) {
   CheckReport report;
   if (too_few(set)) {
-    report.faults.push_back("the set holds " + std::to_string(set.patterns.size()) +
-                            " patterns; the saver needs patterns 0 to " +
-                            std::to_string(pattern_count - 1));
+    report.faults.push_back(tr("the set holds %s patterns; the saver needs patterns 0 to %s",
+                               {std::to_string(set.patterns.size()),
+                                std::to_string(pattern_count - 1)}));
     return report;
   }
   if (set.patterns.size() > static_cast<std::size_t>(pattern_count))
-    report.notes.push_back("patterns " + std::to_string(pattern_count) + " to " +
-                           std::to_string(set.patterns.size() - 1) +
-                           " are loaded but never drawn");
+    report.notes.push_back(tr("patterns %s to %s are loaded but never drawn",
+                              {std::to_string(pattern_count),
+                               std::to_string(set.patterns.size() - 1)}));
   check_palette(set, report);
   check_digits_and_sky(set, report);
   check_column_shapes(set, report);

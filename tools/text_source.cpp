@@ -1,4 +1,5 @@
 #include "text_source.h"
+#include "tool_messages.h"
 
 #include <cctype>
 #include <charconv>
@@ -88,56 +89,55 @@ class Parser {
       const Line& line = lines_[next_++];
       const auto w = words(line.text);
       if (w[0] == "size") {
-        if (have_size) fail(line, "a second size line");
-        if (!file.patterns.empty()) fail(line, "size must come before the patterns");
+        if (have_size) fail(line, tr("a second size line"));
+        if (!file.patterns.empty()) fail(line, tr("size must come before the patterns"));
         std::vector<std::string_view> dims(w.begin() + 1, w.end());
         if (dims.size() == 1 && dims[0].find('x') != std::string_view::npos) {
           const std::size_t x = dims[0].find('x');
           dims = {dims[0].substr(0, x), dims[0].substr(x + 1)};
         }
-        if (dims.size() != 2) fail(line, "expected \"size WIDTH HEIGHT\"");
-        file.width = number(line, dims[0], "width");
-        file.height = number(line, dims[1], "height");
+        if (dims.size() != 2) fail(line, tr("expected \"size WIDTH HEIGHT\""));
+        file.width = number(line, dims[0], tr("width"));
+        file.height = number(line, dims[1], tr("height"));
         if (file.width < 8 || file.width > max_dot_width || file.width % 8 != 0)
-          fail(line, "width " + std::to_string(file.width) +
-                         " is not a multiple of 8 from 8 to 2040");
+          fail(line, tr("width %s is not a multiple of 8 from 8 to 2040", {std::to_string(file.width)}));
         if (file.height < 1 || file.height > max_dot_height)
-          fail(line, "height " + std::to_string(file.height) + " is not from 1 to 255");
+          fail(line, tr("height %s is not from 1 to 255", {std::to_string(file.height)}));
         if (file.width / 8 * file.height > max_plane_bytes)
-          fail(line, "patterns of this size are too large (width / 8 x height above 13107)");
+          fail(line, tr("patterns of this size are too large (width / 8 x height above 13107)"));
         have_size = true;
       } else if (w[0] == "transparent") {
-        if (have_transparent) fail(line, "a second transparent line");
-        if (!file.patterns.empty()) fail(line, "transparent must come before the patterns");
+        if (have_transparent) fail(line, tr("a second transparent line"));
+        if (!file.patterns.empty()) fail(line, tr("transparent must come before the patterns"));
         if (w.size() != 2 || w[1].size() != 1 || !hex_digit(w[1][0]))
-          fail(line, "expected \"transparent C\" with one colour digit 0 to F");
+          fail(line, tr("expected \"transparent C\" with one colour digit 0 to F"));
         file.transparent = static_cast<uint8_t>(*hex_digit(w[1][0]));
         have_transparent = true;
       } else if (w[0] == "palette") {
-        if (file.palette) fail(line, "a second palette");
-        if (w.size() != 1) fail(line, "\"palette\" stands alone; its sixteen entries follow");
+        if (file.palette) fail(line, tr("a second palette"));
+        if (w.size() != 1) fail(line, tr("\"palette\" stands alone; its sixteen entries follow"));
         file.palette = palette();
       } else if (w[0] == "pattern") {
-        if (!have_size) fail(line, "the size line must come before the first pattern");
-        if (w.size() < 2) fail(line, "expected \"pattern NUMBER [name]\"");
-        const int n = number(line, w[1], "pattern number");
+        if (!have_size) fail(line, tr("the size line must come before the first pattern"));
+        if (w.size() < 2) fail(line, tr("expected \"pattern NUMBER [name]\""));
+        const int n = number(line, w[1], tr("pattern number"));
         if (file.patterns.empty()) {
-          if (n > 0xFFFF) fail(line, "pattern number above 65535");
+          if (n > 0xFFFF) fail(line, tr("pattern number above 65535"));
           file.first_number = static_cast<uint16_t>(n);
         } else if (n != file.first_number + static_cast<int>(file.patterns.size())) {
-          fail(line, "pattern " + std::to_string(n) + " out of order: expected pattern " +
-                         std::to_string(file.first_number + file.patterns.size()));
+          fail(line, tr("pattern %s out of order: expected pattern %s",
+                        {std::to_string(n), std::to_string(file.first_number + file.patterns.size())}));
         }
-        if (n > 0xFFFF) fail(line, "pattern number above 65535");
+        if (n > 0xFFFF) fail(line, tr("pattern number above 65535"));
         file.patterns.push_back(grid(line, file, n));
       } else {
-        fail(line, "unknown line \"" + shown(w[0]) +
-                       "\" (expected size, transparent, palette or pattern)");
+        fail(line, tr("unknown line \"%s\" (expected size, transparent, palette or pattern)",
+                      {shown(w[0])}));
       }
     }
-    if (!have_size) fail_at(lines_.empty() ? 1 : lines_.back().number, "no size line");
+    if (!have_size) fail_at(lines_.empty() ? 1 : lines_.back().number, tr("no size line"));
     if (file.patterns.empty())
-      fail_at(lines_.empty() ? 1 : lines_.back().number, "no patterns");
+      fail_at(lines_.empty() ? 1 : lines_.back().number, tr("no patterns"));
     return file;
   }
 
@@ -153,7 +153,7 @@ class Parser {
     int value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc{} || end != word.data() + word.size() || value < 0)
-      fail(line, what + " \"" + shown(word) + "\" is not a number");
+      fail(line, tr("%s \"%s\" is not a number", {what, shown(word)}));
     return value;
   }
 
@@ -161,17 +161,17 @@ class Parser {
     Palette palette;
     for (int entry = 0; entry < 16; ++entry) {
       if (next_ >= lines_.size())
-        fail_at(lines_.back().number, "palette ends after " + std::to_string(entry) +
-                                          " of its 16 entries");
+        fail_at(lines_.back().number,
+                tr("palette ends after %s of its 16 entries", {std::to_string(entry)}));
       const Line& line = lines_[next_++];
       const auto w = words(line.text);
       if (w.size() != 2 || w[0].size() != 1 || hex_digit(w[0][0]) != entry || w[1].size() != 6)
-        fail(line, "expected palette entry \"" + std::string(1, "0123456789ABCDEF"[entry]) +
-                       " RRGGBB\"");
+        fail(line, tr("expected palette entry \"%s RRGGBB\"",
+                      {std::string(1, "0123456789ABCDEF"[entry])}));
       std::array<int, 6> d{};
       for (std::size_t i = 0; i < 6; ++i) {
         const auto digit = hex_digit(w[1][i]);
-        if (!digit) fail(line, "\"" + shown(w[1]) + "\" is not six hex digits RRGGBB");
+        if (!digit) fail(line, tr("\"%s\" is not six hex digits RRGGBB", {shown(w[1])}));
         d[i] = *digit;
       }
       palette[static_cast<std::size_t>(entry)] = {static_cast<uint8_t>(d[0] * 16 + d[1]),
@@ -186,13 +186,13 @@ class Parser {
     pixels.reserve(static_cast<std::size_t>(file.width * file.height));
     for (int row = 0; row < file.height; ++row) {
       if (next_ >= lines_.size())
-        fail(header, "pattern " + std::to_string(n) + " has " + std::to_string(row) + " of its " +
-                         std::to_string(file.height) + " rows");
+        fail(header, tr("pattern %s has %s of its %s rows",
+                        {std::to_string(n), std::to_string(row), std::to_string(file.height)}));
       const Line& line = lines_[next_++];
       if (static_cast<int>(line.text.size()) != file.width)
-        fail(line, "row " + std::to_string(row + 1) + " of pattern " + std::to_string(n) +
-                       " has " + std::to_string(line.text.size()) + " characters, not " +
-                       std::to_string(file.width));
+        fail(line, tr("row %s of pattern %s has %s characters, not %s",
+                      {std::to_string(row + 1), std::to_string(n), std::to_string(line.text.size()),
+                       std::to_string(file.width)}));
       for (std::size_t i = 0; i < line.text.size(); ++i) {
         const char c = line.text[i];
         if (c == '.') {
@@ -201,9 +201,9 @@ class Parser {
         }
         const auto digit = hex_digit(c);
         if (!digit)
-          fail(line, "row " + std::to_string(row + 1) + " of pattern " + std::to_string(n) +
-                         ", column " + std::to_string(i + 1) + ": '" + shown(std::string_view(&c, 1)) +
-                         "' is not a colour digit 0-9, A-F or '.'");
+          fail(line, tr("row %s of pattern %s, column %s: '%s' is not a colour digit 0-9, A-F or '.'",
+                        {std::to_string(row + 1), std::to_string(n), std::to_string(i + 1),
+                         shown(std::string_view(&c, 1))}));
         pixels.push_back(static_cast<uint8_t>(*digit));
       }
     }
