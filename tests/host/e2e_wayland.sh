@@ -13,13 +13,14 @@
 #   - weston's headless backend has no seat, where SDL 2.26 would crash: zav says so in one
 #     line and ends with 1, no crash;
 #   - runs without a session bus leave no process behind.
-# A pointer is not checked here: a headless sway has no pointer device, and no Debian tool
-# drives its virtual pointer (tests/host/e2e_xvfb.sh checks pointer and click on X11).
+#   - --end-on-input outlasts a pointer move of 3 pixels and ends on a longer one and on a click,
+#     through sway's virtual pointer (tests/host/wayland_pointer.c: a headless sway has no
+#     pointer device, and no Debian tool drives that protocol).
 #
 #   tests/host/e2e_wayland.sh [path/to/zav] [path/to/capture_check]
 #                             (default build/zav build/tests/host/capture_check)
 #
-# Needs sway, swayidle, grim, wtype, weston and ImageMagick. Run as root, the compositors and
+# Needs sway, swayidle, grim, wtype, weston, ImageMagick and a C compiler. Run as root, the compositors and
 # zav run as the user zavtest (made when missing), from copies (tests/host/wayland_session.sh).
 set -euo pipefail
 
@@ -28,7 +29,8 @@ note() { echo "e2e wayland: $*"; }
 
 # shellcheck source=tests/host/wayland_session.sh
 source "$(dirname "$0")/wayland_session.sh"
-as_normal_user "$0" "${1:-build/zav}" "${2:-build/tests/host/capture_check}" -- \
+as_normal_user "$0" "${1:-build/zav}" "${2:-build/tests/host/capture_check}" \
+  "$(dirname "$0")/wayland_pointer.c" -- \
   "${1:-build/zav}" "${2:-build/tests/host/capture_check}"
 
 zav=$(realpath "${1:-build/zav}")
@@ -155,6 +157,29 @@ wtype -s 300 -k space
 wait_gone "$zav_pid" 5 || fail "--end-on-input: zav did not end on a key"
 wait "$zav_pid" || fail "--end-on-input: status $?: $(cat "$work/input.err")"
 note "--end-on-input: ended on a key, status 0 ($(tail -1 "$work/input.err"))"
+
+# --end-on-input and the pointer: a new virtual pointer enters zav's surface where the cursor is;
+# 3 pixels from there the run goes on, 60 pixels end it, and so does a click.
+cc -O2 -o "$work/wayland_pointer" "$(dirname "$0")/wayland_pointer.c" -lwayland-client ||
+  fail "cannot build tests/host/wayland_pointer.c"
+"$zav" --fullscreen --end-on-input --seconds 30 --stats 2>"$work/input.err" &
+zav_pid=$!
+pids+=("$zav_pid")
+sleep "$slow_start"
+"$work/wayland_pointer" move:1,0 move:2,0 || fail "the virtual pointer did not move"
+sleep 0.5
+kill -0 "$zav_pid" 2>/dev/null || fail "--end-on-input: a move of 3 pixels ended it"
+"$work/wayland_pointer" move:60,0
+wait_gone "$zav_pid" 5 || fail "--end-on-input: zav did not end on a move of 60 pixels"
+wait "$zav_pid" || fail "--end-on-input, pointer: status $?: $(cat "$work/input.err")"
+"$zav" --fullscreen --end-on-input --seconds 30 --stats 2>"$work/input.err" &
+zav_pid=$!
+pids+=("$zav_pid")
+sleep "$slow_start"
+"$work/wayland_pointer" click
+wait_gone "$zav_pid" 5 || fail "--end-on-input: zav did not end on a click"
+wait "$zav_pid" || fail "--end-on-input, click: status $?: $(cat "$work/input.err")"
+note "--end-on-input: outlasted 3 pixels, ended on 60 and on a click, status 0"
 
 # swayidle starts zav after a second without input; a key ends it.
 swayidle -w timeout 1 "echo started >>'$work/idle.started'; '$zav' --fullscreen --end-on-input --stats 2>>'$work/idle.err'; echo \$? >>'$work/idle.status'" \
