@@ -19,6 +19,7 @@
 #include "host/window_placement.h"
 #include "web/page_options.h"
 #include "web/page_screen.h"
+#include "web/page_translation.h"
 
 namespace {
 
@@ -76,23 +77,15 @@ const PageTexts& texts_of(web::PageLanguage language) {
   return language == web::PageLanguage::japanese ? japanese_texts : english_texts;
 }
 
-// The line that says a window of the URL's scale is larger than the page's area, in Japanese.
-std::string japanese_placement_note(int scale, host::Aspect aspect, int width, int height,
-                                    int fitted) {
-  const host::PictureRect asked = host::window_rect(scale, aspect);
-  return "zav: 倍率 " + std::to_string(scale) + " のウィンドウ (" + std::to_string(asked.width) +
-         "x" + std::to_string(asked.height) + ") は画面 (" + std::to_string(width) + "x" +
-         std::to_string(height) + ") より大きいため、倍率 " + std::to_string(fitted) +
-         " にします";
-}
-
 // What the page adds to the host core's run: its canvas and keys, the pattern files it
 // fetched, a sleeper that yields to the browser, its picture as the screenshot of a run of
 // so many frames, its own way to stop a run, one thread, and its controls told what runs.
 class PagePlatform final : public host::Platform {
  public:
-  explicit PagePlatform(web::PageLanguage language) : texts_(texts_of(language)) {}
+  explicit PagePlatform(web::PageLanguage language)
+      : texts_(texts_of(language)), translation_(web::page_translation(language)) {}
 
+  host::Translation translation() const override { return translation_; }
   host::OutputStream& out() override { return out_; }
   host::OutputStream& err() override { return errors_; }
   host::DataSource default_data() override { return {data_directory, {}}; }
@@ -133,6 +126,7 @@ class PagePlatform final : public host::Platform {
   // Where the page puts the pattern files it has fetched: drive A:.
   static constexpr const char* data_directory = "/zav";
   const PageTexts& texts_;
+  host::Translation translation_;
   PageOutput out_;
   PageErrors errors_;
 };
@@ -169,7 +163,8 @@ EMSCRIPTEN_KEEPALIVE int zav_max_query_length() {
 // The picture's place in the page's area of width x height CSS pixels, shown at `ratio` device
 // pixels to the CSS pixel, by the rule of every host's window: at `scale` (above 0: the URL's
 // scale=N) the window of that scale, or the largest that fits the area, said by the same line
-// as the native hosts say it (handed to the page's placed()); else, and where not even scale 1
+// as the native hosts say it, in the page's language (japanese not 0: Japanese; handed to the
+// page's placed()); else, and where not even scale 1
 // fits, the fit for the way of scaling. out: the place's x, y, width and height (CSS pixels),
 // then the canvas's width and height (device pixels: the picture's own size, or for sharp
 // scaling the next whole multiple at or above the place, which the browser smooths down).
@@ -183,16 +178,16 @@ EMSCRIPTEN_KEEPALIVE void zav_layout(int width, int height, int scale, int crt, 
   // Where not even scale 1 fits (a phone), the picture is fitted as without a scale: a page
   // larger than its window could not be moved on a touch screen.
   WindowPlacement window;
-  if (scale > 0) window = place_window(scale, true, aspect, width, height);
+  if (scale > 0) {
+    window = place_window(scale, true, aspect, width, height,
+                          zav::web::page_translation(language_of(japanese)));
+  }
   if (scale > 0 && window.width <= width && window.height <= height) {
     r = {(width - window.width) / 2, (height - window.height) / 2, window.width, window.height};
   } else {
     r = place_picture(width, height, aspect, how);
   }
-  if (window.scale < scale) {
-    note = japanese != 0 ? japanese_placement_note(scale, aspect, width, height, window.scale)
-                         : std::move(window.note);
-  }
+  if (window.scale < scale) note = std::move(window.note);
   zav_page_placed(note.c_str());
   const PictureSize canvas = sharp_prescale(
       {0, 0, static_cast<int>(std::lround(r.width * ratio)),

@@ -505,8 +505,9 @@ def check_reduced_motion(browser, base):
         browser.navigate(base + "?time=" + START)
         # The picture is on the canvas long before the still's 120th (the old page showed
         # black until then).
-        browser.wait_for("zavShown.pictures > 0 && zavShown.pictures < 100 && " + CANVAS_LIT, 30,
-                         "a picture at once")
+        # (window.zavShown: the page's script may not have run yet when the document is there.)
+        browser.wait_for("window.zavShown?.pictures > 0 && zavShown.pictures < 100 && " +
+                         CANVAS_LIT, 30, "a picture at once")
         browser.wait_for("document.body?.dataset.paused === 'true'", 30, "the still")
         first = browser.evaluate("zavShown.pictures")
         time.sleep(1.0)
