@@ -427,6 +427,10 @@ std::string SdlScreen::lost_reason() const {
   // Asked on the machine's thread, also while the present thread may hang in Xlib: only the
   // handler's flag is read.
   if (!x11_connection_lost()) return {};
+  if (x11_server_listening()) {
+    return gettext_say("the window went away: %s cut zav's connection (xkill does that)",
+                       {display_name()});
+  }
   return gettext_say("%s went away", {display_name()});
 }
 

@@ -192,6 +192,12 @@ void x11_survive_connection_loss(SDL_Window* window) {
 
 bool x11_connection_lost() { return x11_lost_flag.load(std::memory_order_acquire); }
 
+bool x11_server_listening() {
+  return server_sockets.known &&
+         (takes_connections(server_sockets.abstract, server_sockets.abstract_length) ||
+          takes_connections(server_sockets.path, sizeof server_sockets.path));
+}
+
 void x11_trap_errors() {
   x11_error_flag.store(false, std::memory_order_relaxed);
   XSetErrorHandler(note_x11_error);

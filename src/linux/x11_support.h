@@ -45,4 +45,8 @@ void x11_survive_connection_loss(SDL_Window* window);
 // True once the connection to the X server has broken.
 bool x11_connection_lost();
 
+// True when the local X server of $DISPLAY still takes connections: a connection that broke
+// while it does was cut by the server (xkill, XKillClient), the server itself is up.
+bool x11_server_listening();
+
 }  // namespace zav::host

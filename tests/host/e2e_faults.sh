@@ -12,6 +12,7 @@
 #   9  a storm of SIGTERM, 50,000 a second and more for 3 s (tests/host/signal_storm.c)
 #  10  a display that never answers (the X server stopped before zav starts, a socket that takes
 #      the connection and says nothing): the run's limit ends it with status 1, saying so
+#  11  xkill of zav's window: the window named as gone, not the X server, which is still up
 # Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
 # termination signal sent), never a death by another signal, no Xlib
 # message of its own, a line of zav's on standard error when the status is 1, the end within
@@ -26,7 +27,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 3 4 5 6 7 8 9 10}")
+faults=("${@:-1 2 3 4 5 6 7 8 9 10 11}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -465,6 +466,29 @@ while True:
   mute_run "10-socket-mute-frames" 10000 --frames 10
   kill "$mute_pid"
   wait "$mute_pid" 2>/dev/null
+}
+
+# ---- 11. xkill of zav's window: the server cuts zav's connection and stays up
+fault_11() {
+  local renderer window
+  start_x
+  for renderer in surface gpu; do
+    start_zav "11-xkill-$renderer" --renderer "$renderer" --seconds 10
+    window=""
+    for _ in $(seq 200); do
+      window=$(xwininfo -root -tree 2>/dev/null | awk '/"Screen Saver Tesh Ver1.0"/ { print $1; exit }')
+      [[ -n "$window" ]] && break
+      sleep 0.02
+    done
+    [[ -n "$window" ]] || fail "$run_name: no window"
+    sleep 0.3
+    xkill -id "$window" >/dev/null 2>&1
+    ended_within 1500 || { fail "$run_name: still running 1.5 s after xkill"; terminate; }
+    finish 1
+    grep -q "^zav: the window went away" "$work/$run_name.err" ||
+      fail "$run_name: the window not named as gone: $(cat "$work/$run_name.err")"
+  done
+  stop_x
 }
 
 for fault in "${faults[@]}"; do
