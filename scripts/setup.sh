@@ -12,7 +12,9 @@
 #                             localedef), and what --windows brings
 #   scripts/setup.sh --web    also Debian's emscripten, for the web page (build-web/web)
 #   scripts/setup.sh --windows  also mingw-w64 (its -posix compilers), Wine and NSIS, for
-#                             build-win/zav.scr and build-win/zav-setup.exe
+#                             build-win/zav.scr and build-win/zav-setup.exe, and what
+#                             tests/win's scripts drive them with (Xvfb, xdotool, x11-utils,
+#                             ImageMagick, Python's PIL)
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
@@ -23,9 +25,11 @@ if [[ "${1:-}" == "--web" || "${1:-}" == "--ci" ]]; then
   packages+=(emscripten python3)
 fi
 # The Windows screen saver: cross-built with mingw-w64 (GoogleTest from Debian's sources),
-# tested under Wine, packed by NSIS.
+# tested under Wine on a virtual X server (driven by xdotool, looked at by x11-utils' xwininfo
+# and xwd, ImageMagick and PIL), packed by NSIS.
 if [[ "${1:-}" == "--windows" || "${1:-}" == "--ci" ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis xvfb)
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis xvfb xdotool x11-utils
+             imagemagick python3-pil)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time

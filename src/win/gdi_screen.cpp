@@ -16,6 +16,22 @@ constexpr const wchar_t* window_class = L"zav";
 
 }  // namespace
 
+std::vector<ScreenArea> system_monitors() {
+  std::vector<ScreenArea> monitors;
+  EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR, HDC, LPRECT area, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<ScreenArea>*>(list)->push_back(
+            {area->left, area->top, area->right - area->left, area->bottom - area->top});
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&monitors));
+  if (monitors.empty()) {
+    monitors.push_back({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+  }
+  return monitors;
+}
+
 struct GdiScreen::Surface {
   GdiScreen* screen = nullptr;
   HWND window = nullptr;
@@ -86,6 +102,13 @@ LRESULT GdiScreen::handle(Surface& surface, UINT message, WPARAM w, LPARAM l) {
       if (saver && LOWORD(l) == HTCLIENT) {
         SetCursor(nullptr);
         return TRUE;
+      }
+      break;
+    case WM_ACTIVATEAPP:
+      // Another program took over (its window in front, the keyboard its own): a saver ends,
+      // as on a key.
+      if (saver && options_.plan == WindowPlan::every_monitor && w == FALSE) {
+        events_.close_requested();
       }
       break;
     case WM_SYSCOMMAND:
@@ -188,21 +211,17 @@ bool GdiScreen::open(std::string& error) {
       break;
     }
     case WindowPlan::every_monitor: {
-      std::vector<RECT> monitors;
-      EnumDisplayMonitors(
-          nullptr, nullptr,
-          [](HMONITOR, HDC, LPRECT area, LPARAM list) -> BOOL {
-            reinterpret_cast<std::vector<RECT>*>(list)->push_back(*area);
-            return TRUE;
-          },
-          reinterpret_cast<LPARAM>(&monitors));
-      if (monitors.empty()) {
-        monitors.push_back({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
-      }
-      for (const RECT& area : monitors) {
+      for (const SaverWindow& placed :
+           saver_windows(options_.monitors, options_.aspect, options_.scaling)) {
+        const ScreenArea& m = placed.area;
+        const RECT area{m.left, m.top, m.left + m.width, m.top + m.height};
         if (!make_window(area, WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, error)) {
           return false;
         }
+      }
+      if (surfaces_.empty()) {
+        error = "zav: no monitor to show the saver on";
+        return false;
       }
       ShowCursor(FALSE);
       cursor_hidden_ = true;
@@ -331,7 +350,10 @@ void GdiScreen::close() {
     surface->drop_bitmap();
     if (surface->window != nullptr) {
       SetWindowLongPtrW(surface->window, GWLP_USERDATA, 0);
-      DestroyWindow(surface->window);
+      // A window of its own goes with this thread, which ends next: Windows destroys a thread's
+      // windows with it, at once. DestroyWindow would hide it first, and Wine hides a full-
+      // screen or active window only once the window manager has answered, 2 s without one.
+      if (options_.plan == WindowPlan::child) DestroyWindow(surface->window);
       surface->window = nullptr;
     }
   }

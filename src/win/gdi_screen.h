@@ -26,6 +26,7 @@
 #include "host/input_rules.h"
 #include "host/picture_scaling.h"
 #include "host/screen.h"
+#include "win/saver_layout.h"
 
 namespace zav::win {
 
@@ -39,7 +40,11 @@ struct GdiScreenOptions {
   host::Scaling scaling = host::Scaling::sharp;
   HWND parent = nullptr;        // child: the window to draw in
   bool end_on_input = false;    // a key, a button, the wheel or a move of the mouse ends the run
+  std::vector<ScreenArea> monitors;  // every_monitor: where the windows go (system_monitors())
 };
+
+// The monitors as Windows has them now; the main screen alone where it tells none.
+std::vector<ScreenArea> system_monitors();
 
 class GdiScreen final : public host::Screen {
  public:

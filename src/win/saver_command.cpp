@@ -44,7 +44,13 @@ SaverCommand parse_saver_command(const std::vector<std::string>& args) {
     case 'a': command.verb = SaverVerb::password; break;
     case 'c':
       command.verb = SaverVerb::settings;
-      if (window_text) command.window = parse_window_handle(*window_text).value_or(0);
+      if (window_text) {
+        command.window = parse_window_handle(*window_text).value_or(0);
+        if (command.window == 0) {
+          command.note = "zav: /c: \"" + *window_text +
+                         "\" is no window handle: the settings without an owner";
+        }
+      }
       break;
     case 'p': {
       command.verb = SaverVerb::preview;

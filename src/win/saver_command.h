@@ -20,6 +20,7 @@ struct SaverCommand {
   uint64_t window = 0;             // /p: the preview's window; /c: the owner, 0 for none
   std::vector<std::string> args;   // run: the command line as it is
   std::string error;               // a verb that cannot be used ("/p" without its window)
+  std::string note;                // for standard error: how a verb was taken otherwise
 };
 
 SaverCommand parse_saver_command(const std::vector<std::string>& args);

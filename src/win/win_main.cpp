@@ -69,6 +69,7 @@ win::GdiScreenOptions screen_options(const win::SaverCommand& command,
   if (command.verb == win::SaverVerb::saver) {
     s.plan = win::WindowPlan::every_monitor;
     s.end_on_input = true;
+    s.monitors = win::system_monitors();
   } else if (command.verb == win::SaverVerb::preview) {
     s.plan = win::WindowPlan::child;
     s.parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(command.window));
@@ -77,6 +78,7 @@ win::GdiScreenOptions screen_options(const win::SaverCommand& command,
     s.parent = reinterpret_cast<HWND>(static_cast<uintptr_t>(*options.window_id));
   } else if (options.root) {
     s.plan = win::WindowPlan::every_monitor;
+    s.monitors = win::system_monitors();
   } else if (options.fullscreen) {
     s.plan = win::WindowPlan::full_screen;
   }
@@ -131,12 +133,18 @@ int zav_main() {
     win::ConsoleOutput(stderr).write(command.error + "\n");
     return 2;
   }
+  if (!command.note.empty()) win::ConsoleOutput(stderr).write(command.note + "\n");
   switch (command.verb) {
     case win::SaverVerb::password: return 0;  // no password of its own
     case win::SaverVerb::settings: {
+      // Owned only by the window named: "/c" alone has no owner, since the window in front may
+      // be any program's, which the dialog would disable while it is open.
       HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(command.window));
-      // "/c" alone comes from the settings of the display: the dialog goes in front of them.
-      if (owner == nullptr && !args.empty()) owner = GetForegroundWindow();
+      if (owner != nullptr && !IsWindow(owner)) {
+        win::ConsoleOutput(stderr).write("zav: /c: window " + std::to_string(command.window) +
+                                         " does not exist: the settings without an owner\n");
+        owner = nullptr;
+      }
       return win::show_settings_dialog(owner);
     }
     case win::SaverVerb::saver:
@@ -153,7 +161,6 @@ int main() {
   // First of all: a console break from now on ends the run in order.
   host::install_termination_signals();
   attach_console();
-  SetProcessDPIAware();  // the monitors' real pixels
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // the PNG encoder
   const int status = host::run_guarded(zav_main);
   if (SUCCEEDED(com)) CoUninitialize();

@@ -61,7 +61,12 @@ TEST(SaverCommand, APreviewNeedsItsWindow) {
     EXPECT_EQ(command.verb, SaverVerb::preview);
     EXPECT_FALSE(command.error.empty()) << args.back();
   }
-  EXPECT_EQ(parse_saver_command({"/c:junk"}).window, 0u);  // the dialog then has no owner
+  // The dialog then has no owner, and says why.
+  const SaverCommand junk = parse_saver_command({"/c:junk"});
+  EXPECT_EQ(junk.window, 0u);
+  EXPECT_EQ(junk.note, "zav: /c: \"junk\" is no window handle: the settings without an owner");
+  EXPECT_TRUE(parse_saver_command({"/c:12345"}).note.empty());  // a number: looked at later
+  EXPECT_TRUE(parse_saver_command({"/c"}).note.empty());
 }
 
 TEST(SaverSettings, AsHostAndProgramOptions) {
