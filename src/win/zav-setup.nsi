@@ -26,7 +26,15 @@ BrandingText "zav ${VERSION}"
 Section "zav screen saver" main
   SectionIn RO
   SetOutPath "$SYSDIR"
-  File "/oname=zav.scr" "${ZAV_SCR}"
+  ; Beside a zav.scr that runs (the saver, or the settings' preview), which cannot be replaced
+  ; now: Windows puts the new one in its place when it next starts.
+  File "/oname=zav.scr.new" "${ZAV_SCR}"
+  Delete "$SYSDIR\zav.scr"
+  ClearErrors
+  Rename /REBOOTOK "$SYSDIR\zav.scr.new" "$SYSDIR\zav.scr"
+  IfRebootFlag 0 +3
+    DetailPrint "zav.scr is in use: Windows puts the new one in its place when it next starts"
+    MessageBox MB_OK|MB_ICONINFORMATION "zav.scr is in use: Windows puts the new one in its place when it next starts." /SD IDOK
   CreateDirectory "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "zav screen saver"
@@ -41,16 +49,44 @@ Section "zav screen saver" main
 SectionEnd
 
 Section "Make zav the current screen saver" current
+  ; ScreenSaveActive as it was before the first install, for the uninstaller to put back
+  ; ("none": there was no such value).
+  ClearErrors
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "ScreenSaveActiveBefore"
+  IfErrors 0 recorded
+    ClearErrors
+    ReadRegStr $0 HKCU "Control Panel\Desktop" "ScreenSaveActive"
+    IfErrors 0 +2
+      StrCpy $0 "none"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "ScreenSaveActiveBefore" $0
+  recorded:
   WriteRegStr HKCU "Control Panel\Desktop" "SCRNSAVE.EXE" "$SYSDIR\zav.scr"
   WriteRegStr HKCU "Control Panel\Desktop" "ScreenSaveActive" "1"
 SectionEnd
 
 Section "Uninstall"
-  Delete "$SYSDIR\zav.scr"
-  ; The current screen saver only if it is still zav.
+  ; A zav.scr that runs (the saver, or the settings' preview) cannot be removed now: Windows
+  ; removes it when it next starts.
+  ClearErrors
+  Delete /REBOOTOK "$SYSDIR\zav.scr"
+  Delete /REBOOTOK "$SYSDIR\zav.scr.new"
+  IfRebootFlag 0 removed
+    ; Said in the uninstaller's details and in a box of its own (not when silent).
+    DetailPrint "zav.scr is in use: Windows removes it when it next starts"
+    MessageBox MB_OK|MB_ICONINFORMATION "zav.scr is in use: Windows removes it when it next starts." /SD IDOK
+  removed:
+  ; The current screen saver only if it is still zav, and ScreenSaveActive as it was found.
   ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
-  StrCmp $0 "$SYSDIR\zav.scr" 0 +2
+  StrCmp $0 "$SYSDIR\zav.scr" 0 restored
     DeleteRegValue HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"
+    ClearErrors
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "ScreenSaveActiveBefore"
+    IfErrors restored
+    StrCmp $1 "none" 0 +3
+      DeleteRegValue HKCU "Control Panel\Desktop" "ScreenSaveActive"
+      Goto restored
+    WriteRegStr HKCU "Control Panel\Desktop" "ScreenSaveActive" $1
+  restored:
   DeleteRegKey HKCU "Software\zav"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   Delete "$INSTDIR\uninstall.exe"

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # zav.scr end to end under Wine on a virtual X server, in a Wine prefix of its own:
 #   - the same pixels as the Linux build: headless, fast, at a fixed time, three cases;
-#   - /s: the saver full screen, drawing, ending with status 0 when the mouse moves, and
-#     again with the 4:3 setting, whose picture reaches nearer the top of this 5:4 screen,
-#     ending on the wheel;
+#   - /s: the saver full screen, drawing, gone (window and process) within 0.5 s of a mouse
+#     move with status 0; again with the 4:3 setting, whose picture reaches nearer the top of
+#     this 5:4 screen, ending on the wheel; and ending when another program's message box
+#     takes the focus;
 #   - --scale 3, larger than the screen: a window at scale 2, and the one line that says so,
 #     in the words of the Linux build;
 #   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
-#   - /c: the settings dialog, OK writing the settings and Escape leaving them;
-#   - the installer, silent (/S), and its uninstaller.
+#   - /c: the settings dialog, OK writing the settings and Escape leaving them; /c:12345 (no
+#     such window) the dialog without an owner, said on standard error; /c alone leaving the
+#     window in front (tests/win/other_program.exe's) enabled;
+#   - the installer, silent (/S), and its uninstaller while the installed zav.scr runs: it is
+#     removed at the next start of Windows, and ScreenSaveActive is put back as it was.
 #
 #   tests/win/e2e_wine.sh [build-win] [build/zav]
 #
@@ -17,7 +21,9 @@ set -euo pipefail
 
 win=$(realpath "${1:-build-win}")
 linux_zav=$(realpath "${2:-build/zav}")
-for f in "$win/zav.scr" "$win/zav-setup.exe" "$win/tests/win/preview_host.exe" "$linux_zav"; do
+other=$win/tests/win/other_program.exe
+for f in "$win/zav.scr" "$win/zav-setup.exe" "$win/tests/win/preview_host.exe" "$other" \
+         "$linux_zav"; do
   [[ -e $f ]] || { echo "e2e: $f is missing" >&2; exit 1; }
 done
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
@@ -37,6 +43,25 @@ wait_for() {  # pid seconds
     ((SECONDS < end)) || return 1
     sleep 0.1
   done
+  status=0
+  wait "$1" || status=$?
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+# Waits up to 15 s for the saver $1 to go, its window $2 unmapped and its process ended; how
+# long each took in gone_ms and ended_ms (from the call), its status in status.
+saver_gone() {  # pid window
+  local start
+  start=$(now_ms)
+  gone_ms=""
+  while kill -0 "$1" 2>/dev/null; do
+    if [[ -z $gone_ms ]] && ! xwininfo -id "$2" 2>/dev/null | grep -q IsViewable; then
+      gone_ms=$(($(now_ms) - start))
+    fi
+    (($(now_ms) - start < 15000)) || return 1
+    sleep 0.005
+  done
+  ended_ms=$(($(now_ms) - start))
+  gone_ms=${gone_ms:-$ended_ms}
   status=0
   wait "$1" || status=$?
 }
@@ -78,7 +103,7 @@ same_pixels "1994-07-09 21:14:03" 1200 /S
 # Row 64 of the screen: in the bar above the picture (black, 112 rows) with square pixels, in
 # the sky (never black after the first second) with 4:3 (a bar of 32 rows).
 top_row() { convert "$1" -crop 1x1+640+64 -depth 8 txt:- | grep -o '#[0-9A-Fa-f]\{6\}' | head -1; }
-saver() {  # the top row expected: black or sky; then what ends it: the xdotool command
+saver() {  # the top row expected: black or sky; then what ends it: a command
   local expected=$1
   shift
   xdotool mousemove 500 400
@@ -103,11 +128,24 @@ saver() {  # the top row expected: black or sky; then what ends it: the xdotool 
   sleep 1
   kill -0 $saver 2>/dev/null || fail "/s ended on a move of 2 pixels"
   "$@"
-  wait_for $saver 15 || fail "/s did not end on: $*"
+  saver_gone $saver "$id" || fail "/s did not end on: $*"
   [[ $status == 0 ]] || fail "/s ended with status $status: $(cat "$work/saver.err")"
 }
 saver black xdotool mousemove 600 450
-note "/s: full screen $geometry, $colours colours, ended on a mouse move with status 0"
+((gone_ms < 500 && ended_ms < 500)) ||
+  fail "/s lingered after the move: its window gone in $gone_ms ms, the process in $ended_ms ms"
+note "/s: full screen $geometry, $colours colours, ended on a mouse move with status 0:" \
+  "its window gone in $gone_ms ms, the process in $ended_ms ms"
+
+# ---- /s ends when another program takes over
+message_box() {
+  wine "$other" message &
+  message=$!
+  pids+=($message)
+}
+saver black message_box
+note "/s: ended with status 0 when another program's message box came up, in $ended_ms ms"
+kill $message 2>/dev/null || true
 
 # ---- --scale 3 on a 1280 x 1024 screen: scale 2, said as the Linux build says it
 wine "$scr" --scale 3 --seconds 4 2>"$work/scale.err" &
@@ -146,13 +184,46 @@ settings_dialog space Escape  # BenchMark mode off, but cancelled
 [[ $(setting BenchMark) == 0x1 ]] || fail "/c: Escape saved the settings"
 note "/c: OK saved BenchMark=$(setting BenchMark) Scaling=$(setting Scaling), Escape left them"
 
+# /c naming no window: the dialog all the same, without an owner, and a line that says so.
+settings_dialog_of() {  # verb
+  wine "$scr" "$1" 2>"$work/dialog.err" &
+  local dialog=$!
+  local id
+  id=$(window_named "zav settings" 20) || fail "$1: no dialog titled zav settings"
+  xdotool windowfocus "$id" 2>/dev/null || true
+  xdotool key Escape
+  wait_for $dialog 10 || fail "$1: the dialog did not close on Escape"
+  [[ $status == 0 ]] || fail "$1 ended with status $status"
+}
+settings_dialog_of /c:12345
+said=$(tr -d '\r' <"$work/dialog.err")
+[[ $said == "zav: /c: window 12345 does not exist: the settings without an owner" ]] ||
+  fail "/c:12345: standard error is not the one line: $said"
+note "/c:12345: the dialog, and the line: $said"
+# /c alone with another program's window in front: that window stays enabled. The dialog owned
+# by that window on purpose (/c: with its handle) shows that the program can tell.
+front() {  # verb: the report expected
+  local said
+  said=$(wine "$other" front "$(winpath "$scr")" "$1" | tr -d '\r') ||
+    fail "$1 from the window in front: $said"
+  [[ $said == *"$2"* ]] || fail "$1 from the window in front: $said, not: $2"
+  note "$1 from another program's window in front: ${said//$'\n'/; }"
+}
+front /c "this window enabled, the dialog owned by none"
+front /c:OWN "this window disabled, the dialog owned by this window"
+
 # ---- /s reads the settings
 wine reg add 'HKCU\Software\zav' /v Aspect43 /t REG_DWORD /d 1 /f >/dev/null
 wine reg add 'HKCU\Software\zav' /v BenchMark /t REG_DWORD /d 0 /f >/dev/null
 saver sky xdotool click 4  # the wheel
 note "/s with 4:3 set: the picture reaches row 64 (there $top), ended on the wheel with status 0"
 
-# ---- the installer, silent, then its uninstaller
+# ---- the installer, silent, then its uninstaller while zav.scr runs
+desktop_value() {
+  wine reg query 'HKCU\Control Panel\Desktop' /v "$1" 2>/dev/null | tr -d '\r' |
+    awk -v n="$1" '$1 == n {print $3}'
+}
+wine reg add 'HKCU\Control Panel\Desktop' /v ScreenSaveActive /t REG_SZ /d 0 /f >/dev/null
 wine "$win/zav-setup.exe" /S || fail "zav-setup.exe /S: status $?"
 wineserver -w
 system_scr=$WINEPREFIX/drive_c/windows/system32/zav.scr
@@ -163,10 +234,50 @@ wine reg query "$uninstall_key" /v UninstallString >/dev/null 2>&1 ||
 current=$(wine reg query 'HKCU\Control Panel\Desktop' /v SCRNSAVE.EXE 2>/dev/null | tr -d '\r' |
           awk '$1 == "SCRNSAVE.EXE" {print $3}')
 [[ ${current,,} == 'c:\windows\system32\zav.scr' ]] || fail "zav is not the current saver: $current"
+[[ $(desktop_value ScreenSaveActive) == 1 ]] || fail "the installer did not make a saver active"
 note "installer: zav.scr in the system folder, an uninstaller registered, zav the current saver"
-wine 'C:\Program Files\zav\uninstall.exe' /S '_?=C:\Program Files\zav' || fail "uninstall: status $?"
+# The installed saver runs, as the settings' preview does while the uninstaller is started.
+xdotool mousemove 500 400
+wine 'C:\windows\system32\zav.scr' /s 2>"$work/saver.err" &
+installed=$!
+id=$(window_named zav 20) || fail "the installed /s: no window"
+# While zav.scr runs, wineserver -w would wait for it: the installers' work is waited for.
+within() {  # seconds command...: until the command succeeds
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.2
+  done
+}
+pending() {  # what is to be renamed or removed at the next start of Windows
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' \
+    /v PendingFileRenameOperations 2>/dev/null | tr -d '\r' | tr '[:upper:]' '[:lower:]'
+}
+replaced_at_start() {
+  [[ $(pending) == *'system32\zav.scr.new\0!\??\c:\windows\system32\zav.scr'* ]]
+}
+removed_at_start() { [[ $(pending) == *'\??\c:\windows\system32\zav.scr\0'* ]]; }
+unregistered() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
+# The installer again (an update) while it runs: the new one takes its place at the next start.
+wine "$win/zav-setup.exe" /S || fail "zav-setup.exe /S with zav.scr running: status $?"
+within 20 replaced_at_start ||
+  fail "the installer did not put zav.scr in place for the next start: $(pending)"
+note "installer with zav.scr running: status 0, the new zav.scr in its place at the next start"
+wine 'C:\Program Files\zav\uninstall.exe' /S '_?=C:\Program Files\zav' ||
+  fail "uninstall with zav.scr running: status $?"
+within 20 unregistered || fail "the uninstaller left its registration"
+within 20 removed_at_start || fail "zav.scr is not to be removed at the next start: $(pending)"
+[[ -z $(desktop_value SCRNSAVE.EXE) ]] || fail "the uninstaller left zav the current saver"
+[[ $(desktop_value ScreenSaveActive) == 0 ]] ||
+  fail "ScreenSaveActive is $(desktop_value ScreenSaveActive), not 0 as it was before"
+xdotool mousemove 600 450
+saver_gone $installed "$id" || fail "the installed /s did not end on a move"
 wineserver -w
-[[ ! -e $system_scr ]] || fail "the uninstaller left zav.scr"
-! wine reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstaller left its registration"
-note "uninstaller: zav.scr and its registration gone"
+[[ -e $system_scr ]] || fail "zav.scr went while it ran (it was to wait for the next start)"
+wineboot -r >/dev/null 2>&1
+wineserver -w
+[[ ! -e $system_scr && ! -e $system_scr.new ]] || fail "zav.scr is still there after the next start"
+note "uninstaller with zav.scr running: status 0, the registration gone, ScreenSaveActive" \
+  "back to 0, zav.scr removed at the next start"
 note "all passed"

@@ -9,44 +9,16 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
+#include "stand_in.h"
 
-LRESULT CALLBACK host_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  return DefWindowProcW(window, message, w, l);
-}
-
-// Handles this thread's messages for the given time, or until the process ends.
-bool pump_for(DWORD milliseconds, HANDLE process) {
-  const DWORD end = GetTickCount() + milliseconds;
-  for (;;) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    const DWORD now = GetTickCount();
-    if (static_cast<LONG>(end - now) <= 0) return false;
-    if (MsgWaitForMultipleObjects(1, &process, FALSE, end - now, QS_ALLINPUT) == WAIT_OBJECT_0) {
-      return true;
-    }
-  }
-}
-
-}  // namespace
+using zav::test::pump_for;
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fputs("usage: preview_host ZAV.SCR SECONDS\n", stderr);
     return 2;
   }
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = host_proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"preview_host";
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  RegisterClassW(&wc);
-  RECT area{0, 0, 152, 112};
-  AdjustWindowRect(&area, WS_OVERLAPPEDWINDOW, FALSE);
-  const HWND window = CreateWindowW(L"preview_host", L"preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                    100, 100, area.right - area.left, area.bottom - area.top,
-                                    nullptr, nullptr, wc.hInstance, nullptr);
+  const HWND window = zav::test::stand_in_window(L"preview", 152, 112);
   if (window == nullptr) return 1;
 
   std::string command = std::string("\"") + argv[1] + "\" /p " +

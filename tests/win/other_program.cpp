@@ -1,0 +1,70 @@
+// A stand-in for another program on the desktop, for the end-to-end script:
+//   other_program message          a message box of its own in front (ends when answered)
+//   other_program front ZAV.SCR VERB
+//                                  a window of its own in front, then zav.scr VERB ("/c", or
+//                                  "/c:OWN" for "/c:" with this window's handle); once the
+//                                  settings dialog is up it says whether this window is still
+//                                  enabled and who owns the dialog, then cancels it.
+// Exit status: 0 when all went as asked, 1 when not.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "stand_in.h"
+
+namespace {
+
+int front(const char* scr, std::string verb) {
+  const HWND own = zav::test::stand_in_window(L"front window", 320, 200);
+  if (own == nullptr) return 1;
+  SetForegroundWindow(own);
+  if (verb == "/c:OWN") verb = "/c:" + std::to_string(reinterpret_cast<uintptr_t>(own));
+  std::string command = std::string("\"") + scr + "\" " + verb;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "front: cannot start %s\n", scr);
+    return 1;
+  }
+  HWND dialog = nullptr;
+  for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+    if (zav::test::pump_for(100, process.hProcess)) break;
+    dialog = FindWindowW(nullptr, L"zav settings");
+  }
+  if (dialog == nullptr) {
+    std::printf("front: no settings dialog\n");
+    TerminateProcess(process.hProcess, 1);
+    return 1;
+  }
+  const HWND owner = GetWindow(dialog, GW_OWNER);
+  std::printf("front: this window %s, the dialog owned by %s\n",
+              IsWindowEnabled(own) ? "enabled" : "disabled",
+              owner == nullptr ? "none" : owner == own ? "this window" : "another window");
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  const bool ended = zav::test::pump_for(10000, process.hProcess);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  std::printf("front: zav %s, status %lu\n", ended ? "ended" : "did not end", status);
+  if (!ended) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  DestroyWindow(own);
+  return ended && status == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "message") == 0) {
+    MessageBoxW(nullptr, L"Another program has something to say.", L"other program",
+                MB_OK | MB_SETFOREGROUND | MB_TOPMOST);
+    return 0;
+  }
+  if (argc == 4 && std::strcmp(argv[1], "front") == 0) return front(argv[2], argv[3]);
+  std::fputs("usage: other_program message | front ZAV.SCR VERB\n", stderr);
+  return 2;
+}
