@@ -176,14 +176,15 @@ void refuse_output_onto_input(const std::string& target, const std::vector<std::
   for (const std::string& input : inputs) {
     std::error_code not_there;
     if (std::filesystem::equivalent(target, input, not_there))
-      throw bfnt::Error(target + ": the output is the input file" +
-                        (input == target ? std::string() : " " + input) + "; nothing written");
+      throw bfnt::Error(input == target
+                            ? tr("%s: the output is the input file; nothing written", {target})
+                            : tr("%s: the output is the input file %s; nothing written", {target, input}));
   }
 }
 
 bfnt::Palette palette_of(const std::string& path) {
   const bfnt::PatternFile p = bfnt::load_pattern_file(path);
-  if (!p.palette) throw bfnt::Error(path + ": carries no palette");
+  if (!p.palette) throw bfnt::Error(tr("%s: carries no palette", {path}));
   return *p.palette;
 }
 
@@ -200,9 +201,9 @@ int build(int argc, char** argv) {
   refuse_output_onto_input(target, {source, a.get("--palette").value_or("")});
   const std::string kind = picture_kind(source);
   if (!kind.empty() && kind != "PNG")
-    throw bfnt::Error(source + ": not a PNG (" + kind + " data): save it as PNG to build from it");
+    throw bfnt::Error(tr("%s: not a PNG (%s data): save it as PNG to build from it", {source, kind}));
   if (kind.empty() && named_png(source))
-    throw bfnt::Error(source + ": not a PNG (it does not begin with the PNG signature)");
+    throw bfnt::Error(tr("%s: not a PNG (it does not begin with the PNG signature)", {source}));
   bfnt::PatternFile file;
   if (kind == "PNG") {
     bfnt::SheetSettings s;
@@ -218,7 +219,8 @@ int build(int argc, char** argv) {
     if (const auto other = a.get("--palette")) s.colours = palette_of(*other);
     std::vector<std::string> warnings;
     file = bfnt::import_pattern_sheet(bfnt::read_colour_png(source), source, s, &warnings);
-    for (const std::string& w : warnings) std::fprintf(stderr, "bfnt: warning: %s\n", w.c_str());
+    for (const std::string& w : warnings)
+      std::fprintf(stderr, "bfnt: %s\n", tr("warning: %s", {w}).c_str());
   } else {
     for (const char* o :
          {"--size", "--transparent", "--first", "--count", "--no-palette", "--palette"})
@@ -290,10 +292,11 @@ bfnt::Palette palette_for(const Arguments& a, const std::string& path,
     }
   }
   if (found) return *found;
-  std::fprintf(stderr,
-               "bfnt: warning: %s carries no palette, nor does any file of the set beside it: "
-               "the standard colours are used (give --palette OTHER.bft)\n",
-               path.c_str());
+  std::fprintf(stderr, "bfnt: %s\n",
+               tr("warning: %s carries no palette, nor does any file of the set beside it: the "
+                  "standard colours are used (give --palette OTHER.bft)",
+                  {path})
+                   .c_str());
   return bfnt::default_palette;
 }
 
@@ -389,14 +392,19 @@ int trails(int argc, char** argv) {
   options.benchmark = a.has("--benchmark");
   const zav::harness::CompareReport report = zav::harness::compare_frame_clears(options);
   if (report.exit_status != 0) {
-    std::fprintf(stderr, "bfnt: the saver ended with status %d%s%s", report.exit_status,
-                 report.output.empty() ? "" : ": ", report.output.c_str());
+    const std::string status = std::to_string(report.exit_status);
+    std::fprintf(stderr, "bfnt: %s",
+                 (report.output.empty() ? tr("the saver ended with status %s", {status})
+                                        : tr("the saver ended with status %s: %s", {status, report.output}))
+                     .c_str());
     if (report.output.empty() || report.output.back() != '\n') std::fputc('\n', stderr);
     return 2;
   }
   if (report.frames < options.frames) {
-    std::fprintf(stderr, "bfnt: the saver showed only %d of %d frames\n", report.frames,
-                 options.frames);
+    std::fprintf(stderr, "bfnt: %s\n",
+                 tr("the saver showed only %s of %s frames",
+                    {std::to_string(report.frames), std::to_string(options.frames)})
+                     .c_str());
     return 2;
   }
   for (const zav::harness::FrameDifference& d : report.first)

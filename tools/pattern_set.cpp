@@ -5,6 +5,7 @@
 
 #include "app/pattern_set.h"
 #include "machine/firmware/dos_files.h"
+#include "tool_messages.h"
 
 namespace bfnt {
 
@@ -29,7 +30,7 @@ PatternSet load_pattern_set(const std::string& dir) {
     const auto read = [&](std::span<uint8_t> out) -> std::size_t {
       const zav::machine::DosResult r =
           drive.read(handle, out.first(std::min<std::size_t>(out.size(), 0xFFFF)));
-      if (!r.ok) throw Error(path + ": read failed");
+      if (!r.ok) throw Error(tr("%s: read failed", {path}));
       return r.value;
     };
     const PatternFile file = read_pattern_file_from(read, path);

@@ -1,4 +1,6 @@
 #include "pattern_sheets.h"
+#include "tool_messages.h"
+#include "host/translation.h"
 
 #include <algorithm>
 #include <array>
@@ -7,6 +9,8 @@
 #include <unordered_map>
 
 namespace bfnt {
+
+using zav::host::translatable;
 
 namespace {
 
@@ -133,8 +137,8 @@ SheetSettings settings_from_chunks(const ColourImage& image, const std::string& 
   for (auto it = image.text.begin(); it != image.text.end(); it = image.text.upper_bound(it->first))
     if (it->first.starts_with("bfnt-") && image.text.count(it->first) > 1) {
       const auto second = std::next(it);
-      throw Error(name + ": setting " + it->first + " is given twice (\"" + it->second +
-                  "\" and \"" + second->second + "\"): keep one");
+      throw Error(tr("%s: setting %s is given twice (\"%s\" and \"%s\"): keep one",
+                     {name, it->first, it->second, second->second}));
     }
   const auto chunk = [&](const char* key) -> const std::string* {
     const auto it = image.text.find(key);
@@ -144,7 +148,7 @@ SheetSettings settings_from_chunks(const ColourImage& image, const std::string& 
   const auto number = [&](const char* key, std::optional<int>& into) {
     if (const std::string* v = chunk(key)) {
       into = parse_int(*v);
-      if (!into) throw Error(name + ": setting " + key + " \"" + *v + "\" is not a number");
+      if (!into) throw Error(tr("%s: setting %s \"%s\" is not a number", {name, key, *v}));
     }
   };
   if (const std::string* v = chunk("bfnt-size")) {
@@ -152,7 +156,7 @@ SheetSettings settings_from_chunks(const ColourImage& image, const std::string& 
     s.width = x == std::string::npos ? std::nullopt : parse_int(v->substr(0, x));
     s.height = x == std::string::npos ? std::nullopt : parse_int(v->substr(x + 1));
     if (!s.width || !s.height)
-      throw Error(name + ": setting bfnt-size \"" + *v + "\" is not WIDTHxHEIGHT");
+      throw Error(tr("%s: setting bfnt-size \"%s\" is not WIDTHxHEIGHT", {name, *v}));
   }
   number("bfnt-transparent", s.transparent);
   number("bfnt-first", s.first_number);
@@ -160,13 +164,13 @@ SheetSettings settings_from_chunks(const ColourImage& image, const std::string& 
   if (const std::string* v = chunk("bfnt-palette")) s.palette = *v != "no";
   if (const std::string* v = chunk("bfnt-colours")) {
     s.colours = parse_colours(*v);
-    if (!s.colours) throw Error(name + ": bfnt-colours \"" + *v + "\" is not 16 colours RRGGBB");
+    if (!s.colours) throw Error(tr("%s: bfnt-colours \"%s\" is not 16 colours RRGGBB", {name, *v}));
     colours_from = "bfnt-colours";
   } else if (!image.palette.empty()) {
     Palette own{};  // entries the PNG lacks are black
     for (std::size_t i = 0; i < 16 && i < image.palette.size(); ++i) own[i] = image.palette[i];
     s.colours = own;
-    colours_from = "the PNG's palette";
+    colours_from = translatable("the PNG's palette");  // shown in the user's language
   }
   return s;
 }
@@ -192,22 +196,20 @@ SheetSettings settings_for(const ColourImage& image, const std::string& name,
     colours_from = from_chunks;
     // Paint programs squeeze a palette to the colours in use, in an order of their own.
     if (warnings && s.colours && from_chunks == "the PNG's palette" && image.palette.size() < 16)
-      warnings->push_back(name + ": the colours come from the PNG's own palette of " +
-                          std::to_string(image.palette.size()) +
-                          " entries, which a paint program may have shortened or reordered; "
-                          "give --palette FILE.bft to take the set's colours");
+      warnings->push_back(
+          tr("%s: the colours come from the PNG's own palette of %s entries, which a paint "
+             "program may have shortened or reordered; give --palette FILE.bft to take the set's "
+             "colours",
+             {name, std::to_string(image.palette.size())}));
   }
   std::vector<std::string> missing;
-  if (!s.width || !s.height) missing.push_back("--size WIDTHxHEIGHT (the PNG has no bfnt-size)");
-  if (!s.colours)
-    missing.push_back("--palette FILE.bft with the set's colours (the PNG has no palette and no "
-                      "bfnt-colours)");
-  if (!missing.empty()) {
-    std::string list;
-    for (std::size_t i = 0; i < missing.size(); ++i)
-      list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
-    throw Error(name + ": settings missing: give " + list);
-  }
+  const std::string size = tr("--size WIDTHxHEIGHT (the PNG has no bfnt-size)");
+  const std::string palette =
+      tr("--palette FILE.bft with the set's colours (the PNG has no palette and no bfnt-colours)");
+  if ((!s.width || !s.height) && !s.colours)
+    throw Error(tr("%s: settings missing: give %s and %s", {name, size, palette}));
+  if (!s.width || !s.height) throw Error(tr("%s: settings missing: give %s", {name, size}));
+  if (!s.colours) throw Error(tr("%s: settings missing: give %s", {name, palette}));
   return s;
 }
 
@@ -217,20 +219,20 @@ PatternFile file_header(const ColourImage& image, const std::string& name, const
   file.width = *s.width;
   file.height = *s.height;
   if (file.width < 8 || file.width > max_dot_width || file.width % 8 != 0)
-    throw Error(name + ": pattern width " + std::to_string(file.width) +
-                " is not a multiple of 8 from 8 to 2040");
+    throw Error(tr("%s: pattern width %s is not a multiple of 8 from 8 to 2040",
+                   {name, std::to_string(file.width)}));
   if (file.height < 1 || file.height > max_dot_height)
-    throw Error(name + ": pattern height " + std::to_string(file.height) + " is not from 1 to 255");
+    throw Error(tr("%s: pattern height %s is not from 1 to 255", {name, std::to_string(file.height)}));
   if (image.width % file.width != 0 || image.height % file.height != 0)
-    throw Error(name + ": picture of " + std::to_string(image.width) + " x " +
-                std::to_string(image.height) + " is not a whole number of " +
-                std::to_string(file.width) + " x " + std::to_string(file.height) + " cells");
+    throw Error(tr("%s: picture of %s x %s is not a whole number of %s x %s cells",
+                   {name, std::to_string(image.width), std::to_string(image.height),
+                    std::to_string(file.width), std::to_string(file.height)}));
   const int transparent = s.transparent.value_or(0);
   if (transparent < 0 || transparent > 15)
-    throw Error(name + ": transparent colour " + std::to_string(transparent) + " is not 0 to 15");
+    throw Error(tr("%s: transparent colour %s is not 0 to 15", {name, std::to_string(transparent)}));
   file.transparent = static_cast<uint8_t>(transparent);
   const int first = s.first_number.value_or(0);
-  if (first < 0 || first > 0xFFFF) throw Error(name + ": first pattern number out of range");
+  if (first < 0 || first > 0xFFFF) throw Error(tr("%s: first pattern number out of range", {name}));
   file.first_number = static_cast<uint16_t>(first);
   return file;
 }
@@ -252,27 +254,31 @@ void cut_cells(const ColourImage& image, const std::string& name, const Palette&
       for (int x = 0; x < file.width; ++x) {
         const std::size_t at = static_cast<std::size_t>(cy + y) * image.width + cx + x;
         const Rgba& c = image.pixels[at];
+        const auto hex = [&] {
+          char text[16];
+          std::snprintf(text, sizeof text, "#%02X%02X%02X", c.red, c.green, c.blue);
+          return std::string(text);
+        };
         const auto refuse = [&](const std::string& what) {
-          char hex[16];
-          std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c.red, c.green, c.blue);
-          throw Error(name + ": cell " + std::to_string(p) + " (pattern " +
-                      std::to_string(file.first_number + p) + ") pixel (" + std::to_string(x) +
-                      ", " + std::to_string(y) + "), at (" + std::to_string(cx + x) + ", " +
-                      std::to_string(cy + y) + ") of the picture: colour " + hex + what);
+          throw Error(tr("%s: cell %s (pattern %s) pixel (%s, %s), at (%s, %s) of the picture: %s",
+                         {name, std::to_string(p), std::to_string(file.first_number + p),
+                          std::to_string(x), std::to_string(y), std::to_string(cx + x),
+                          std::to_string(cy + y), what}));
         };
         uint8_t n = file.transparent;
         if (c.alpha == 0) {
           // transparent, whatever its colour
         } else if (c.alpha != 255) {
-          refuse(" with alpha " + std::to_string(c.alpha) +
-                 " is partly transparent; use alpha 0 or 255");
+          refuse(tr("colour %s with alpha %s is partly transparent; use alpha 0 or 255",
+                    {hex(), std::to_string(c.alpha)}));
         } else if (!image.indices.empty() && image.indices[at] < 16 &&
                    colours[image.indices[at]] == Rgb{c.red, c.green, c.blue}) {
           n = image.indices[at];
         } else {
           const auto it = number.find(key(c.red, c.green, c.blue));
           if (it == number.end())
-            refuse(" is none of the 16 colours of the palette (from " + colours_from + ")");
+            refuse(tr("colour %s is none of the 16 colours of the palette (from %s)",
+                      {hex(), tr(colours_from.c_str())}));
           n = it->second;
         }
         pixels[static_cast<std::size_t>(y) * file.width + x] = n;
@@ -300,24 +306,23 @@ PatternFile import_pattern_sheet(const ColourImage& image, const std::string& na
   const int cells = image.width / file.width * (image.height / file.height);
   const int count = s.count.value_or(cells);
   if (count < 1 || count > cells)
-    throw Error(name + ": " + std::to_string(count) + " patterns asked for, the picture has " +
-                std::to_string(cells) + " cells");
+    throw Error(tr("%s: %s patterns asked for, the picture has %s cells",
+                   {name, std::to_string(count), std::to_string(cells)}));
   if (file.first_number + count - 1 > 0xFFFF)
-    throw Error(name + ": " + std::to_string(count) + " patterns from number " +
-                std::to_string(file.first_number) + " run past 65535; give --count or --first");
+    throw Error(tr("%s: %s patterns from number %s run past 65535; give --count or --first",
+                   {name, std::to_string(count), std::to_string(file.first_number)}));
   cut_cells(image, name, *s.colours, colours_from, count, file);
   // With no transparent colour given, 0 is taken: a background in another colour then stays.
   if (warnings && !s.transparent) {
     std::vector<uint8_t> corners;
     for (const Pixels& p : file.patterns) corners.push_back(p[0]);
     if (const auto background = opaque_background(corners, file.transparent))
-      warnings->push_back(
-          name + ": no transparent colour is given (no bfnt-transparent, no --transparent), so " +
-          std::to_string(file.transparent) + " is taken; yet " +
-          std::to_string(background->patterns) + " of the " + std::to_string(corners.size()) +
-          " cells have colour " + std::to_string(background->colour) +
-          " at their top-left pixel: if that is their background, give --transparent " +
-          std::to_string(background->colour));
+      warnings->push_back(tr(
+          "%1$s: no transparent colour is given (no bfnt-transparent, no --transparent), so %2$s "
+          "is taken; yet %3$s of the %4$s cells have colour %5$s at their top-left pixel: if that "
+          "is their background, give --transparent %5$s",
+          {name, std::to_string(file.transparent), std::to_string(background->patterns),
+           std::to_string(corners.size()), std::to_string(background->colour)}));
   }
   if (s.palette.value_or(true)) file.palette = *s.colours;
   check_pattern_file(file, name);

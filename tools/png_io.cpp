@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "input_file.h"
+#include "tool_messages.h"
 
 namespace bfnt {
 
@@ -114,7 +115,7 @@ void write_rgb_png(const std::string& path, const RgbImage& image) {
                  static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   });
-  if (!ok) throw Error(path + ": cannot encode PNG: " + context.message);
+  if (!ok) throw Error(tr("%s: cannot encode PNG: %s", {path, context.message}));
   write_file_atomically(path, encoded);
 }
 
@@ -144,7 +145,7 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
     png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
   });
-  if (!ok) throw Error(path + ": cannot encode PNG: " + context.message);
+  if (!ok) throw Error(tr("%s: cannot encode PNG: %s", {path, context.message}));
   write_file_atomically(path, encoded);
 }
 
@@ -274,18 +275,17 @@ void take_pixels(png_structp png, png_infop info, const PngRows& rows, const std
   const std::size_t pixels = static_cast<std::size_t>(rows.width) * rows.height;
   image.pixels.resize(pixels);
   const auto place = [&](std::size_t at) {
-    return path + ": pixel (" + std::to_string(at % rows.width) + ", " +
-           std::to_string(at / rows.width) + ")";
+    return tr("%s: pixel (%s, %s)",
+              {path, std::to_string(at % rows.width), std::to_string(at / rows.width)});
   };
   if (!rows.indexed) {
     const int bytes = rows.wide ? 2 : 1;
     for (std::size_t at = 0; at < pixels; ++at) {
       const uint8_t* p = rows.data.data() + at / rows.width * rows.row_bytes + at % rows.width * 4 * bytes;
       if (rows.wide && !(exact_wide(p) && exact_wide(p + 2) && exact_wide(p + 4) && exact_wide(p + 6)))
-        throw Error(place(at) + " has the 16-bit colour " + hex_samples(p, 3, 2) + " (alpha " +
-                    hex_samples(p + 6, 1, 2).substr(1) +
-                    "), which is none of the 8-bit colours times 257: save the sheet at 8 bits, "
-                    "or widen its colours exactly");
+        throw Error(tr("%s has the 16-bit colour %s (alpha %s), which is none of the 8-bit "
+                       "colours times 257: save the sheet at 8 bits, or widen its colours exactly",
+                       {place(at), hex_samples(p, 3, 2), hex_samples(p + 6, 1, 2).substr(1)}));
       image.pixels[at] = {p[0], p[bytes], p[2 * bytes], p[3 * bytes]};
     }
     return;
@@ -297,8 +297,8 @@ void take_pixels(png_structp png, png_infop info, const PngRows& rows, const std
   for (std::size_t at = 0; at < pixels; ++at) {
     const uint8_t i = rows.data[at / rows.width * rows.row_bytes + at % rows.width];
     if (i >= image.palette.size())
-      throw Error(place(at) + " has colour index " + std::to_string(i) + ", past the palette's " +
-                  std::to_string(image.palette.size()) + " entries");
+      throw Error(tr("%s has colour index %s, past the palette's %s entries",
+                     {place(at), std::to_string(i), std::to_string(image.palette.size())}));
     image.indices[at] = i;
     Rgba& c = image.pixels[at];
     c = {image.palette[i].red, image.palette[i].green, image.palette[i].blue, 255};
@@ -312,17 +312,17 @@ ColourImage read_colour_png(const std::string& path) {
   const InputFile in(path);
   const std::vector<uint8_t> signature = in.read_at(0, 8);
   if (signature.size() < 8 || png_sig_cmp(signature.data(), 0, 8) != 0)
-    throw Error(path + ": not a PNG file");
+    throw Error(tr("%s: not a PNG file", {path}));
   if (in.size() > max_png_bytes)
-    throw Error(path + ": " + std::to_string(in.size()) + " bytes is more than a PNG sheet of " +
-                std::to_string(max_side) + " x " + std::to_string(max_side) + " needs");
+    throw Error(tr("%s: %s bytes is more than a PNG sheet of %s x %s needs",
+                   {path, std::to_string(in.size()), std::to_string(max_side), std::to_string(max_side)}));
 
   PngContext context;
   context.in = &in;
   ReadStruct read;
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, on_error, on_warning);
   read.info = read.png ? png_create_info_struct(read.png) : nullptr;
-  if (!read.info) throw Error(path + ": out of memory");
+  if (!read.info) throw Error(tr("%s: out of memory", {path}));
   png_set_read_fn(read.png, &context, on_read);
   // A damaged chunk stops the read, whatever it holds: left to itself libpng would drop a
   // damaged text chunk, and with it a setting, without a word.
@@ -331,30 +331,30 @@ ColourImage read_colour_png(const std::string& path) {
   if (!read_rows_guarded(read.png, read.info, in.size(), rows)) {
     const std::string message = context.message;
     if (message.ends_with("CRC error"))
-      throw Error(path + ": bad PNG: " + chunk_ending_at(in, context.read_offset) +
-                  " is damaged (its CRC does not match)");
-    throw Error(path + ": bad PNG: " + message);
+      throw Error(tr("%s: bad PNG: %s is damaged (its CRC does not match)",
+                     {path, chunk_ending_at(in, context.read_offset)}));
+    throw Error(tr("%s: bad PNG: %s", {path, message}));
   }
   // A setting that libpng passed over would be missed later as if it were not there.
   for (const PngContext::Warning& w : context.warnings) {
     const std::string chunk = chunk_ending_at(in, w.offset);
     if (chunk.find(" \"bfnt-") == std::string::npos) continue;
     if (w.message.ends_with("truncated"))  // its text is longer than libpng takes
-      throw Error(path + ": bad PNG: " + chunk + " is too large: libpng reads at most " +
-                  std::to_string(png_get_chunk_malloc_max(read.png)) +
-                  " bytes of a text chunk, and passed it over");
-    throw Error(path + ": bad PNG: " + chunk + " could not be read (" + w.message + ")");
+      throw Error(tr("%s: bad PNG: %s is too large: libpng reads at most %s bytes of a text "
+                     "chunk, and passed it over",
+                     {path, chunk, std::to_string(png_get_chunk_malloc_max(read.png))}));
+    throw Error(tr("%s: bad PNG: %s could not be read (%s)", {path, chunk, w.message}));
   }
   switch (rows.fault) {
     case PngRows::Fault::none: break;
     case PngRows::Fault::too_large:
-      throw Error(path + ": picture of " + std::to_string(rows.width) + " x " +
-                  std::to_string(rows.height) + " is too large (at most " +
-                  std::to_string(max_side) + " x " + std::to_string(max_side) + ")");
+      throw Error(tr("%s: picture of %s x %s is too large (at most %s x %s)",
+                     {path, std::to_string(rows.width), std::to_string(rows.height),
+                      std::to_string(max_side), std::to_string(max_side)}));
     case PngRows::Fault::too_large_for_file:
-      throw Error(path + ": its header claims " + std::to_string(rows.width) + " x " +
-                  std::to_string(rows.height) + " pixels, more than its " +
-                  std::to_string(in.size()) + " bytes can hold");
+      throw Error(tr("%s: its header claims %s x %s pixels, more than its %s bytes can hold",
+                     {path, std::to_string(rows.width), std::to_string(rows.height),
+                      std::to_string(in.size())}));
   }
   ColourImage image;
   take_pixels(read.png, read.info, rows, path, image);
