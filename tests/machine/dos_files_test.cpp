@@ -206,6 +206,15 @@ TEST_F(DriveA, AProcessOutOfDescriptorsGetsTooManyOpenFiles) {
   ASSERT_GE(probe, 0);
   ::close(probe);
   std::vector<uint16_t> errors;
+  {
+    // One open with descriptors to spare first: the undefined-behaviour sanitizer checks a
+    // file object's type with the help of a pipe the first time it meets it, and would take a
+    // process out of descriptors for a broken object.
+    DosFiles files(drive_);
+    const DosResult r = files.open("A:\\ZAV16.BFT", 0);
+    ASSERT_TRUE(r.ok);
+    files.close(static_cast<uint16_t>(r.value));
+  }
   // Room for none, one and two more descriptors than are open now.
   for (rlim_t room = 0; room < 3; ++room) {
     DosFiles files(drive_);
