@@ -127,7 +127,8 @@ TEST(ScanOut, BlackWhileTheGraphicsDisplayIsOff) {
 
 
 // Kept from one scan-out to the next: only the lines whose plane bytes changed are converted
-// again, all of them when the colours or the switch change, and a buffer gets only the lines it
+// again, and those that show a colour that changed, all of them when the switch changes, and a
+// buffer gets only the lines it
 // lacks; the picture is always the whole scan-out's.
 TEST(ScanOut, KeptConvertsAndCopiesOnlyTheLinesThatChanged) {
   Screen s;
@@ -161,8 +162,19 @@ TEST(ScanOut, KeptConvertsAndCopiesOnlyTheLinesThatChanged) {
   EXPECT_EQ(buffer[10 * 640 + 5], kept.picture()[10 * 640 + 5]);
 
   s.set_level(3, 15, 15, 15);
-  EXPECT_EQ(update(), 400) << "a colour changed";
+  EXPECT_EQ(update(), 1) << "colour 3 is on line 10 only";
   EXPECT_TRUE(same_as_whole());
+  s.set_level(9, 1, 2, 3);
+  EXPECT_EQ(update(), 0) << "a colour shown nowhere";
+  s.set_level(8, 1, 2, 3);
+  s.set_level(15, 1, 2, 3);
+  EXPECT_EQ(update(), 2) << "colour 8 on line 11, 15 on line 399";
+  EXPECT_TRUE(same_as_whole());
+  s.set_level(0, 1, 2, 3);
+  EXPECT_EQ(update(), 400) << "the background is on every line";
+  EXPECT_TRUE(same_as_whole());
+  s.set_level(0, 0, 0, 0);
+  EXPECT_EQ(update(), 400);
   s.m.out(0xA4, 1);  // page 1 on show: empty, but for line 0
   s.m.vram().plane(1, 1)[0] = 0x80;
   EXPECT_EQ(update(), 4) << "the lines where the pages differ: 0, 10, 11 and 399";

@@ -136,10 +136,41 @@ ScanOut::ScanOut()
     : planes_(4 * bytes_per_line * scan_out_height, 0), versions_(scan_out_height, 1),
       picture_(picture_pixels, 0), picture_held_(scan_out_height, 0) {}
 
+namespace {
+
+// The colour numbers whose colours differ between the two.
+uint16_t recoloured_numbers(const Colours& a, const Colours& b) {
+  uint16_t numbers = 0;
+  for (std::size_t n = 0; n < a.size(); ++n) {
+    if (a[n] != b[n]) numbers = static_cast<uint16_t>(numbers | 1u << n);
+  }
+  return numbers;
+}
+
+// Whether a pixel of the line (its four planes' bytes one after the other) has one of the
+// colour numbers: its bit in each plane, or the bit's inverse, ANDed, a word of pixels at a time.
+bool shows_any(const uint8_t* line, uint16_t numbers) {
+  for (std::size_t at = 0; at < bytes_per_line; at += sizeof(uint64_t)) {
+    uint64_t p[4];
+    for (std::size_t k = 0; k < 4; ++k) std::memcpy(&p[k], line + k * bytes_per_line + at, sizeof p[k]);
+    for (unsigned n = 0; n < 16; ++n) {
+      if ((numbers >> n & 1) == 0) continue;
+      uint64_t match = ~uint64_t{0};
+      for (unsigned k = 0; k < 4; ++k) match &= (n >> k & 1) != 0 ? p[k] : ~p[k];
+      if (match != 0) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int ScanOut::update(const GraphicsVram& vram, const PaletteRegisters& palette, bool display_on) {
   const std::array<uint32_t, 16> colours = displayed_colours(palette);
-  // The first update, or one after a change of the colours or of the switch, changes all.
-  const bool all = updates_ == 0 || display_on != display_on_ || (display_on && colours != colours_);
+  // The first update, or one after a change of the switch, changes all; a change of colours
+  // changes the lines that show one of them (a palette fade may touch a colour only the sky has).
+  const bool all = updates_ == 0 || display_on != display_on_;
+  const uint16_t recoloured = all || !display_on ? 0 : recoloured_numbers(colours, colours_);
   ++updates_;
   if (!display_on) {
     display_on_ = false;
@@ -156,8 +187,10 @@ int ScanOut::update(const GraphicsVram& vram, const PaletteRegisters& palette, b
     for (std::size_t k = 0; k < 4 && same; ++k) {
       same = std::memcmp(kept + k * bytes_per_line, planes[k] + at, bytes_per_line) == 0;
     }
-    if (same) continue;
-    for (std::size_t k = 0; k < 4; ++k) std::memcpy(kept + k * bytes_per_line, planes[k] + at, bytes_per_line);
+    if (same && (recoloured == 0 || !shows_any(kept, recoloured))) continue;
+    if (!same) {
+      for (std::size_t k = 0; k < 4; ++k) std::memcpy(kept + k * bytes_per_line, planes[k] + at, bytes_per_line);
+    }
     versions_[y] = updates_;
     ++changed;
   }

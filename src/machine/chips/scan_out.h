@@ -27,8 +27,8 @@ void scan_out(const GraphicsVram& vram, const PaletteRegisters& palette, bool di
               std::span<uint32_t> pixels);
 
 // The scan-out kept from one time to the next: the plane bytes of the page on show as last
-// looked at, so that each update finds the lines whose bytes changed (all of them after a change
-// of the colours, of the page on show's contents as a whole, or of the display's switch). Each
+// looked at, so that each update finds the lines whose bytes changed, or that show a colour that
+// changed (all of them after a change of the display's switch). Each
 // line carries the number of the update that last changed it. Lines are converted to pixels
 // where they are wanted, straight into the buffer that shows them: a buffer that is filled now
 // and then gets only the lines it lacks, each converted once, with no picture in between to copy
