@@ -513,8 +513,9 @@ std::string help_text(const Translation& tr) {
   constexpr std::size_t width = 79;
   // The program's own lines (/B, /S) are its words, and stay as it wrote them.
   std::string help = say(tr, "Usage: zav [host options] [program options]") + "\n\n" +
-                     say(tr, "Screen Saver Tesh Ver1.0 on a model of the NEC PC-9801. Hold ESC "
-                             "to end it.") +
+                     say(tr, "Screen Saver Tesh Ver1.0 on a model of the NEC PC-9801.") + "\n" +
+                     say(tr, "Hold ESC for a tenth of a second to end it (a quick tap may pass "
+                             "unseen).") +
                      "\n\n" + say(tr, "Program options (handed to the program):") +
                      "\n"
                      "  /B                    BenchMark mode\n"
