@@ -1,7 +1,7 @@
 // The one run that every host makes (host_main.h), on a stand-in platform that records what the
 // core asks of it: refusals before the run, standard output that fails, the screenshot through
 // the platform's encoder and writer, one "zav: " on a window's own message, and a sleeper that
-// wakes early.
+// wakes early; the platform's translation of the help and the messages (not of --stats).
 #include "host/host_main.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,10 @@ struct StandInPlatform final : Platform {
   int status_over = -1;
   bool had_report = false;
   uint64_t frames_over = 0;
+  Translation translate;
 
   OutputStream& out() override { return out_; }
+  Translation translation() const override { return translate; }
   OutputStream& err() override { return err_; }
   std::string help_addendum() const override { return "[the platform's own]\n"; }
   DataSource default_data() override { return {}; }
@@ -154,6 +156,45 @@ TEST(HostMain, AWindowsOwnMessageCarriesOnePrefix) {
   EXPECT_EQ(run(platform, {"--fast", "--frames", "3"}, program), 1);
   EXPECT_EQ(platform.screens_made, 1);
   EXPECT_EQ(platform.err_.text, "zav: cannot open a window: the window to draw in does not exist\n");
+}
+
+TEST(HostMain, ThePlatformsTranslationReachesTheHelpAndEveryMessageButTheStats) {
+  const std::map<std::string, std::string> japanese = {
+      {"unknown option '%s' (see zav --help)", "不明なオプション '%s' です"},
+      {"Host options:", "ホストのオプション:"},
+      {"cannot open a window: %s", "ウィンドウを開けません: %s"},
+      {"bad value '%s' for %s (%s)", "%2$s の値 '%1$s' が正しくありません (%3$s)"},
+      {"a whole number, 1 or more", "1 以上の整数"},
+  };
+  const Translation translate = [&japanese](const char* english) {
+    const auto found = japanese.find(english);
+    return found == japanese.end() ? english : found->second.c_str();
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "", "zav: 不明なオプション '--bogus' です\n"},
+      {{"--frames", "x"}, "", "zav: --frames の値 'x' が正しくありません (1 以上の整数)\n"},
+      {{"--fast", "--frames", "3"}, "",
+       "zav: ウィンドウを開けません: the window to draw in does not exist\n"},
+      {{"--help"}, "\nホストのオプション:\n", ""},
+  };
+  for (const Case& c : cases) {
+    StandInPlatform platform;
+    platform.translate = translate;
+    StandInProgram program;
+    run(platform, c.args, program);
+    EXPECT_NE(platform.out_.text.find(c.out), std::string::npos) << c.args[0];
+    EXPECT_EQ(platform.err_.text, c.err) << c.args[0];
+  }
+  // The stats line is read by scripts: English whatever the language.
+  StandInPlatform platform;
+  platform.translate = [](const char*) { return "?"; };
+  StandInProgram program;
+  EXPECT_EQ(run(platform, {"--headless", "--fast", "--frames", "2", "--stats"}, program), 0);
+  EXPECT_NE(platform.err_.text.find("2 frames in "), std::string::npos) << platform.err_.text;
 }
 
 int64_t steady_now_ns() {
