@@ -73,19 +73,20 @@ run_x() {
   wait "$xvfb" 2>/dev/null || true
 }
 
-run_sway() {
+run_sway() (  # in a subshell: the sway's variables stay with it
   local runtime
   runtime=$(mktemp -d)
   chmod 700 "$runtime"
   printf 'output HEADLESS-1 resolution %s position 0 0\n' "$size" >"$runtime/config"
-  XDG_RUNTIME_DIR=$runtime start_headless_sway "$runtime/config" "$runtime/log"
-  pids+=("$sway_pid")
+  export XDG_RUNTIME_DIR=$runtime
+  start_headless_sway "$runtime/config" "$runtime/log"
+  trap 'kill "$sway_pid" 2>/dev/null || true' EXIT
   sleep 0.5
-  XDG_RUNTIME_DIR=$runtime measure sway "$sway_pid"
+  measure sway "$sway_pid"
   kill "$sway_pid"
   wait "$sway_pid" 2>/dev/null || true
   rm -rf "$runtime"
-}
+)
 
 echo "zav --fullscreen --renderer $renderer, $size, ${seconds} s a run, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for round in $(seq "$rounds"); do

@@ -42,7 +42,9 @@ as_normal_user() {
 # $XDG_RUNTIME_DIR, in the background, and sets WAYLAND_DISPLAY and SWAYSOCK for it and
 # sway_pid; the socket's name is sway's, inside that folder of this run's own.
 start_headless_sway() {  # config log
-  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$1" >"$2" 2>&1 &
+  # (A SWAYSOCK or WAYLAND_DISPLAY of an earlier sway would be taken for this one's.)
+  env -u SWAYSOCK -u WAYLAND_DISPLAY WLR_BACKENDS=headless WLR_RENDERER=pixman \
+    WLR_LIBINPUT_NO_DEVICES=1 sway -c "$1" >"$2" 2>&1 &
   sway_pid=$!
   local socket=""
   for _ in $(seq 100); do
