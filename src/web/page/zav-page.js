@@ -119,7 +119,7 @@
       didNotRun: 'スクリーンセーバーは動きませんでした。',
       endedAfter: (frames, seconds) => frames.toLocaleString('ja') + ' フレーム、' +
         seconds.toFixed(1) + ' 秒で終了しました。',
-      startAgainSaid: ' ボタンか Space か Enter で、もう一度始められます。',
+      startAgainSaid: 'ボタンか Space か Enter で、もう一度始められます。',
       changeUrl: 'URL を直してから、ページを読み込み直してください。\n',
       tooLong: 'URL が、このページには長すぎます。',
       tooLongText: (length, most) => 'クエリーが ' + length.toLocaleString('ja') + ' 文字あり' +
