@@ -69,6 +69,7 @@ int host_main(const std::vector<std::string>& args, const ProgramEntry& program,
   machine::MachineOptions setup = machine_options(options, options.data);
   if (options.data.empty()) {
     DataSource data = platform.default_data();
+    for (const std::string& note : data.notes) write_line(err, note);
     setup.drive_a = std::move(data.folder);
     setup.drive_a_files = std::move(data.files);
   }

@@ -30,6 +30,7 @@ using Sleeper = std::function<void(int64_t deadline_ns)>;
 struct DataSource {
   std::filesystem::path folder;
   std::vector<machine::MemoryFile> files;  // used where folder is empty
+  std::vector<std::string> notes;          // lines for standard error about the lookup
 };
 
 class Platform {

@@ -1,5 +1,7 @@
 #include "linux/data_lookup.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,21 +53,60 @@ std::vector<std::filesystem::path> data_search_path(const DataPlaces& places) {
   return folders;
 }
 
-bool is_data_folder(const std::filesystem::path& folder) {
+namespace {
+
+// The first pattern file that drive A: on the folder does not open, if any.
+std::optional<std::string_view> first_missing(const std::filesystem::path& folder) {
   machine::DosFiles drive(folder);
   for (const std::string_view name : pattern_file_names) {
     const machine::DosResult opened = drive.open("A:\\" + std::string(name), 0);
-    if (!opened.ok) return false;
+    if (!opened.ok) return name;
     drive.close(opened.value);
   }
-  return true;
+  return std::nullopt;
+}
+
+// Whether the folder holds anything of a set, or cannot be listed to tell.
+bool holds_part_of_a_set(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  std::filesystem::directory_iterator entries(folder, ec);
+  if (ec) return true;
+  for (const auto& entry : entries) {
+    const std::string name = machine::ascii_upper(entry.path().filename().string());
+    for (const std::string_view file : pattern_file_names) {
+      if (name == machine::ascii_upper(file)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool is_data_folder(const std::filesystem::path& folder) { return !first_missing(folder); }
+
+DataLookup look_up_data(const DataPlaces& places) {
+  DataLookup lookup;
+  for (const std::filesystem::path& folder : data_search_path(places)) {
+    if (std::find(lookup.tried.begin(), lookup.tried.end(), folder) != lookup.tried.end()) continue;
+    lookup.tried.push_back(folder);
+    const std::optional<std::string_view> missing = first_missing(folder);
+    if (!missing) {
+      lookup.folder = folder;
+      lookup.found = true;
+      return lookup;
+    }
+    if (holds_part_of_a_set(folder)) {
+      lookup.passed_over.push_back(
+          {folder, machine::describe_open_failure(folder, "A:\\" + std::string(*missing)).text()});
+    }
+  }
+  lookup.folder = places.installed;
+  return lookup;
 }
 
 std::filesystem::path find_data_directory(const DataPlaces& places) {
-  for (const std::filesystem::path& folder : data_search_path(places)) {
-    if (is_data_folder(folder)) return folder;
-  }
-  return places.installed;
+  return look_up_data(places).folder;
 }
 
 }  // namespace zav::host

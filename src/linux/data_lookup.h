@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zav::host {
@@ -32,5 +33,20 @@ bool is_data_folder(const std::filesystem::path& folder);
 
 // The first folder of data_search_path that is a data folder, else places.installed.
 std::filesystem::path find_data_directory(const DataPlaces& places);
+
+// The lookup in full, for what the user is told: the folder taken, and on the way to it each
+// folder that holds something of a set (a file of the set under its name in any case, a link
+// under such a name, or a listing that cannot be read) and was passed over, with why.
+struct PassedOver {
+  std::filesystem::path folder;
+  std::string why;  // as drive A: says it: "/home/u/.local/share/zav/zav16.bft: is a symbolic link, ..."
+};
+struct DataLookup {
+  std::filesystem::path folder;  // as find_data_directory
+  bool found = false;            // false: no folder held a set
+  std::vector<PassedOver> passed_over;
+  std::vector<std::filesystem::path> tried;  // every folder looked in, each once, in order
+};
+DataLookup look_up_data(const DataPlaces& places);
 
 }  // namespace zav::host

@@ -17,6 +17,7 @@
 #include "files/output_file.h"
 #include "host/fault_guard.h"
 #include "host/host_main.h"
+#include "host/message_prefix.h"
 #include "host/termination_signals.h"
 #include "linux/data_lookup.h"
 #include "linux/fd_output_stream.h"
@@ -39,8 +40,26 @@ class LinuxPlatform final : public host::Platform {
   host::OutputStream& out() override { return out_; }
   host::OutputStream& err() override { return err_; }
   host::Translation translation() const override { return translation_; }
+  // Where no folder holds a set, or a folder that holds part of one is passed over, the user
+  // hears which and why: a set in ~/.local/share/zav that is passed over is not taken in
+  // silence for the stock pictures.
   host::DataSource default_data() override {
-    return {host::find_data_directory({executable_dir_, ZAV_INSTALLED_DATA_DIR, std::getenv}), {}};
+    const host::DataLookup lookup =
+        host::look_up_data({executable_dir_, ZAV_INSTALLED_DATA_DIR, std::getenv});
+    host::DataSource data{lookup.folder, {}, {}};
+    for (const host::PassedOver& passed : lookup.passed_over) {
+      data.notes.push_back(host::message(host::gettext_say(
+          "the pattern files in %s are passed over: %s", {passed.folder.string(), passed.why})));
+    }
+    if (!lookup.found) {
+      std::string tried;
+      for (const std::filesystem::path& folder : lookup.tried) {
+        tried += (tried.empty() ? "" : ", ") + folder.string();
+      }
+      data.notes.push_back(host::message(host::gettext_say(
+          "no folder holds the pattern files (looked in %s); --data FOLDER names one", {tried})));
+    }
+    return data;
   }
   // A sleep that a storm of signals cannot stretch.
   host::Sleeper sleeper() override { return host::sleep_until_monotonic; }

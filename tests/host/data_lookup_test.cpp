@@ -79,8 +79,13 @@ TEST(DataLookup, TakesTheFirstFolderThatHoldsTheWholeSet) {
                        {"XDG_DATA_DIRS", (root / "s1").string() + ":" + (root / "s2").string()}}};
   const DataPlaces places{exe, installed, env.reader()};
 
-  // Nothing anywhere: the installed folder, where the program then reports what it misses.
+  // Nothing anywhere: the installed folder, where the program then reports what it misses,
+  // and every folder tried, once each; none held a part of a set.
   EXPECT_EQ(find_data_directory(places), installed);
+  const DataLookup none = look_up_data(places);
+  EXPECT_FALSE(none.found);
+  EXPECT_TRUE(none.passed_over.empty());
+  EXPECT_EQ(none.tried, (std::vector<fs::path>{exe, home, sys1, sys2, installed, root / "share" / "zav"}));
   // A folder with all but one of the files is no data folder.
   put_set(sys2);
   fs::remove(sys2 / "zav48.bft");
@@ -111,7 +116,21 @@ TEST(DataLookup, PassesOverFoldersThatDriveACannotLoad) {
   if (!no_links) {
     EXPECT_FALSE(is_data_folder(linked));
     EXPECT_EQ(find_data_directory({linked, good, env.reader()}), good);
+    // Said, with the reason that drive A: gives.
+    const DataLookup lookup = look_up_data({linked, good, env.reader()});
+    EXPECT_TRUE(lookup.found);
+    ASSERT_EQ(lookup.passed_over.size(), 1u);
+    EXPECT_EQ(lookup.passed_over[0].folder, linked);
+    EXPECT_EQ(lookup.passed_over[0].why,
+              (linked / "zav16.bft").string() + ": is a symbolic link, which drive A: does not follow");
   }
+  // A folder with only the edited file of a set is passed over, and said to be.
+  const fs::path partial = temp.path() / "partial";
+  fs::create_directories(partial);
+  std::ofstream(partial / "ZAV24.BFT") << "x";
+  const DataLookup lookup = look_up_data({partial, good, env.reader()});
+  ASSERT_EQ(lookup.passed_over.size(), 1u);
+  EXPECT_EQ(lookup.passed_over[0].why, (partial / "zav16.bft").string() + ": no such file (looked for in any case)");
   EXPECT_TRUE(is_data_folder(good));
 #ifndef _WIN32
   const fs::path closed = temp.path() / "closed";

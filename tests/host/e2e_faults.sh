@@ -367,6 +367,8 @@ fault_8() {
     start_zav "8-links-at-home" --headless --fast --frames 30
   ended_within 5000 || terminate
   finish 0
+  grep -q "^zav: the pattern files in $work/home/zav are passed over: .*symbolic link" "$work/$run_name.err" ||
+    fail "$run_name: the set of links passed over without a word: $(cat "$work/$run_name.err")"
   rm -f "$work/home/zav/"*
   for f in "$data_dir"/zav*.bft; do
     local name
@@ -377,6 +379,19 @@ fault_8() {
     start_zav "8-upper-case-at-home" --headless --fast --frames 30
   ended_within 5000 || terminate
   finish 0
+  # No set anywhere: every folder tried is named, and --data.
+  rm -f "$work/home/zav/"*
+  XDG_DATA_HOME=$work/home XDG_DATA_DIRS=$work/sys1 \
+    start_zav "8-no-set-anywhere" --headless --fast --frames 30
+  ended_within 5000 || terminate
+  if grep -q "^zav: no folder holds the pattern files" "$work/$run_name.err"; then
+    grep -q "^zav: no folder holds the pattern files (looked in $work/bin, $work/home/zav, $work/sys1/zav, .*); --data FOLDER" \
+      "$work/$run_name.err" || fail "$run_name: not every folder named: $(cat "$work/$run_name.err")"
+    finish 1
+  else
+    note "$run_name: a set installed on this machine was found"
+    finish 0
+  fi
   zav=$real_zav
 }
 
