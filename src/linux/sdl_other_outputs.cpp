@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <string>
+
+#include "host/message_prefix.h"
+#include "linux/gettext_translation.h"
 
 namespace zav::host {
 
@@ -18,7 +22,9 @@ void SdlOtherOutputs::open(const char* title, Uint32 flags, const DrawerFor& dra
     std::unique_ptr<SdlDrawer> drawer = window != nullptr ? drawer_for(window, error) : nullptr;
     if (drawer == nullptr) {
       if (window != nullptr) SDL_DestroyWindow(window);
-      std::fprintf(stderr, "zav: display %d stays as it is: %s\n", display + 1, error.c_str());
+      const std::string line = message(
+          gettext_say("display %s stays as it is: %s", {std::to_string(display + 1), error}));
+      std::fprintf(stderr, "%s\n", line.c_str());
       continue;
     }
     outputs_.push_back({window, std::move(drawer)});

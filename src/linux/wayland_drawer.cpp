@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "linux/gettext_translation.h"
+
 namespace zav::host {
 
 namespace {
@@ -62,7 +64,7 @@ std::unique_ptr<WaylandDrawer> WaylandDrawer::make(SDL_Window* window, Aspect as
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
-    error = "not a Wayland window";
+    error = gettext_say("not a Wayland window");
     return nullptr;
   }
   std::unique_ptr<WaylandDrawer> drawer(new WaylandDrawer(window, aspect, scaling));
@@ -74,7 +76,7 @@ std::unique_ptr<WaylandDrawer> WaylandDrawer::make(SDL_Window* window, Aspect as
   drawer->registry_ = wl_display_get_registry(drawer->wrapper_);
   wl_registry_add_listener(drawer->registry_, &registry_listener, &drawer->shm_);
   if (wl_display_roundtrip_queue(drawer->display_, drawer->queue_) < 0 || drawer->shm_ == nullptr) {
-    error = "the Wayland compositor offers no shared memory buffers";
+    error = gettext_say("the Wayland compositor offers no shared memory buffers");
     return nullptr;
   }
   return drawer;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "linux/gettext_translation.h"
+
 namespace zav::host {
 
 namespace {
@@ -42,15 +44,17 @@ WaylandGlobals probe_wayland() {
 }
 
 std::string wayland_unusable(const WaylandGlobals& globals) {
-  if (!globals.connected) return "cannot connect to the Wayland compositor: " + globals.error;
+  if (!globals.connected) {
+    return gettext_say("cannot connect to the Wayland compositor: %s", {globals.error});
+  }
   // SDL 2.26's Wayland driver sets up the pointer of the first seat without looking whether
   // there is one, and the process ends in a segmentation fault (weston's headless backend has
   // no seat).
   if (!globals.seat) {
-    return "the Wayland compositor offers no seat (no keyboard or pointer), which SDL " +
-           std::string("needs to open a window there");
+    return gettext_say("the Wayland compositor offers no seat (no keyboard or pointer), which "
+                       "SDL needs to open a window there");
   }
-  if (!globals.shell) return "the Wayland compositor offers no xdg-shell for windows";
+  if (!globals.shell) return gettext_say("the Wayland compositor offers no xdg-shell for windows");
   return {};
 }
 
