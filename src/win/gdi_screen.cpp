@@ -326,6 +326,12 @@ void GdiScreen::pump_events(host::InputSink& input) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  if (options_.plan == WindowPlan::every_monitor && options_.end_on_input) {
+    // The pointer is looked at on every pump too: a move ends the saver even where its
+    // windows are not told of it (another window in front of them, its own or another
+    // program's, catches the mouse).
+    if (POINT at; GetCursorPos(&at)) input_rules_.pointer(at.x, at.y, events_);
+  }
   if (options_.plan == WindowPlan::child) {
     // The preview follows its window's size and ends when that window goes.
     RECT area{};

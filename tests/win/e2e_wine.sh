@@ -3,8 +3,8 @@
 #   - the same pixels as the Linux build: headless, fast, at a fixed time, three cases;
 #   - /s: the saver full screen, drawing, gone (window and process) within 0.5 s of a mouse
 #     move with status 0; again with the 4:3 setting, whose picture reaches nearer the top of
-#     this 5:4 screen, ending on the wheel; and ending when another program's message box
-#     takes the focus;
+#     this 5:4 screen, ending on the wheel; ending when another program's message box takes
+#     the focus, and on a move over another program's window in front of it;
 #   - --scale 3, larger than the screen: a window at scale 2, and the one line that says so,
 #     in the words of the Linux build;
 #   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
@@ -146,6 +146,18 @@ message_box() {
 saver black message_box
 note "/s: ended with status 0 when another program's message box came up, in $ended_ms ms"
 kill $message 2>/dev/null || true
+# A window in front that takes the mouse but not the keyboard: a move over it ends /s all the
+# same.
+cover_and_move() {
+  wine "$other" cover 550 400 &
+  pids+=($!)
+  cover=$!
+  window_named cover 20 >/dev/null || fail "/s: no window in front of it"
+  xdotool mousemove 600 450
+}
+saver black cover_and_move
+note "/s: ended with status 0 on a move over another program's window in front, in $ended_ms ms"
+kill $cover 2>/dev/null || true
 
 # ---- --scale 3 on a 1280 x 1024 screen: scale 2, said as the Linux build says it
 wine "$scr" --scale 3 --seconds 4 2>"$work/scale.err" &

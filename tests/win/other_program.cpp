@@ -1,5 +1,7 @@
 // A stand-in for another program on the desktop, for the end-to-end script:
 //   other_program message          a message box of its own in front (ends when answered)
+//   other_program cover X Y        a window of 200 x 200 at X, Y in front of all, that takes
+//                                  the mouse but not the keyboard (runs until it is ended)
 //   other_program front ZAV.SCR VERB
 //                                  a window of its own in front, then zav.scr VERB ("/c", or
 //                                  "/c:OWN" for "/c:" with this window's handle); once the
@@ -9,6 +11,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -56,6 +59,17 @@ int front(const char* scr, std::string verb) {
   return ended && status == 0 ? 0 : 1;
 }
 
+int cover(int x, int y) {
+  const HWND window = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW,
+                                      L"stand_in", L"cover", WS_POPUP, x, y, 200, 200, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) return 1;
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +79,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "front") == 0) return front(argv[2], argv[3]);
-  std::fputs("usage: other_program message | front ZAV.SCR VERB\n", stderr);
+  if (argc == 4 && std::strcmp(argv[1], "cover") == 0) {
+    zav::test::register_stand_in();
+    return cover(std::atoi(argv[2]), std::atoi(argv[3]));
+  }
+  std::fputs("usage: other_program message | front ZAV.SCR VERB | cover X Y\n", stderr);
   return 2;
 }

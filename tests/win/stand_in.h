@@ -10,19 +10,24 @@ inline LRESULT CALLBACK stand_in_proc(HWND window, UINT message, WPARAM w, LPARA
   return DefWindowProcW(window, message, w, l);
 }
 
-// A visible window with a frame whose inner size is width x height.
-inline HWND stand_in_window(const wchar_t* title, int width, int height) {
+// The class "stand_in": white windows that do nothing of their own.
+inline void register_stand_in() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = stand_in_proc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.lpszClassName = L"stand_in";
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   RegisterClassW(&wc);
+}
+
+// A visible window with a frame whose inner size is width x height.
+inline HWND stand_in_window(const wchar_t* title, int width, int height) {
+  register_stand_in();
   RECT area{0, 0, width, height};
   AdjustWindowRect(&area, WS_OVERLAPPEDWINDOW, FALSE);
   return CreateWindowW(L"stand_in", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100,
                        area.right - area.left, area.bottom - area.top, nullptr, nullptr,
-                       wc.hInstance, nullptr);
+                       GetModuleHandleW(nullptr), nullptr);
 }
 
 // Handles this thread's messages for the given time, or until the process ends (true).
