@@ -7,7 +7,8 @@ std::vector<SaverWindow> saver_windows(std::span<const ScreenArea> monitors, hos
   std::vector<SaverWindow> windows;
   for (const ScreenArea& monitor : monitors) {
     if (monitor.width <= 0 || monitor.height <= 0) continue;
-    windows.push_back({monitor, host::place_picture(monitor.width, monitor.height, aspect, scaling)});
+    windows.push_back(
+        {monitor, host::place_picture(monitor.width, monitor.height, aspect, scaling)});
   }
   return windows;
 }

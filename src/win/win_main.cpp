@@ -88,7 +88,7 @@ win::GdiScreenOptions screen_options(const win::SaverCommand& command,
 constexpr const char* verbs_help =
     "\nAs a Windows screen saver:\n"
     "  zav.scr /s            full screen on every monitor, until a key, a click, the wheel\n"
-    "                        or a move (as --end-on-input)\n"
+    "                        or a move (as --end-on-input), or another program takes over\n"
     "  zav.scr /p HWND       inside the settings' preview window\n"
     "  zav.scr /c, zav.scr   the settings dialog (kept under HKEY_CURRENT_USER\\Software\\zav)\n"
     "  --window-id HWND      draw inside that window; --root: on every monitor\n";

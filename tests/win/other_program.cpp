@@ -46,7 +46,9 @@ int front(const char* scr, std::string verb) {
   const HWND owner = GetWindow(dialog, GW_OWNER);
   std::printf("front: this window %s, the dialog owned by %s\n",
               IsWindowEnabled(own) ? "enabled" : "disabled",
-              owner == nullptr ? "none" : owner == own ? "this window" : "another window");
+              owner == nullptr ? "none"
+              : owner == own   ? "this window"
+                               : "another window");
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   const bool ended = zav::test::pump_for(10000, process.hProcess);
   DWORD status = 1;

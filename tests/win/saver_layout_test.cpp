@@ -26,15 +26,18 @@ TEST(SaverLayout, OneWindowPerMonitorEachPictureItsOwn) {
   const std::vector<LayoutCase> cases = {
       {"two: a 4K main one, a smaller one to its left and higher",
        {{0, 0, 3840, 2160}, {-1280, -200, 1280, 1024}},
-       Aspect::square, Scaling::sharp,
+       Aspect::square,
+       Scaling::sharp,
        {{192, 0, 3456, 2160}, {0, 112, 1280, 800}}},
       {"three: above, left and main, 4:3, whole multiples",
        {{0, 0, 1920, 1080}, {-1024, 0, 1024, 768}, {0, -1200, 1600, 1200}},
-       Aspect::crt, Scaling::integer,
+       Aspect::crt,
+       Scaling::integer,
        {{320, 60, 1280, 960}, {192, 144, 640, 480}, {160, 120, 1280, 960}}},
       {"a monitor smaller than the picture, nearest",
        {{0, 0, 800, 600}, {-320, -240, 320, 240}},
-       Aspect::square, Scaling::nearest,
+       Aspect::square,
+       Scaling::nearest,
        {{0, 50, 800, 500}, {0, 20, 320, 200}}},
   };
   for (const LayoutCase& c : cases) {
@@ -44,8 +47,7 @@ TEST(SaverLayout, OneWindowPerMonitorEachPictureItsOwn) {
       EXPECT_EQ(windows[i].area, c.monitors[i]) << c.name << ", window " << i;
       EXPECT_EQ(windows[i].picture, c.pictures[i]) << c.name << ", window " << i;
       const ScreenArea& m = c.monitors[i];
-      EXPECT_EQ(windows[i].picture,
-                host::place_picture(m.width, m.height, c.aspect, c.scaling))
+      EXPECT_EQ(windows[i].picture, host::place_picture(m.width, m.height, c.aspect, c.scaling))
           << c.name << ", window " << i;
     }
   }

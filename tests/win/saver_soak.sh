@@ -39,7 +39,12 @@ one_run() {  # number
     pids+=($saver)
     end=$((SECONDS + 60))
     until xdotool search --onlyvisible --name "^zav\$" >/dev/null 2>&1; do
-      ((SECONDS < end)) || fail "no window"
+      if ! kill -0 $saver 2>/dev/null; then
+        status=0
+        wait $saver || status=$?
+        fail "ended before its window was seen, status $status: $(cat "$work/saver.err")"
+      fi
+      ((SECONDS < end)) || fail "no window in 60 s: $(cat "$work/saver.err")"
       sleep 0.05
     done
     sleep 1.5
