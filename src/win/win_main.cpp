@@ -102,7 +102,7 @@ class WinPlatform final : public host::Platform {
   host::OutputStream& out() override { return out_; }
   host::OutputStream& err() override { return err_; }
   std::string help_addendum() const override { return verbs_help; }
-  host::DataSource default_data() override { return {{}, win::pattern_resources()}; }
+  host::DataSource default_data() override { return {{}, win::pattern_resources(), {}}; }
   host::Sleeper sleeper() override { return win::make_timer_sleeper(); }
   std::unique_ptr<host::Screen> make_screen(const host::HostOptions& options) override {
     return std::make_unique<win::GdiScreen>(screen_options(command_, options));
