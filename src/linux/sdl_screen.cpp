@@ -447,6 +447,11 @@ std::string SdlScreen::display_name() const {
 bool SdlScreen::window_gone() {
   if (!x11_) return false;
   if (!x11_connection_lost() && !x11_error_seen()) return false;
+  // An error that was not the window's own: the window is drawn on.
+  if (!x11_connection_lost() && state_ != State::abandoned && state_ != State::lost &&
+      window_ != nullptr && x11_window_still_there(window_)) {
+    return false;
+  }
   // Not one more request on the window or the connection.
   if (state_ != State::lost) state_ = State::abandoned;
   return true;

@@ -205,4 +205,17 @@ void x11_trap_errors() {
 
 bool x11_error_seen() { return x11_error_flag.load(std::memory_order_relaxed); }
 
+bool x11_window_still_there(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  x11_error_flag.store(false, std::memory_order_relaxed);
+  XWindowAttributes attributes;
+  const bool found = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;
+  XSync(info.info.x11.display, False);
+  if (found && !x11_error_seen()) return true;
+  x11_error_flag.store(true, std::memory_order_relaxed);
+  return false;
+}
+
 }  // namespace zav::host

@@ -33,9 +33,14 @@ bool x11_watch_window(SDL_Window* window, std::string& error);
 // destroy it under us as well).
 void x11_trap_errors();
 
-// True once an X request has failed since x11_watch_window or x11_trap_errors: the window is
-// gone or unusable.
+// True once an X request has failed since x11_watch_window or x11_trap_errors: the window may
+// be gone.
 bool x11_error_seen();
+
+// After an X error: whether the window is still there, asked of the server (a round trip). An
+// error of some other request (SDL's own questions when the screens change, say, as xrandr
+// changes them) is then forgotten; a window that is gone leaves the error noted.
+bool x11_window_still_there(SDL_Window* window);
 
 // Where a broken connection is found on the main thread (a screen called inline), the
 // handler returns: on the window's connection Xlib then leaves the process running, its calls

@@ -13,6 +13,7 @@
 #  10  a display that never answers (the X server stopped before zav starts, a socket that takes
 #      the connection and says nothing): the run's limit ends it with status 1, saying so
 #  11  xkill of zav's window: the window named as gone, not the X server, which is still up
+#  12  --root while xrandr turns the screen's output off: zav draws on to its limit
 # Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
 # termination signal sent), never a death by another signal, no Xlib
 # message of its own, a line of zav's on standard error when the status is 1, the end within
@@ -27,7 +28,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 3 4 5 6 7 8 9 10 11}")
+faults=("${@:-1 2 3 4 5 6 7 8 9 10 11 12}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -504,6 +505,23 @@ fault_11() {
       fail "$run_name: the window not named as gone: $(cat "$work/$run_name.err")"
   done
   stop_x
+}
+
+# ---- 12. --root, and xrandr turns the output off (Xvfb refuses, after telling its clients of
+#          the screens): the root window is still there, and zav draws on until its limit
+fault_12() {
+  local renderer
+  for renderer in surface gpu; do
+    start_x  # a server of its own each time: the output stays off
+    start_zav "12-root-xrandr-$renderer" --root --renderer "$renderer" --seconds 3
+    sleep 1
+    xrandr --output screen --off >/dev/null 2>&1
+    sleep 1
+    kill -0 "$zav_pid" 2>/dev/null || fail "$run_name: ended by itself 1 s after xrandr"
+    ended_within 3000 || { fail "$run_name: still running past its limit"; terminate; }
+    finish 0
+    stop_x
+  done
 }
 
 for fault in "${faults[@]}"; do

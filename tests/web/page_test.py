@@ -20,7 +20,8 @@
     saver does not take and a parameter the page does not take each end in a message in the
     URL's terms, quoted as written; the last of a parameter counts; a file that comes slowly
     but steadily loads;
-  - a hidden tab draws nothing and does not catch up when it is shown again;
+  - a hidden tab draws nothing and does not catch up when it is shown again (counted against
+    the page's own clock, read with the count);
   - on Chromium's virtual clock 564 and 1128 frames take 10.0 and 20.0 s, as on the display;
   - the canvas, given only the rows that changed, holds the picture it holds drawn whole;
   - scale=N larger than the window takes the largest scale that fits and says so as zav does;
@@ -256,14 +257,22 @@ def check_hidden_tab(browser, base):
     browser.send("Target.activateTarget", {"targetId": page_target}, session=False)
     browser.send("Target.closeTarget", {"targetId": other["targetId"]}, session=False)
     browser.wait_for("!document.hidden", 10, "the tab to be shown again")
-    before = browser.evaluate("zavShown.pictures")
+    # The count and the page's own clock are read together, so that however late this process
+    # gets to read them on a loaded machine, the pictures are counted against the time they
+    # had: a run that caught up would show the 2 s it missed (113 frames) on top of its pace.
+    sample = "[zavShown.pictures, performance.now()]"
+    before, t0 = browser.evaluate(sample)
     time.sleep(1)
-    after_shown = browser.evaluate("zavShown.pictures") - before
+    after, t1 = browser.evaluate(sample)
+    after_shown = after - before
+    seconds = (t1 - t0) / 1000
+    at_pace = 56.42 * seconds
     shown_lock = browser.wait_for(lock + " === 'held' && " + lock, 10, "the wake lock again")
-    ok = while_hidden == 0 and after_shown <= 70
-    print("hidden tab: %d pictures in 2 s hidden, %d in the first second shown again; wake lock "
-          "%s hidden, %s shown%s" % (while_hidden, after_shown, hidden_lock, shown_lock,
-                                     "" if ok else ": FAILED (want 0, and at most 70)"))
+    ok = while_hidden == 0 and after_shown <= at_pace + 56
+    print("hidden tab: %d pictures in 2 s hidden, %d in %.2f s of the page's clock shown again "
+          "(%.0f at the display's pace); wake lock %s hidden, %s shown%s"
+          % (while_hidden, after_shown, seconds, at_pace, hidden_lock, shown_lock,
+             "" if ok else ": FAILED (want 0, and no catching up: at most a second more)"))
     return ok
 
 
