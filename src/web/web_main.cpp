@@ -88,7 +88,7 @@ class PagePlatform final : public host::Platform {
   host::Translation translation() const override { return translation_; }
   host::OutputStream& out() override { return out_; }
   host::OutputStream& err() override { return errors_; }
-  host::DataSource default_data() override { return {data_directory, {}}; }
+  host::DataSource default_data() override { return {data_directory, {}, {}}; }
   host::Sleeper sleeper() override { return web::page_sleep_until; }
   std::unique_ptr<host::Screen> make_screen(const host::HostOptions&) override {
     return std::make_unique<web::PageScreen>();
