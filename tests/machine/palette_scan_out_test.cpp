@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -125,6 +126,36 @@ TEST(ScanOut, BlackWhileTheGraphicsDisplayIsOff) {
   EXPECT_EQ(s.pixels[0], 0u);
 }
 
+
+// Every pixel of planes of noise, in both modes, as each pixel's colour number names it.
+TEST(ScanOut, EveryPixelIsItsColourNumbersColour) {
+  Screen s;
+  uint32_t state = 99;
+  for (int k = 0; k < 4; ++k) {
+    for (std::size_t i = 0; i < 80 * 400; ++i) {
+      state = state * 1664525u + 1013904223u;
+      s.m.vram().plane(0, k)[i] = static_cast<uint8_t>(state >> 24);
+    }
+  }
+  for (const bool sixteen : {true, false}) {
+    s.m.out(0x6A, sixteen ? 0x01 : 0x00);
+    for (int c = 0; c < 16; ++c) s.set_level(c, c, (c * 5) % 16, 15 - c);
+    if (!sixteen) {
+      for (uint8_t port : {0xA8, 0xAA, 0xAC, 0xAE}) s.m.out(port, static_cast<uint8_t>(port * 7));
+    }
+    const std::array<uint32_t, 16> colours = displayed_colours(s.m.palette());
+    s.m.scan_out(s.pixels);
+    for (int y = 0; y < 400; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y * 80 + x / 8);
+        int n = 0;
+        for (int k = 0; k < 4; ++k) n |= ((s.m.vram().plane(0, k)[at] >> (7 - x % 8)) & 1) << k;
+        ASSERT_EQ(s.pixels[static_cast<std::size_t>(y * 640 + x)], colours[static_cast<std::size_t>(n)])
+            << x << "," << y << (sixteen ? " 16 colours" : " 8 colours");
+      }
+    }
+  }
+}
 
 // Kept from one scan-out to the next: only the lines whose plane bytes changed are converted
 // again, and those that show a colour that changed, all of them when the switch changes, and a

@@ -79,18 +79,51 @@ void convert_line_plain(const Planes& planes, std::size_t at, const Colours& col
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
 #define ZAV_SCAN_OUT_AVX2 1
-// The same with AVX2: the sixteen colours in two registers, eight pixels looked up at once.
+// The same with AVX2, 32 pixels (four bytes of each plane) a step: each plane's bits spread to a
+// byte a pixel and weighted, the four summed to colour numbers, each channel of the sixteen
+// colours looked up by byte shuffles, and the channels interleaved into pixels.
 __attribute__((target("avx2"))) void convert_line_avx2(const Planes& planes, std::size_t at,
                                                         const Colours& colours, uint32_t* out) {
-  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours.data()));
-  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours.data() + 8));
-  for (std::size_t i = at; i < at + bytes_per_line; ++i, out += 8) {
-    const __m256i n = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(colour_numbers(planes, i))));
-    const __m256 from_low = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(low, n));
-    const __m256 from_high = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(high, n));
-    const __m256 high_half = _mm256_castsi256_ps(_mm256_slli_epi32(n, 28));  // colours 8 to 15
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                        _mm256_castps_si256(_mm256_blendv_ps(from_low, from_high, high_half)));
+  alignas(16) uint8_t channel[3][16];
+  for (std::size_t n = 0; n < 16; ++n) {
+    for (std::size_t c = 0; c < 3; ++c) channel[c][n] = static_cast<uint8_t>(colours[n] >> (8 * c));
+  }
+  const auto* tables = reinterpret_cast<const __m128i*>(channel);
+  const __m256i blue = _mm256_broadcastsi128_si256(_mm_load_si128(tables));
+  const __m256i green = _mm256_broadcastsi128_si256(_mm_load_si128(tables + 1));
+  const __m256i red = _mm256_broadcastsi128_si256(_mm_load_si128(tables + 2));
+  // Pixel j of the 32 takes its bit from byte j / 8, bit 7 - j % 8.
+  const __m256i spread_bytes = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,
+                                                2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i bits = _mm256_set1_epi64x(static_cast<long long>(0x0102040810204080ull));
+  const __m256i zero = _mm256_setzero_si256();
+  for (std::size_t i = at; i < at + bytes_per_line; i += 4, out += 32) {
+    __m256i numbers = zero;
+    for (int k = 0; k < 4; ++k) {
+      uint32_t word;
+      std::memcpy(&word, planes[static_cast<std::size_t>(k)] + i, sizeof word);
+      const __m256i spread_plane =
+          _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(word)), spread_bytes);
+      const __m256i set = _mm256_cmpeq_epi8(_mm256_and_si256(spread_plane, bits), bits);
+      numbers = _mm256_or_si256(numbers, _mm256_and_si256(set, _mm256_set1_epi8(static_cast<char>(1 << k))));
+    }
+    const __m256i b = _mm256_shuffle_epi8(blue, numbers);
+    const __m256i g = _mm256_shuffle_epi8(green, numbers);
+    const __m256i r = _mm256_shuffle_epi8(red, numbers);
+    const __m256i bg_low = _mm256_unpacklo_epi8(b, g);
+    const __m256i bg_high = _mm256_unpackhi_epi8(b, g);
+    const __m256i r_low = _mm256_unpacklo_epi8(r, zero);
+    const __m256i r_high = _mm256_unpackhi_epi8(r, zero);
+    // Each lane's pixels 0-3, 4-7, 8-11, 12-15 (the low lane pixels 0-15, the high 16-31).
+    const __m256i p0 = _mm256_unpacklo_epi16(bg_low, r_low);
+    const __m256i p1 = _mm256_unpackhi_epi16(bg_low, r_low);
+    const __m256i p2 = _mm256_unpacklo_epi16(bg_high, r_high);
+    const __m256i p3 = _mm256_unpackhi_epi16(bg_high, r_high);
+    auto* to = reinterpret_cast<__m256i*>(out);
+    _mm256_storeu_si256(to, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
   }
 }
 #endif
