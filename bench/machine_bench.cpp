@@ -117,6 +117,25 @@ void BM_ScanOut(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanOut)->Unit(benchmark::kMicrosecond);
 
+// The conversion alone: every line of a page of varied bytes through the palette, into a
+// picture that stays in the cache.
+void BM_ScanOutConvert(benchmark::State& state) {
+  Machine m;
+  m.out(0x6A, 0x01);
+  for (int k = 0; k < 4; ++k) {
+    uint8_t* p = m.vram().plane(0, k);
+    for (int i = 0; i < 32000; ++i) p[i] = static_cast<uint8_t>(i * (k + 3));
+  }
+  std::vector<uint32_t> pixels(Machine::screen_width * Machine::screen_height);
+  for (auto _ : state) {
+    zav::machine::scan_out(m.vram(), m.palette(), true, pixels);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());  // pictures
+}
+BENCHMARK(BM_ScanOutConvert)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
