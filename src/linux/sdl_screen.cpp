@@ -321,6 +321,7 @@ bool SdlScreen::open_own_window(std::string& error, bool hidden) {
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     x11_trap_errors();
     x11_survive_connection_loss(window_);
+    x11_name_window(window_, window_title);
     x11_ = true;
   }
   if (!start_drawer(error, gpu)) return false;

@@ -190,6 +190,13 @@ void x11_survive_connection_loss(SDL_Window* window) {
   XSetIOErrorExitHandler(info.info.x11.display, keep_running_after_connection_loss, nullptr);
 }
 
+void x11_name_window(SDL_Window* window, const char* title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XStoreName(info.info.x11.display, info.info.x11.window, title);
+}
+
 bool x11_connection_lost() { return x11_lost_flag.load(std::memory_order_acquire); }
 
 bool x11_server_listening() {

@@ -47,6 +47,12 @@ bool x11_window_still_there(SDL_Window* window);
 // on the connection return at once, and the run can end in order, its screenshot written.
 void x11_survive_connection_loss(SDL_Window* window);
 
+// Writes the window's title again as ICCCM's WM_NAME of type STRING. In a UTF-8 locale SDL
+// labels that property with the locale's own encoding ("UTF-8"), which is no type ICCCM knows:
+// tools that read WM_NAME (xdotool, older window managers) then find no name at all. The
+// title is Latin-1; _NET_WM_NAME, which SDL also sets, is left as it is.
+void x11_name_window(SDL_Window* window, const char* title);
+
 // True once the connection to the X server has broken.
 bool x11_connection_lost();
 
