@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <system_error>
 #include <vector>
 
 #include "host/fps_overlay.h"
@@ -137,14 +138,26 @@ bool HostRun::screen_given_up() const {
 
 RunReport HostRun::run(const ProgramEntry& program) {
   begun_ns_ = now();
+  std::string no_thread;
   if (screen_ != nullptr) {
-    presenter_ = make_presenter(*screen_, settings_.present_mode,
-                                [this] { return signal_came() || screen_given_up(); });
-    screen_answered_ = presenter_->start();
-    window_ = Window::prepared;
+    try {
+      presenter_ = make_presenter(*screen_, settings_.present_mode,
+                                  [this] { return signal_came() || screen_given_up(); });
+      screen_answered_ = presenter_->start();
+      window_ = Window::prepared;
+    } catch (const std::system_error& e) {
+      // No thread for the window (the process short of memory or of threads): the run ends as
+      // where no window can be had, its screenshot written.
+      presenter_.reset();
+      no_thread = e.what();
+    }
   }
   start_ns_ = now();  // the run begins once the screen is ready for it
-  if (screen_ != nullptr && !screen_answered_ && !signal_came()) end_run(EndReason::limit);
+  if (!no_thread.empty()) {
+    no_window(no_thread);
+  } else if (screen_ != nullptr && !screen_answered_ && !signal_came()) {
+    end_run(EndReason::limit);
+  }
   if (settings_.fps_overlay) fps_.emplace(overlay_time(start_ns_));
 
   try {

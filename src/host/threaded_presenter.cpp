@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -133,7 +135,16 @@ void ThreadedPresenter::pump() {
 }
 
 void ThreadedPresenter::thread_main() {
-  run_screen();
+  try {
+    run_screen();
+  } catch (const std::exception& e) {
+    // The screen failed on its thread (out of memory in a library, say): told as a window
+    // that could not be had, so that the run ends in order and writes its screenshot.
+    std::lock_guard lock(mutex_);
+    prepared_ = true;
+    opening_ = Opening::failed;
+    open_error_ = dynamic_cast<const std::bad_alloc*>(&e) != nullptr ? "out of memory" : e.what();
+  }
   std::lock_guard lock(mutex_);
   finished_ = true;
   wake_.notify_all();

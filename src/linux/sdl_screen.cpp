@@ -361,7 +361,9 @@ bool SdlScreen::start_drawer(std::string& error, bool gpu) {
       drawer_ = gpu_.get();
       return true;
     }
-    if (x11_ && x11_error_seen()) {  // not the GPU's fault: the window was destroyed under it
+    // Not the GPU's fault where the window was destroyed under it; an X error of the GL
+    // driver's own (one that could not load, short of memory) leaves the window there.
+    if (x11_ && x11_error_seen() && !x11_window_still_there(window_)) {
       error = "the window went away while it was being set up";
       return false;
     }

@@ -14,6 +14,8 @@
 #      the connection and says nothing): the run's limit ends it with status 1, saying so
 #  11  xkill of zav's window: the window named as gone, not the X server, which is still up
 #  12  --root while xrandr turns the screen's output off: zav draws on to its limit
+#  13  the GPU asked for under an address-space limit that leaves no room for the GL driver:
+#      the driver's failure named (not a window gone), the screenshot written
 # Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
 # termination signal sent), never a death by another signal, no Xlib
 # message of its own, a line of zav's on standard error when the status is 1, the end within
@@ -28,7 +30,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 3 4 5 6 7 8 9 10 11 12}")
+faults=("${@:-1 2 3 4 5 6 7 8 9 10 11 12 13}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -522,6 +524,25 @@ fault_12() {
     finish 0
     stop_x
   done
+}
+
+# ---- 13. ulimit -v with the GPU: the GL driver cannot be loaded
+fault_13() {
+  start_x
+  runs=$((runs + 1))
+  run_name="13-gpu-under-ulimit-v"
+  local status=0
+  (ulimit -v 200000; exec "$zav" --renderer gpu --seconds 2 --screenshot "$work/$run_name.png") \
+    >/dev/null 2>"$work/$run_name.err" || status=$?
+  if (( status == 0 )); then
+    note "$run_name: the GPU's driver found room here"
+  elif ! grep -q "^zav: cannot open a window: no GPU renderer" "$work/$run_name.err"; then
+    fail "$run_name: status $status, the driver's failure not named: $(tr '\n' '|' <"$work/$run_name.err")"
+  else
+    note "$run_name: status $status: $(grep '^zav: ' "$work/$run_name.err")"
+  fi
+  [[ -s "$work/$run_name.png" ]] || fail "$run_name: no screenshot"
+  stop_x
 }
 
 for fault in "${faults[@]}"; do
