@@ -429,6 +429,11 @@ bool SdlScreen::last_present_shown() const { return !wayland_ || wayland_->shown
 std::string SdlScreen::lost_reason() const {
   // Asked on the machine's thread, also while the present thread may hang in Xlib: only the
   // handler's flag is read.
+  if (too_large_) {
+    return gettext_say("the window is %s x %s, larger than the GPU's driver can draw (--renderer "
+                       "surface draws it)",
+                       {std::to_string(too_large_width_.load()), std::to_string(too_large_height_.load())});
+  }
   if (!x11_connection_lost()) return {};
   if (x11_server_listening()) {
     return gettext_say("the window went away: %s cut zav's connection (xkill does that)",
@@ -460,18 +465,37 @@ bool SdlScreen::window_gone() {
   return true;
 }
 
+// A software GL driver sends the whole window to the X server as one image, whose size in bytes
+// must fit the request's 32-bit length: past that, libxcb ends the process (a window made
+// 32767 x 32767 by xdotool). The size is asked of the server before each present, as the driver
+// asks it; such a window is drawn no more and the run ends, saying why.
+bool SdlScreen::gpu_window_too_large() {
+  if (too_large_) return true;
+  if (!gpu_ || !x11_) return false;
+  int width = 0, height = 0;
+  if (!x11_window_size(window_, width, height)) return false;
+  constexpr uint64_t largest_image_bytes = uint64_t{1} << 31;
+  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 < largest_image_bytes) {
+    return false;
+  }
+  too_large_width_ = width;
+  too_large_height_ = height;
+  too_large_ = true;
+  return true;
+}
+
 void SdlScreen::present(std::span<const uint32_t> picture) { present_lines(picture, {}); }
 
 void SdlScreen::present_lines(std::span<const uint32_t> picture,
                               std::span<const uint64_t> versions) {
-  if (!drawing() || window_gone()) return;
+  if (!drawing() || window_gone() || gpu_window_too_large()) return;
   drawer_->present(picture, versions);
   others_.present(picture, versions);
 }
 
 void SdlScreen::pump_events(InputSink& input) {
   if (state_ == State::lost) return;
-  if (window_gone()) {
+  if (window_gone() || too_large_) {
     state_ = State::lost;
     input.close_requested();
     return;
@@ -485,7 +509,7 @@ void SdlScreen::pump_events(InputSink& input) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.close_requested();
         // Only the rows that change are sent: an uncovered window needs the rest again.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && drawing()) {
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && drawing() && !gpu_window_too_large()) {
           drawer_->redraw();
           others_.redraw();
         }

@@ -5,6 +5,8 @@
 // system's own screen saver and power saving work, and to leave the signals to the host.
 #pragma once
 
+#include <atomic>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +86,11 @@ class SdlScreen final : public Screen {
   std::optional<bool> gpu_found_;   // automatic: whether OpenGL runs on a GPU here
 
   State state_ = State::idle;
+  // The window grew past what the GPU's driver can draw (its size, for the line that says so);
+  // set on the present thread, read by lost_reason on the machine's.
+  std::atomic<bool> too_large_{false};
+  std::atomic<int> too_large_width_{0}, too_large_height_{0};
+  bool gpu_window_too_large();
   bool video_started_ = false;      // SDL's video subsystem is ours to quit
   bool x11_ = false;                // X errors are trapped: a failed request means the window is gone
   std::string prepare_error_;       // why prepare() could not make the window

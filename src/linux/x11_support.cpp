@@ -212,6 +212,22 @@ void x11_trap_errors() {
 
 bool x11_error_seen() { return x11_error_flag.load(std::memory_order_relaxed); }
 
+bool x11_window_size(SDL_Window* window, int& width, int& height) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window root = 0;
+  int x = 0, y = 0;
+  unsigned w = 0, h = 0, border = 0, depth = 0;
+  if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border,
+                   &depth) == 0) {
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
 bool x11_window_still_there(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);

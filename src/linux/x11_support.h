@@ -42,6 +42,10 @@ bool x11_error_seen();
 // changes them) is then forgotten; a window that is gone leaves the error noted.
 bool x11_window_still_there(SDL_Window* window);
 
+// The window's size as the X server has it now (a round trip): what a GL driver that asks the
+// server itself will draw. False when it cannot be had.
+bool x11_window_size(SDL_Window* window, int& width, int& height);
+
 // Where a broken connection is found on the main thread (a screen called inline), the
 // handler returns: on the window's connection Xlib then leaves the process running, its calls
 // on the connection return at once, and the run can end in order, its screenshot written.

@@ -16,13 +16,16 @@
 #  12  --root while xrandr turns the screen's output off: zav draws on to its limit
 #  13  the GPU asked for under an address-space limit that leaves no room for the GL driver:
 #      the driver's failure named (not a window gone), the screenshot written
+#  14  xdotool windowsize 32767 x 32767: the GPU's path says it cannot draw that, the window
+#      surface draws on. Asked for by number only: a resize that lands while a picture is being
+#      drawn still reaches the GL driver, which ends the process; it is checked between them
 # Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
 # termination signal sent), never a death by another signal, no Xlib
 # message of its own, a line of zav's on standard error when the status is 1, the end within
 # 1 s of SIGTERM, and the screenshot written. The moments count from zav's main(), where it
 # starts to catch SIGTERM.
 #
-#   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, all)
+#   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, 1 to 13)
 #
 # Needs Xvfb, xeyes (x11-apps), xdpyinfo and xwininfo (x11-utils), and a C compiler. It starts its own X servers
 # on display numbers picked at random and its own xeyes, and ends only those.
@@ -542,6 +545,33 @@ fault_13() {
     note "$run_name: status $status: $(grep '^zav: ' "$work/$run_name.err")"
   fi
   [[ -s "$work/$run_name.png" ]] || fail "$run_name: no screenshot"
+  stop_x
+}
+
+# ---- 14. the window made 32767 x 32767
+fault_14() {
+  local renderer window
+  start_x
+  for renderer in surface gpu; do
+    start_zav "14-window-32767-$renderer" --renderer "$renderer" --seconds 3
+    window=""
+    for _ in $(seq 200); do
+      window=$(xwininfo -root -tree 2>/dev/null | awk '/"Screen Saver Tesh Ver1.0"/ { print $1; exit }')
+      [[ -n "$window" ]] && break
+      sleep 0.02
+    done
+    [[ -n "$window" ]] || fail "$run_name: no window"
+    sleep 0.3
+    xdotool windowsize "$window" 32767 32767
+    ended_within 5000 || { fail "$run_name: still running past its limit"; terminate; }
+    if [[ $renderer == gpu ]]; then
+      finish 1
+      grep -q "^zav: the window is 32767 x 32767, larger than the GPU" "$work/$run_name.err" ||
+        fail "$run_name: not said why: $(cat "$work/$run_name.err")"
+    else
+      finish 0
+    fi
+  done
   stop_x
 }
 
