@@ -489,20 +489,26 @@ while True:
   wait "$mute_pid" 2>/dev/null
 }
 
+# Sets window to the id of zav's own window once it is on show (and a moment later, so that it
+# has been drawn in); empty, and the run failed, when none shows within 4 s.
+find_zav_window() {
+  window=""
+  for _ in $(seq 200); do
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Screen Saver Tesh Ver1.0"/ { print $1; exit }')
+    [[ -n "$window" ]] && break
+    sleep 0.02
+  done
+  [[ -n "$window" ]] || fail "$run_name: no window"
+  sleep 0.3
+}
+
 # ---- 11. xkill of zav's window: the server cuts zav's connection and stays up
 fault_11() {
   local renderer window
   start_x
   for renderer in surface gpu; do
     start_zav "11-xkill-$renderer" --renderer "$renderer" --seconds 10
-    window=""
-    for _ in $(seq 200); do
-      window=$(xwininfo -root -tree 2>/dev/null | awk '/"Screen Saver Tesh Ver1.0"/ { print $1; exit }')
-      [[ -n "$window" ]] && break
-      sleep 0.02
-    done
-    [[ -n "$window" ]] || fail "$run_name: no window"
-    sleep 0.3
+    find_zav_window
     xkill -id "$window" >/dev/null 2>&1
     ended_within 1500 || { fail "$run_name: still running 1.5 s after xkill"; terminate; }
     finish 1
@@ -554,14 +560,7 @@ fault_14() {
   start_x
   for renderer in surface gpu; do
     start_zav "14-window-32767-$renderer" --renderer "$renderer" --seconds 3
-    window=""
-    for _ in $(seq 200); do
-      window=$(xwininfo -root -tree 2>/dev/null | awk '/"Screen Saver Tesh Ver1.0"/ { print $1; exit }')
-      [[ -n "$window" ]] && break
-      sleep 0.02
-    done
-    [[ -n "$window" ]] || fail "$run_name: no window"
-    sleep 0.3
+    find_zav_window
     xdotool windowsize "$window" 32767 32767
     ended_within 5000 || { fail "$run_name: still running past its limit"; terminate; }
     if [[ $renderer == gpu ]]; then
