@@ -210,7 +210,7 @@ RunReport HostRun::run(const ProgramEntry& program) {
 
   // A run that ended on its own (the user held ESC, or the program stopped by itself) still
   // leaves the picture that is on show now.
-  screenshot_.take();
+  screenshot_.write();
   if (!screenshot_.error().empty()) {
     report_.errors.push_back(screenshot_.error());
     report_.host_failed = true;

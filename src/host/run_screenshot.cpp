@@ -8,13 +8,23 @@
 namespace zav::host {
 
 RunScreenshot::RunScreenshot(machine::Machine& machine, ScreenshotSink sink, Translation translate)
-    : machine_(machine), sink_(std::move(sink)), settled_(!sink_), translate_(std::move(translate)) {}
+    : machine_(machine), sink_(std::move(sink)), taken_(!sink_), settled_(!sink_),
+      translate_(std::move(translate)) {
+  // Held from the start: taking the picture at the end, short of memory as that may be, asks
+  // for none.
+  if (sink_) picture_.resize(picture_pixels);
+}
 
 void RunScreenshot::take() {
+  if (taken_) return;
+  taken_ = true;
+  machine_.scan_out(picture_);
+}
+
+void RunScreenshot::write() {
+  take();
   if (settled_) return;
   settled_ = true;
-  picture_.resize(picture_pixels);
-  machine_.scan_out(picture_);
   std::string error;
   // TRANSLATORS: the file's name and why it could not be written, after a colon.
   if (!sink_(picture_, error)) error_ = message(say(translate_, "cannot write the screenshot %s", {error}));

@@ -38,15 +38,20 @@ class RunScreenshot {
   RunScreenshot(machine::Machine& machine, ScreenshotSink sink, Translation translate = {});
 
   // The end is asked for, or the program has ended: the picture on show now is the one, if
-  // none was taken yet.
+  // none was taken yet. It is kept until write().
   void take();
+  // Hands the picture taken (or, if none was, the one on show now) to where it goes, once: at
+  // the run's very end, after the window has been given up, so that the memory its libraries
+  // held is there for the encoding (a process under an address-space limit).
+  void write();
   // Why it could not be written, for standard error; empty when it was, or none was wanted.
   const std::string& error() const { return error_; }
 
  private:
   machine::Machine& machine_;
   ScreenshotSink sink_;
-  bool settled_;  // taken, tried, or not wanted
+  bool taken_;    // the picture is in picture_, or none is wanted
+  bool settled_;  // written, tried, or not wanted
   std::vector<uint32_t> picture_;
   std::string error_;
   Translation translate_;
