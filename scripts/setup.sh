@@ -29,7 +29,7 @@ fi
 # and xwd, ImageMagick and PIL), packed by NSIS.
 if [[ "${1:-}" == "--windows" || "${1:-}" == "--ci" ]]; then
   packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis xvfb xdotool x11-utils
-             imagemagick python3-pil)
+             imagemagick python3-pil fonts-noto-cjk)
 fi
 if [[ "${1:-}" == "--ci" ]]; then
   packages+=(clang libclang-rt-14-dev xvfb x11-apps x11-utils imagemagick xdotool time

@@ -5,6 +5,7 @@
 
 #include "win/resource_ids.h"
 #include "win/saver_settings.h"
+#include "win/ui_language.h"
 
 namespace zav::win {
 
@@ -60,8 +61,18 @@ INT_PTR CALLBACK dialog_proc(HWND dialog, UINT message, WPARAM w, LPARAM) {
 }  // namespace
 
 int show_settings_dialog(HWND owner) {
-  const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_SETTINGS),
-                                         owner, dialog_proc, 0);
+  // The dialog in the user interface's language, not the one the resource loader would take
+  // from the thread's locale.
+  const HMODULE module = GetModuleHandleW(nullptr);
+  const LPCWSTR dialog_type = MAKEINTRESOURCEW(5);  // RT_DIALOG
+  HRSRC found = FindResourceExW(module, dialog_type, MAKEINTRESOURCEW(IDD_SETTINGS),
+                                resource_language());
+  if (found == nullptr) found = FindResourceW(module, MAKEINTRESOURCEW(IDD_SETTINGS), dialog_type);
+  const HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
+  const auto* dialog = loaded != nullptr ? static_cast<const DLGTEMPLATE*>(LockResource(loaded))
+                                         : nullptr;
+  if (dialog == nullptr) return 1;
+  const INT_PTR result = DialogBoxIndirectParamW(module, dialog, owner, dialog_proc, 0);
   return result == IDOK || result == IDCANCEL ? 0 : 1;
 }
 
