@@ -1,7 +1,10 @@
 ; zav-setup.exe: puts zav.scr into the system folder, where the screen-saver settings list it,
 ; registers its uninstaller with Apps and Features, and offers to make zav the current screen
 ; saver. "zav-setup.exe /S" installs without a question (zav then becomes the current saver).
-; Built by CMake: makensis -DZAV_SCR=zav.scr -DOUTFILE=zav-setup.exe -DVERSION=1.0 zav-setup.nsi
+;   Its pages and words are Japanese where Windows' user interface language is Japanese, English
+; everywhere else (NSIS chooses). The file is UTF-8.
+; Built by CMake: makensis -INPUTCHARSET UTF8 -DZAV_SCR=zav.scr -DOUTFILE=zav-setup.exe
+;   -DVERSION=1.0 zav-setup.nsi
 Unicode true
 Target amd64-unicode  ; a 64-bit installer: the system folder is the real one, no redirection
 SetCompressor /SOLID lzma
@@ -22,8 +25,19 @@ BrandingText "zav ${VERSION}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Japanese"
 
-Section "zav screen saver" main
+; Our own words, in each language.
+LangString SectionMain ${LANG_ENGLISH} "zav screen saver"
+LangString SectionMain ${LANG_JAPANESE} "zav スクリーンセーバー"
+LangString SectionCurrent ${LANG_ENGLISH} "Make zav the current screen saver"
+LangString SectionCurrent ${LANG_JAPANESE} "zav を現在のスクリーンセーバーにする"
+LangString ReplacedAtStart ${LANG_ENGLISH} "zav.scr is in use: Windows puts the new one in its place when it next starts"
+LangString ReplacedAtStart ${LANG_JAPANESE} "zav.scr は使用中です。次に Windows が起動したときに新しいものに置き換わります"
+LangString RemovedAtStart ${LANG_ENGLISH} "zav.scr is in use: Windows removes it when it next starts"
+LangString RemovedAtStart ${LANG_JAPANESE} "zav.scr は使用中です。次に Windows が起動したときに削除されます"
+
+Section "$(SectionMain)" main
   SectionIn RO
   SetOutPath "$SYSDIR"
   ; Beside a zav.scr that runs (the saver, or the settings' preview), which cannot be replaced
@@ -33,11 +47,11 @@ Section "zav screen saver" main
   ClearErrors
   Rename /REBOOTOK "$SYSDIR\zav.scr.new" "$SYSDIR\zav.scr"
   IfRebootFlag 0 +3
-    DetailPrint "zav.scr is in use: Windows puts the new one in its place when it next starts"
-    MessageBox MB_OK|MB_ICONINFORMATION "zav.scr is in use: Windows puts the new one in its place when it next starts." /SD IDOK
+    DetailPrint "$(ReplacedAtStart)"
+    MessageBox MB_OK|MB_ICONINFORMATION "$(ReplacedAtStart)" /SD IDOK
   CreateDirectory "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "zav screen saver"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "$(SectionMain)"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$SYSDIR\zav.scr"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "zav"
@@ -48,7 +62,7 @@ Section "zav screen saver" main
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" 1500  ; KB
 SectionEnd
 
-Section "Make zav the current screen saver" current
+Section "$(SectionCurrent)" current
   ; ScreenSaveActive as it was before the first install, for the uninstaller to put back
   ; ("none": there was no such value).
   ClearErrors
@@ -72,8 +86,8 @@ Section "Uninstall"
   Delete /REBOOTOK "$SYSDIR\zav.scr.new"
   IfRebootFlag 0 removed
     ; Said in the uninstaller's details and in a box of its own (not when silent).
-    DetailPrint "zav.scr is in use: Windows removes it when it next starts"
-    MessageBox MB_OK|MB_ICONINFORMATION "zav.scr is in use: Windows removes it when it next starts." /SD IDOK
+    DetailPrint "$(RemovedAtStart)"
+    MessageBox MB_OK|MB_ICONINFORMATION "$(RemovedAtStart)" /SD IDOK
   removed:
   ; The current screen saver only if it is still zav, and ScreenSaveActive as it was found.
   ReadRegStr $0 HKCU "Control Panel\Desktop" "SCRNSAVE.EXE"

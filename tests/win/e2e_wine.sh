@@ -8,9 +8,10 @@
 #   - --scale 3, larger than the screen: a window at scale 2, and the one line that says so,
 #     in the words of the Linux build;
 #   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
-#   - /c: the settings dialog, OK writing the settings and Escape leaving them; /c:12345 (no
-#     such window) the dialog without an owner, said on standard error; /c alone leaving the
-#     window in front (tests/win/other_program.exe's) enabled;
+#   - /c: the settings dialog, OK writing the settings and Escape leaving them; its title and
+#     labels in Japanese where the user interface language is Japanese; /c:12345 (no such
+#     window) the dialog without an owner, said on standard error; /c alone leaving the window
+#     in front (tests/win/other_program.exe's) enabled;
 #   - the installer, silent (/S), and its uninstaller while the installed zav.scr runs: it is
 #     removed at the next start of Windows, and ScreenSaveActive is put back as it was.
 #
@@ -195,6 +196,29 @@ settings_dialog space Return  # BenchMark mode on, OK
 settings_dialog space Escape  # BenchMark mode off, but cancelled
 [[ $(setting BenchMark) == 0x1 ]] || fail "/c: Escape saved the settings"
 note "/c: OK saved BenchMark=$(setting BenchMark) Scaling=$(setting Scaling), Escape left them"
+
+# /c where Windows' user interface is Japanese (Wine takes its language from the locale): the
+# dialog's title and every label in Japanese. The locale is the system's, or one made here.
+ja_env=()
+if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  ja_env=(LC_ALL=ja_JP.UTF-8)
+elif mkdir -p "$work/locales" &&
+     localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >/dev/null 2>&1; then
+  ja_env=(LOCPATH="$work/locales" LC_ALL=ja_JP.UTF-8)
+fi
+if ((${#ja_env[@]})); then
+  env "${ja_env[@]}" wine "$scr" /c 2>"$work/dialog.err" &
+  dialog=$!
+  window_named "zav の設定" 20 >/dev/null || fail "/c in Japanese: no dialog titled zav の設定"
+  labels=$(wine "$other" labels | tr -d '\r' | paste -sd '|')
+  wait_for $dialog 10 || fail "/c in Japanese: the dialog did not close"
+  expected="zav の設定|&BenchMark mode（風景だけを全速で描画）|&Speed UP（青と赤のプレーンだけ）"
+  expected+="|拡大方法(&C):|&4:3（CRT の画素の形）|フレームレートを表示(&F)|OK|キャンセル"
+  [[ $labels == "$expected" ]] || fail "/c in Japanese: the dialog reads: $labels"
+  note "/c in Japanese: $labels"
+else
+  note "/c in Japanese: skipped, no Japanese locale to be had"
+fi
 
 # /c naming no window: the dialog all the same, without an owner, and a line that says so.
 settings_dialog_of() {  # verb
