@@ -79,30 +79,10 @@ EOF
 chown "$user" "$home/.xscreensaver"
 
 # ---- the X server, run by the same user
-# (on a number picked at random from a wide range, ours once its lock file names our Xvfb:
-# another run's server that took the same number would go away with that run)
-display=""
-for _ in $(seq 20); do
-  n=$(( 1000 + (RANDOM * 32768 + RANDOM) % 59000 ))
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  "${as_user[@]}" Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    # The lock names the server, which may run as a child of the command that changes user.
-    lock_pid=$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock" || true)
-    if [[ -n "$lock_pid" && ( $lock_pid == "$xvfb_pid" || $(ps -o ppid= -p "$lock_pid" 2>/dev/null | tr -d ' ') == "$xvfb_pid" ) ]] &&
-       xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  [[ -n "$display" ]] && break
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-done
-[[ -n "$display" ]] || fail "no X server could be started: $(cat "$work/xvfb.log")"
+# (tests/host/own_xvfb.sh: a display of our own, picked at random)
+source "$(dirname "$0")/own_xvfb.sh"
+start_own_xvfb "$work/xvfb.log" "${as_user[@]}" ||
+  fail "no X server could be started: $(cat "$work/xvfb.log")"
 pids+=("$xvfb_pid")
 export DISPLAY=$display
 unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER

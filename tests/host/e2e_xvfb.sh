@@ -25,31 +25,9 @@ trap cleanup EXIT
 fail() { echo "e2e: FAIL: $*" >&2; exit 1; }
 note() { echo "e2e: $*"; }
 
-# ---- a virtual X server of our own, on a display number picked at random from a wide range:
-#      others test on this machine at the same time, and a number taken from a short list in
-#      order may be taken by another run's server at the same moment (ours then fails to start,
-#      the other answers in its place, and goes away with its run, taking zav's display along).
-#      The server is ours once its lock file names our Xvfb.
-display=""
-for _ in $(seq 20); do
-  n=$(( 1000 + (RANDOM * 32768 + RANDOM) % 59000 ))
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    if [[ $(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock") == "$xvfb_pid" ]] &&
-       xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      display=":$n"
-      break
-    fi
-    sleep 0.1
-  done
-  [[ -n "$display" ]] && break
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-done
-[[ -n "$display" ]] || fail "no X server could be started: $(cat "$work/xvfb.log")"
+# ---- a virtual X server of our own (tests/host/own_xvfb.sh)
+source "$(dirname "$0")/own_xvfb.sh"
+start_own_xvfb "$work/xvfb.log" || fail "no X server could be started: $(cat "$work/xvfb.log")"
 pids+=("$xvfb_pid")
 export DISPLAY=$display
 unset XSCREENSAVER_WINDOW WAYLAND_DISPLAY SDL_VIDEODRIVER
