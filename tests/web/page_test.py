@@ -280,20 +280,36 @@ def check_pace(base):
     """On Chromium's virtual clock (the page's timers run without waiting, so the load of this
     machine does not count) a run of N frames on the real clock takes N frames of the display,
     56.42 a second, as native zav does: the page's timers wake early, the machine's clock
-    sleeps again."""
+    sleeps again. The single-file page fetches nothing: while a fetch's body comes on the real
+    clock, the virtual one leaps to the next timer, the page's 10 s time-out for a file that
+    stops coming, and the page ended as not loaded. Its first frame, the module's code first
+    run, may come late on a busy machine: the pace is the difference of two runs."""
     ok = True
-    for frames in (564, 1128):
-        dom = virtual_time_dom(base + "?time=1993-04-01T06:00:00&frames=%d" % frames,
+    runs = {}
+    for frames in (564, 2256):
+        dom = virtual_time_dom(base + "zav.html?time=1993-04-01T06:00:00&frames=%d" % frames,
                                120000)
         stats = re.search(r'data-stats="(\d+) frames in ([\d.]+) s', dom)
         title = re.search(r"Ended after [\d,]+ frames, [\d.]+ s\.", dom)
-        want = frames / 56.42
-        good = (stats is not None and title is not None and int(stats.group(1)) == frames
-                and abs(float(stats.group(2)) - want) <= want / 100)
+        good = stats is not None and title is not None and int(stats.group(1)) == frames
+        if good:
+            runs[frames] = float(stats.group(2))
+        # What the page showed at that moment, for a run that did not end as it should.
+        state = re.search(r'<body[^>]*data-state="([^"]*)"', dom)
+        shown = re.search(r'id="zav-ended-title"[^>]*>([^<]*)<.*?id="zav-output"[^>]*>([^<]*)<',
+                          dom, re.S)
         print("virtual clock, frames=%d: %s%s" % (
             frames, title.group(0) if title else "no end shown",
-            "" if good else ": FAILED (want %.2f s within 1%%, stats %r)"
-            % (want, stats.group(0) if stats else None)))
+            "" if good else ": FAILED (stats %r, state %r, shown %r)" % (
+                stats.group(0) if stats else None, state.group(1) if state else None,
+                shown.groups() if shown else None)))
+        ok &= good
+    if len(runs) == 2:
+        want = (2256 - 564) / 56.42
+        took = runs[2256] - runs[564]
+        good = abs(took - want) <= want / 100
+        print("virtual clock: the last 1692 frames in %.2f s%s" % (
+            took, "" if good else ": FAILED (want %.2f s within 1%%)" % want))
         ok &= good
     return ok
 
