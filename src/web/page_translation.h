@@ -5,15 +5,13 @@
 
 #include <span>
 
+#include "host/catalogue.h"
 #include "host/translation.h"
 #include "web/page_options.h"
 
 namespace zav::web {
 
-struct CatalogueEntry {
-  const char* english;
-  const char* text;
-};
+using host::CatalogueEntry;
 
 // po/ja.po's translated entries, sorted by their English bytes.
 std::span<const CatalogueEntry> japanese_catalogue();

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The page's catalogue of the host's messages: a gettext catalogue (a .po file) as a C++ table
-of English formats and their translations, sorted by the English bytes, for
-src/web/page_translation.cpp to look up. Entries marked fuzzy, untranslated or obsolete are left
-out, as msgfmt leaves them out of a .mo file.
-Usage: po_table.py LANGUAGE.po OUTPUT.cpp TABLE_NAME"""
+"""A catalogue of the host's messages for a host without gettext (the page, zav.scr): a gettext
+catalogue (a .po file) as a C++ table of English formats and their translations, sorted by the
+English bytes, for host::catalogue_translation (src/host/catalogue.h) to look up. Entries marked
+fuzzy, untranslated or obsolete are left out, as msgfmt leaves them out of a .mo file.
+Usage: po_table.py LANGUAGE.po OUTPUT.cpp HEADER NAMESPACE TABLE_NAME
+(HEADER declares TABLE_NAME in NAMESPACE)"""
 
 import ast
 import sys
@@ -64,17 +65,21 @@ def literal(text):
 
 
 def main():
-    po, output, name = sys.argv[1:4]
+    po, output, header, space, name = sys.argv[1:6]
     table = sorted(entries(po), key=lambda e: e[0].encode("utf-8"))
     rows = "".join("    {%s,\n     %s},\n" % (literal(e), literal(t)) for e, t in table)
     text = ("// Made by src/web/po_table.py from po/%s: do not edit.\n"
-            "#include \"web/page_translation.h\"\n\n"
-            "namespace zav::web {\n\n"
+            "#include \"%s\"\n\n"
+            "#include <span>\n\n"
+            "#include \"host/catalogue.h\"\n\n"
+            "namespace %s {\n\n"
             "namespace {\n\n"
+            "using host::CatalogueEntry;\n\n"
             "constexpr CatalogueEntry entries[] = {\n%s};\n\n"
             "}  // namespace\n\n"
             "std::span<const CatalogueEntry> %s() { return entries; }\n\n"
-            "}  // namespace zav::web\n" % (po.replace("\\", "/").split("/")[-1], rows, name))
+            "}  // namespace %s\n" % (po.replace("\\", "/").split("/")[-1], header, space, rows,
+                                       name, space))
     with open(output, "w", encoding="utf-8") as f:
         f.write(text)
 

@@ -1,5 +1,7 @@
 // Standard output and standard error of zav.scr: the C streams, which a console that zav.scr
-// attached to (or a redirection) stands behind. A write that fails is told once.
+// attached to (or a redirection) stands behind. The texts are UTF-8: on a console they are
+// written as UTF-16 (WriteConsoleW), into a file or a pipe as they are. A write that fails is
+// told once.
 #pragma once
 
 #include <cstdio>

@@ -18,7 +18,8 @@ std::optional<uint64_t> parse_window_handle(const std::string& text) {
   return value;
 }
 
-SaverCommand parse_saver_command(const std::vector<std::string>& args) {
+SaverCommand parse_saver_command(const std::vector<std::string>& args,
+                                 const host::Translation& translate) {
   SaverCommand command;
   if (args.empty()) {
     command.verb = SaverVerb::settings;
@@ -47,8 +48,10 @@ SaverCommand parse_saver_command(const std::vector<std::string>& args) {
       if (window_text) {
         command.window = parse_window_handle(*window_text).value_or(0);
         if (command.window == 0) {
-          command.note = "zav: /c: \"" + *window_text +
-                         "\" is no window handle: the settings without an owner";
+          command.note = "zav: " + host::say(translate,
+                                             "/c: \"%s\" is no window handle: the settings "
+                                             "without an owner",
+                                             {*window_text});
         }
       }
       break;
@@ -57,7 +60,7 @@ SaverCommand parse_saver_command(const std::vector<std::string>& args) {
       const std::optional<uint64_t> window =
           window_text ? parse_window_handle(*window_text) : std::nullopt;
       if (!window) {
-        command.error = "zav: /p needs the preview's window handle";
+        command.error = "zav: " + host::say(translate, "/p needs the preview's window handle");
       } else {
         command.window = *window;
       }

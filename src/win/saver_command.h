@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/translation.h"
+
 namespace zav::win {
 
 enum class SaverVerb : uint8_t { run, saver, preview, settings, password };
@@ -23,7 +25,9 @@ struct SaverCommand {
   std::string note;                // for standard error: how a verb was taken otherwise
 };
 
-SaverCommand parse_saver_command(const std::vector<std::string>& args);
+// Its note and error in the language of translate (empty: English).
+SaverCommand parse_saver_command(const std::vector<std::string>& args,
+                                 const host::Translation& translate = {});
 
 // A window handle as Windows writes it on the command line: decimal, or 0x-prefixed
 // hexadecimal; none for 0 or junk.

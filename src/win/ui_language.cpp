@@ -9,4 +9,9 @@ LANGID resource_language() {
                        : MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
 }
 
+host::Translation ui_translation() {
+  if (!japanese_ui()) return {};
+  return host::catalogue_translation(japanese_catalogue());
+}
+
 }  // namespace zav::win

@@ -17,6 +17,7 @@
 #include "host/fault_guard.h"
 #include "host/host_main.h"
 #include "host/termination_signals.h"
+#include "host/translation.h"
 #include "win/console_output.h"
 #include "win/gdi_screen.h"
 #include "win/pattern_resources.h"
@@ -24,6 +25,7 @@
 #include "win/saver_settings.h"
 #include "win/settings_dialog.h"
 #include "win/timer_sleeper.h"
+#include "win/ui_language.h"
 #include "win/wic_png.h"
 
 namespace {
@@ -85,13 +87,13 @@ win::GdiScreenOptions screen_options(const win::SaverCommand& command,
   return s;
 }
 
-constexpr const char* verbs_help =
+constexpr const char* verbs_help = host::translatable(
     "\nAs a Windows screen saver:\n"
     "  zav.scr /s            full screen on every monitor, until a key, a click, the wheel\n"
     "                        or a move (as --end-on-input), or another program takes over\n"
     "  zav.scr /p HWND       inside the settings' preview window\n"
     "  zav.scr /c, zav.scr   the settings dialog (kept under HKEY_CURRENT_USER\\Software\\zav)\n"
-    "  --window-id HWND      draw inside that window; --root: on every monitor\n";
+    "  --window-id HWND      draw inside that window; --root: on every monitor\n");
 
 // What zav.scr adds to the host core's run: the console's streams, the pattern files inside
 // zav.scr, the waitable timer, the GDI window as the verb asks for it, and PNG files by WIC.
@@ -101,7 +103,8 @@ class WinPlatform final : public host::Platform {
 
   host::OutputStream& out() override { return out_; }
   host::OutputStream& err() override { return err_; }
-  std::string help_addendum() const override { return verbs_help; }
+  std::string help_addendum() const override { return host::say(translation_, verbs_help); }
+  host::Translation translation() const override { return translation_; }
   host::DataSource default_data() override { return {{}, win::pattern_resources(), {}}; }
   host::Sleeper sleeper() override { return win::make_timer_sleeper(); }
   std::unique_ptr<host::Screen> make_screen(const host::HostOptions& options) override {
@@ -119,6 +122,7 @@ class WinPlatform final : public host::Platform {
   const win::SaverCommand& command_;
   win::ConsoleOutput out_{stdout};
   win::ConsoleOutput err_{stderr};
+  host::Translation translation_ = win::ui_translation();
 };
 
 int run(const win::SaverCommand& command, const std::vector<std::string>& args) {
@@ -128,7 +132,7 @@ int run(const win::SaverCommand& command, const std::vector<std::string>& args) 
 
 int zav_main() {
   const std::vector<std::string> args = command_line_args();
-  const win::SaverCommand command = win::parse_saver_command(args);
+  const win::SaverCommand command = win::parse_saver_command(args, win::ui_translation());
   if (!command.error.empty()) {
     win::ConsoleOutput(stderr).write(command.error + "\n");
     return 2;
@@ -141,8 +145,12 @@ int zav_main() {
       // be any program's, which the dialog would disable while it is open.
       HWND owner = reinterpret_cast<HWND>(static_cast<uintptr_t>(command.window));
       if (owner != nullptr && !IsWindow(owner)) {
-        win::ConsoleOutput(stderr).write("zav: /c: window " + std::to_string(command.window) +
-                                         " does not exist: the settings without an owner\n");
+        win::ConsoleOutput(stderr).write(
+            "zav: " +
+            host::say(win::ui_translation(),
+                      "/c: window %s does not exist: the settings without an owner",
+                      {std::to_string(command.window)}) +
+            "\n");
         owner = nullptr;
       }
       return win::show_settings_dialog(owner);

@@ -9,9 +9,9 @@
 #     in the words of the Linux build;
 #   - /p: inside a preview window made by tests/win/preview_host.exe, ending when it closes;
 #   - /c: the settings dialog, OK writing the settings and Escape leaving them; its title and
-#     labels in Japanese where the user interface language is Japanese; /c:12345 (no such
-#     window) the dialog without an owner, said on standard error; /c alone leaving the window
-#     in front (tests/win/other_program.exe's) enabled;
+#     labels, --help and the messages in Japanese where the user interface language is
+#     Japanese; /c:12345 (no such window) the dialog without an owner, said on standard error;
+#     /c alone leaving the window in front (tests/win/other_program.exe's) enabled;
 #   - the installer, silent (/S), and its uninstaller while the installed zav.scr runs: it is
 #     removed at the next start of Windows, and ScreenSaveActive is put back as it was.
 #
@@ -216,6 +216,17 @@ if ((${#ja_env[@]})); then
   expected+="|拡大方法(&C):|&4:3（CRT の画素の形）|フレームレートを表示(&F)|OK|キャンセル"
   [[ $labels == "$expected" ]] || fail "/c in Japanese: the dialog reads: $labels"
   note "/c in Japanese: $labels"
+  # The host's messages and zav.scr's own lines too.
+  said=$(env "${ja_env[@]}" wine "$scr" --help 2>&1 | tr -d '\r')
+  [[ $said == "使い方: zav "* && $said == *"Windows のスクリーンセーバーとして:"* ]] ||
+    fail "--help in Japanese: $said"
+  said=$(env "${ja_env[@]}" wine "$scr" --bogus 2>&1 | tr -d '\r') && fail "--bogus: status 0"
+  [[ $said == "zav: 不明なオプション '--bogus' です (zav --help を参照)" ]] ||
+    fail "--bogus in Japanese: $said"
+  said=$(env "${ja_env[@]}" wine "$scr" /p 2>&1 | tr -d '\r') && fail "/p alone: status 0"
+  [[ $said == "zav: /p にはプレビューのウィンドウハンドルが必要です" ]] ||
+    fail "/p alone in Japanese: $said"
+  note "in Japanese: --help, --bogus's line, and /p alone: $said"
 else
   note "/c in Japanese: skipped, no Japanese locale to be had"
 fi
