@@ -33,13 +33,7 @@ expect_status() {
 }
 
 # The Japanese locale: the system's, or one made here.
-ja_env=()
-if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-  ja_env=(LANG=ja_JP.UTF-8)
-elif mkdir -p "$work/locales" &&
-     localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >/dev/null 2>&1; then
-  ja_env=(LOCPATH="$work/locales" LANG=ja_JP.UTF-8)
-fi
+source "$(dirname "$0")/japanese_locale.sh"
 
 mkdir -p "$work/empty" "$work/damaged"
 # A set whose first file ends inside its header.

@@ -198,15 +198,11 @@ settings_dialog space Escape  # BenchMark mode off, but cancelled
 note "/c: OK saved BenchMark=$(setting BenchMark) Scaling=$(setting Scaling), Escape left them"
 
 # /c where Windows' user interface is Japanese (Wine takes its language from the locale): the
-# dialog's title and every label in Japanese. The locale is the system's, or one made here.
-ja_env=()
-if locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
-  ja_env=(LC_ALL=ja_JP.UTF-8)
-elif mkdir -p "$work/locales" &&
-     localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >/dev/null 2>&1; then
-  ja_env=(LOCPATH="$work/locales" LC_ALL=ja_JP.UTF-8)
-fi
+# dialog's title and every label in Japanese. The locale is the system's, or one made here
+# (LC_ALL too, over any the caller has set).
+source "$(dirname "$0")/../po/japanese_locale.sh"
 if ((${#ja_env[@]})); then
+  ja_env+=(LC_ALL=ja_JP.UTF-8)
   env "${ja_env[@]}" wine "$scr" /c 2>"$work/dialog.err" &
   dialog=$!
   window_named "zav の設定" 20 >/dev/null || fail "/c in Japanese: no dialog titled zav の設定"
