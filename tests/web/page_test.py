@@ -286,7 +286,8 @@ def check_pace(base):
     run, may come late on a busy machine: the pace is the difference of two runs."""
     ok = True
     runs = {}
-    for frames in (564, 2256):
+    short, long = 564, 3948  # the difference is 60 s, in which 1% is 0.6 s
+    for frames in (short, long):
         dom = virtual_time_dom(base + "zav.html?time=1993-04-01T06:00:00&frames=%d" % frames,
                                120000)
         stats = re.search(r'data-stats="(\d+) frames in ([\d.]+) s', dom)
@@ -305,11 +306,11 @@ def check_pace(base):
                 shown.groups() if shown else None)))
         ok &= good
     if len(runs) == 2:
-        want = (2256 - 564) / 56.42
-        took = runs[2256] - runs[564]
+        want = (long - short) / 56.42
+        took = runs[long] - runs[short]
         good = abs(took - want) <= want / 100
-        print("virtual clock: the last 1692 frames in %.2f s%s" % (
-            took, "" if good else ": FAILED (want %.2f s within 1%%)" % want))
+        print("virtual clock: the last %d frames in %.2f s%s" % (
+            long - short, took, "" if good else ": FAILED (want %.2f s within 1%%)" % want))
         ok &= good
     return ok
 
