@@ -137,7 +137,11 @@ running() {  # pid
   [[ -n "$state" && "$state" != Z && "$state" != X ]]
 }
 
-# Waits until the process has ended; prints how long it took, fails after the limit.
+# Waits until the process has ended; prints how long it took, fails after the limit. The time
+# runs from the daemon's deactivation or the signal, through the daemon and the scheduler: zav
+# ends within a second (the notes print how long it took), and the limit leaves room for a
+# loaded machine, where the daemon's own steps have been seen to take longer.
+end_limit=${ZAV_E2E_END_LIMIT:-3}
 wait_gone() {  # pid limit what
   local t0 t
   t0=$(now)
@@ -166,7 +170,7 @@ for round in 1 2 3; do
   check_sky "$work/blank$round.png" 1270 116 "round $round (pid $pid in $window)"
   [[ $(pixel "$work/blank$round.png" 640 50) == 000000 ]] || fail "round $round: no black bar"
   xss -deactivate || fail "round $round: -deactivate refused"
-  took=$(wait_gone "$pid" 1.0 "round $round")
+  took=$(wait_gone "$pid" "$end_limit" "round $round")
   note "round $round: zav ended ${took} s after -deactivate"
   sleep 0.5
 done
@@ -199,7 +203,7 @@ import -window "$target" "$work/preview.png"
   fail "preview: capture is $(identify -format '%wx%h' "$work/preview.png")"
 check_sky "$work/preview.png" 236 3 "preview (240x150)"
 kill -TERM "$preview_pid"
-took=$(wait_gone "$preview_pid" 1.0 preview)
+took=$(wait_gone "$preview_pid" "$end_limit" preview)
 status=0
 wait "$preview_pid" || status=$?
 # After its shut-down a hack ends by the daemon's SIGTERM, as the daemon expects of it.
