@@ -355,6 +355,18 @@ bool SdlScreen::wants_gpu() {
 // GPU was asked for by name.
 bool SdlScreen::start_drawer(std::string& error, bool gpu) {
   if (gpu) {
+    // SDL reads a foreign window's attributes while it makes the GL renderer without looking
+    // at the answer: a window destroyed in between (a daemon that gives up on its hack at
+    // once) ends the process inside libX11. The GL library loads first, which takes the most
+    // time, and the window is looked at just before, which leaves that moment as short as
+    // can be.
+    if (x11_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN) != 0) {
+      SDL_GL_LoadLibrary(nullptr);
+      if (!x11_window_still_there(window_)) {
+        error = "the window went away while it was being set up";
+        return false;
+      }
+    }
     std::string reason;
     gpu_ = SdlTextureDrawer::make(window_, aspect_, scaling_, reason);
     if (gpu_) {

@@ -105,6 +105,11 @@ t0=$(now)
 zav_pid=$!
 win=$(timeout 10 xdotool search --sync --onlyvisible --name "Screen Saver Tesh Ver1.0" | head -1) ||
   fail "window: no window appeared"
+# The icon is set just after the window is made, which maps it: looked at until it is there.
+for _ in $(seq 50); do
+  xprop -id "$win" _NET_WM_ICON | grep -q "Icon (64 x 64)" && break
+  sleep 0.05
+done
 xprop -id "$win" _NET_WM_ICON | grep -q "Icon (64 x 64)" || fail "window: no icon set"
 wait_until "$t0" 2.0
 age=$(awk -v s="$t0" -v n="$(now)" 'BEGIN { printf "%.2f", n - s }')
