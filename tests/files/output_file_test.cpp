@@ -426,6 +426,16 @@ bool holds_open(pid_t pid, const fs::path& folder) {
   return false;
 }
 
+// Waits until the process holds the folder open, or has ended (then false, its status in
+// wstatus): zav holds it from its first look at the screenshot's target on.
+bool wait_until_holding(pid_t pid, const fs::path& folder, int& wstatus) {
+  while (!holds_open(pid, folder)) {
+    if (::waitpid(pid, &wstatus, WNOHANG) == pid) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 // The saver's screenshot swapped for a link to a file that its user may write and the one who
 // swapped it may not (as root in a sticky folder, /etc/passwd, say): the saver ends with a line
 // and status 1, and the victim and the link are as they were.
@@ -442,15 +452,13 @@ TEST(OutputFiles, ScreenshotSwappedForALinkDuringTheRunIsRefused) {
             "--screenshot", shot.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // Once the saver holds the folder, it has looked at the target (a saver that does not hold it
-  // gets the swap after a while all the same).
-  for (int i = 0; i < 4000 && !holds_open(pid, fs::canonical(f.dir)); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Once the saver holds the folder, it has looked at the target.
+  int wstatus = 0;
+  ASSERT_TRUE(wait_until_holding(pid, fs::canonical(f.dir), wstatus)) << read_text(err_path);
   ASSERT_TRUE(SharedFolder::as_user([&] {
     return fs::remove(shot) && make_link(f.victim.c_str(), shot);
   }));
   ::kill(pid, SIGTERM);
-  int wstatus = 0;
   ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
   const std::string err = read_text(err_path);
   EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 1) << err;
@@ -486,12 +494,8 @@ TEST(OutputFiles, FifoScreenshotTargetIsRefusedAndARunUnderSigtermEnds) {
     int wstatus = 0;
     if (!from_start) {
       // The run has begun once zav holds the target's folder: the FIFO comes after its look.
-      bool ended = false;
-      while (!(ended = ::waitpid(pid, &wstatus, WNOHANG) == pid) &&
-             !holds_open(pid, fs::canonical(dir.path()))) {
-        std::this_thread::yield();
-      }
-      ASSERT_FALSE(ended) << read_text(err_path);
+      ASSERT_TRUE(wait_until_holding(pid, fs::canonical(dir.path()), wstatus))
+          << read_text(err_path);
       ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
       ::kill(pid, SIGTERM);
     }
