@@ -355,11 +355,11 @@ bool SdlScreen::wants_gpu() {
 // GPU was asked for by name.
 bool SdlScreen::start_drawer(std::string& error, bool gpu) {
   if (gpu) {
-    // SDL reads a foreign window's attributes while it makes the GL renderer without looking
-    // at the answer: a window destroyed in between (a daemon that gives up on its hack at
-    // once) ends the process inside libX11. The GL library loads first, which takes the most
-    // time, and the window is looked at just before, which leaves that moment as short as
-    // can be.
+    // A foreign window destroyed while SDL makes the GL renderer (a daemon that gives up on
+    // its hack at once) leaves SDL reading attributes that the server did not send; zav's
+    // XGetWindowAttributes fills them in (x11_support.cpp). The GL library loads first, which
+    // takes the most time, and the window is looked at just before, so that a window gone by
+    // then is told at once.
     if (x11_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FOREIGN) != 0) {
       SDL_GL_LoadLibrary(nullptr);
       if (!x11_window_still_there(window_)) {
@@ -373,9 +373,10 @@ bool SdlScreen::start_drawer(std::string& error, bool gpu) {
       drawer_ = gpu_.get();
       return true;
     }
-    // Not the GPU's fault where the window was destroyed under it; an X error of the GL
-    // driver's own (one that could not load, short of memory) leaves the window there.
-    if (x11_ && x11_error_seen() && !x11_window_still_there(window_)) {
+    // Not the GPU's fault where the window was destroyed under it; a failure of the GL
+    // driver's own (one that could not load, short of memory) leaves the window there. SDL's
+    // own error handler may have taken the X error, so the server is asked.
+    if (x11_ && !x11_window_still_there(window_)) {
       error = "the window went away while it was being set up";
       return false;
     }

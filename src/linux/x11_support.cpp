@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -242,3 +243,33 @@ bool x11_window_still_there(SDL_Window* window) {
 }
 
 }  // namespace zav::host
+
+// Xlib's XGetWindowAttributes, with one change: where the window cannot be asked about (it has
+// been destroyed, the connection is gone) the answer is filled in as for an unmapped 1 x 1
+// window on the screen's default visual, where Xlib leaves it as it was. The status is Xlib's.
+// SDL reads a foreign window's attributes as it makes the GL renderer without looking at the
+// status, and goes on to use the visual it found there: a window destroyed at that moment (a
+// daemon done with its saver, the window's owner killed) left it reading uninitialised memory
+// and ending the process inside libX11. With the filled answer SDL's next request fails as
+// requests on a destroyed window do, and the host sees the window gone. The process's own
+// definition takes the place of libX11's for every library, SDL's among them.
+extern "C" Status XGetWindowAttributes(Display* display, Window window, XWindowAttributes* attributes) {
+  using Query = Status (*)(Display*, Window, XWindowAttributes*);
+  static const auto xlib_query = reinterpret_cast<Query>(::dlsym(RTLD_NEXT, "XGetWindowAttributes"));
+  if (xlib_query == nullptr) return 0;
+  const Status status = xlib_query(display, window, attributes);
+  if (status == 0 && attributes != nullptr) {
+    *attributes = XWindowAttributes{};
+    const int screen = DefaultScreen(display);
+    attributes->width = 1;
+    attributes->height = 1;
+    attributes->depth = DefaultDepth(display, screen);
+    attributes->visual = DefaultVisual(display, screen);
+    attributes->root = RootWindow(display, screen);
+    attributes->c_class = InputOutput;
+    attributes->colormap = DefaultColormap(display, screen);
+    attributes->map_state = IsUnmapped;
+    attributes->screen = ScreenOfDisplay(display, screen);
+  }
+  return status;
+}
