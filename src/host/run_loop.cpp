@@ -149,7 +149,10 @@ RunReport HostRun::run(const ProgramEntry& program) {
       // No thread for the window (the process short of memory or of threads): the run ends as
       // where no window can be had, its screenshot written.
       presenter_.reset();
-      no_thread = e.what();
+      no_thread = say(settings_.translate, "no thread could be started for the window: %s", {e.what()});
+    } catch (const std::bad_alloc&) {
+      presenter_.reset();
+      no_thread = say(settings_.translate, "out of memory");
     }
   }
   start_ns_ = now();  // the run begins once the screen is ready for it

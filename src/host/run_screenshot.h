@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,10 @@ class RunScreenshot {
   bool taken_;    // the picture is in picture_, or none is wanted
   bool settled_;  // written, tried, or not wanted
   std::vector<uint32_t> picture_;
+  // Address space held back for the encoding (the picture in RGB, libpng's and zlib's state,
+  // the PNG itself: about 1.2 MB), given back just before it, for a run that ran out of memory.
+  static constexpr std::size_t encoding_room = std::size_t{2} << 20;
+  std::unique_ptr<char[]> room_;
   std::string error_;
   Translation translate_;
 };

@@ -18,6 +18,7 @@
 
 #include "host/window_placement.h"
 #include "linux/gettext_translation.h"
+#include "linux/memory_headroom.h"
 #include "linux/sdl_key_map.h"
 #include "linux/wayland_drawer.h"
 #include "linux/wayland_support.h"
@@ -219,6 +220,15 @@ bool SdlScreen::open(std::string& error) {
 
 bool SdlScreen::start_video(std::string& error) {
   if (video_started_) return true;
+  // Under an address-space limit close to what zav holds, SDL and Xlib meet allocations that
+  // fail while the window opens, and not all of them are checked (SDL_SetHint's copy of a
+  // name, for one, ends in a crash): without this much room left the window is not tried, and
+  // the run goes on without one.
+  constexpr std::size_t window_room = std::size_t{8} << 20;
+  if (!address_space_left(window_room)) {
+    error = gettext_say("out of memory");
+    return false;
+  }
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

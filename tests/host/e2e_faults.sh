@@ -19,13 +19,15 @@
 #  14  xdotool windowsize 32767 x 32767: the GPU's path says it cannot draw that, the window
 #      surface draws on. Asked for by number only: a resize that lands while a picture is being
 #      drawn still reaches the GL driver, which ends the process; it is checked between them
+#  15  a window run under address-space limits from the least at which a run without a window
+#      writes its screenshot up to 20 MB more: each ends in zav's words with its screenshot
 # Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
 # termination signal sent), never a death by another signal, no Xlib
 # message of its own, a line of zav's on standard error when the status is 1, the end within
 # 1 s of SIGTERM, and the screenshot written. The moments count from zav's main(), where it
 # starts to catch SIGTERM.
 #
-#   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, 1 to 13)
+#   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, 1 to 13 and 15)
 #
 # Needs Xvfb, xeyes (x11-apps), xdpyinfo and xwininfo (x11-utils), and a C compiler. It starts its own X servers
 # on display numbers picked at random and its own xeyes, and ends only those.
@@ -33,7 +35,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 3 4 5 6 7 8 9 10 11 12 13}")
+faults=("${@:-1 2 3 4 5 6 7 8 9 10 11 12 13 15}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
@@ -570,6 +572,31 @@ fault_14() {
     else
       finish 0
     fi
+  done
+  stop_x
+}
+
+# ---- 15. a window short of address space
+fault_15() {
+  local base="" limit
+  for limit in $(seq 20000 1000 80000); do
+    rm -f "$work/15-base.png"
+    (ulimit -v "$limit"; exec "$zav" --headless --frames 10 --screenshot "$work/15-base.png") \
+      >/dev/null 2>&1
+    [[ -s "$work/15-base.png" ]] && { base=$limit; break; }
+  done
+  [[ -n "$base" ]] || { fail "15: no screenshot without a window under 80 MB"; return; }
+  note "15: a run without a window writes its screenshot from ulimit -v $base"
+  start_x
+  for limit in $(seq "$base" 1000 $((base + 20000))); do
+    run_name="15-surface-ulimit-v-$limit"
+    runs=$((runs + 1))
+    rm -f "$work/$run_name.png"
+    (ulimit -v "$limit"; exec "$zav" --renderer surface --seconds 1 --screenshot "$work/$run_name.png") \
+      >"$work/$run_name.out" 2>"$work/$run_name.err" &
+    zav_pid=$!
+    ended_within 10000 || terminate
+    finish
   done
   stop_x
 }
