@@ -171,6 +171,7 @@ void SdlScreen::close() {
   drawer_ = nullptr;
   others_.close();
   gpu_.reset();
+  close_gl_child();
   surface_.reset();
   wayland_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -378,11 +379,17 @@ bool SdlScreen::start_drawer(std::string& error, bool gpu) {
       }
     }
     std::string reason;
-    gpu_ = SdlTextureDrawer::make(window_, aspect_, scaling_, reason);
+    // On X11 the GPU draws into a child window that only zav sizes; the root window, which
+    // only the server sizes, is drawn into itself.
+    if (!x11_ || on_root_ || start_gl_child(reason)) {
+      gpu_ = SdlTextureDrawer::make(gl_window_ != nullptr ? gl_window_ : window_, aspect_,
+                                    scaling_, reason);
+    }
     if (gpu_) {
       drawer_ = gpu_.get();
       return true;
     }
+    close_gl_child();  // it would cover the window surface
     // Not the GPU's fault where the window was destroyed under it; a failure of the GL
     // driver's own (one that could not load, short of memory) leaves the window there. SDL's
     // own error handler may have taken the X error, so the server is asked.
@@ -434,7 +441,8 @@ bool SdlScreen::open_foreign_window(std::string& error) {
     return false;
   }
   const bool gpu = wants_gpu();
-  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gpu ? "1" : "0");
+  // The GPU draws into the root window itself, into a child of zav's own elsewhere.
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, gpu && on_root_ ? "1" : "0");
   window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(*xid)));
   if (window_ == nullptr) {
     error = SDL_GetError();
@@ -488,23 +496,78 @@ bool SdlScreen::window_gone() {
   return true;
 }
 
+// The window that the GPU draws into on X11: made at the window's size, mapped, and handed to
+// SDL as a foreign window with OpenGL.
+bool SdlScreen::start_gl_child(std::string& error) {
+  int width = 0, height = 0;
+  if (!x11_window_size(window_, width, height)) {
+    error = "the window's size cannot be had";
+    return false;
+  }
+  if (!gpu_window_fits(width, height)) {
+    error = gettext_say("the window is %s x %s, larger than the GPU's driver can draw (--renderer "
+                        "surface draws it)",
+                        {std::to_string(width), std::to_string(height)});
+    return false;
+  }
+  const std::optional<uint64_t> child = x11_make_child(window_, width, height);
+  if (!child) {
+    error = "no window could be made for the GPU to draw into";
+    return false;
+  }
+  gl_child_ = *child;
+  SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+  gl_window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(static_cast<uintptr_t>(gl_child_)));
+  if (gl_window_ == nullptr) {
+    error = SDL_GetError();
+    close_gl_child();
+    return false;
+  }
+  x11_child_events(gl_window_);
+  gl_child_width_ = width;
+  gl_child_height_ = height;
+  return true;
+}
+
+void SdlScreen::close_gl_child() {
+  if (gl_window_ != nullptr) SDL_DestroyWindow(gl_window_);
+  gl_window_ = nullptr;
+  if (gl_child_ != 0 && window_ != nullptr) x11_destroy_child(window_, gl_child_);
+  gl_child_ = 0;
+}
+
 // A software GL driver sends the whole window to the X server as one image, whose size in bytes
 // must fit the request's 32-bit length: past that, libxcb ends the process (a window made
-// 32767 x 32767 by xdotool). The size is asked of the server before each present, as the driver
-// asks it; such a window is drawn no more and the run ends, saying why.
+// 32767 x 32767 by xdotool).
+bool SdlScreen::gpu_window_fits(int width, int height) {
+  constexpr uint64_t largest_image_bytes = uint64_t{1} << 31;
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 < largest_image_bytes;
+}
+
+// Before each present the window's size is asked of the server; the GPU's child window takes it
+// only when the driver can draw it, so the driver, which asks the child's size itself, never
+// sees one that was not checked here. A window too large is drawn no more and the run ends,
+// saying why.
 bool SdlScreen::gpu_window_too_large() {
   if (too_large_) return true;
   if (!gpu_ || !x11_) return false;
   int width = 0, height = 0;
   if (!x11_window_size(window_, width, height)) return false;
-  constexpr uint64_t largest_image_bytes = uint64_t{1} << 31;
-  if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 < largest_image_bytes) {
-    return false;
+  if (!gpu_window_fits(width, height)) {
+    too_large_width_ = width;
+    too_large_height_ = height;
+    too_large_ = true;
+    return true;
   }
-  too_large_width_ = width;
-  too_large_height_ = height;
-  too_large_ = true;
-  return true;
+  if (gl_window_ != nullptr && (width != gl_child_width_ || height != gl_child_height_)) {
+    // Not SDL_SetWindowSize: on a foreign window SDL moves it as well, to where it last saw
+    // it on the screen, which for a child is the wrong place. SDL and its renderer take the
+    // new size from the child's configure event, as they took the window's before.
+    x11_resize_child(window_, gl_child_, width, height);
+    gl_child_width_ = width;
+    gl_child_height_ = height;
+  }
+  return false;
 }
 
 void SdlScreen::present(std::span<const uint32_t> picture) { present_lines(picture, {}); }

@@ -90,11 +90,20 @@ class SdlScreen final : public Screen {
   // set on the present thread, read by lost_reason on the machine's.
   std::atomic<bool> too_large_{false};
   std::atomic<int> too_large_width_{0}, too_large_height_{0};
-  bool gpu_window_too_large();
+  bool gpu_window_too_large();  // sizes the GPU's child window, unless it would be too large
+  static bool gpu_window_fits(int width, int height);
+  bool start_gl_child(std::string& error);
+  void close_gl_child();
   bool video_started_ = false;      // SDL's video subsystem is ours to quit
   bool x11_ = false;                // X errors are trapped: a failed request means the window is gone
   std::string prepare_error_;       // why prepare() could not make the window
   SDL_Window* window_ = nullptr;
+  // On X11 the GPU draws into a window of zav's own inside window_ (x11_make_child), which
+  // follows window_'s size only once zav has checked it; null on the root window, on Wayland and
+  // with the window surface, where window_ is drawn into itself.
+  SDL_Window* gl_window_ = nullptr;
+  uint64_t gl_child_ = 0;
+  int gl_child_width_ = 0, gl_child_height_ = 0;
   std::unique_ptr<SdlSurfaceDrawer> surface_;
   std::unique_ptr<SdlTextureDrawer> gpu_;
   std::unique_ptr<WaylandDrawer> wayland_;

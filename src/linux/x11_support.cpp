@@ -229,10 +229,66 @@ bool x11_window_size(SDL_Window* window, int& width, int& height) {
   return true;
 }
 
+namespace {
+
+Display* display_of(SDL_Window* window, ::Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (xwindow != nullptr) *xwindow = info.info.x11.window;
+  return info.info.x11.display;
+}
+
+}  // namespace
+
+std::optional<uint64_t> x11_make_child(SDL_Window* parent, int width, int height) {
+  ::Window parent_window = 0;
+  Display* display = display_of(parent, &parent_window);
+  if (display == nullptr || width <= 0 || height <= 0) return std::nullopt;
+  x11_error_flag.store(false, std::memory_order_relaxed);
+  // Black behind the picture until it is drawn, as the parent shows; no input selected.
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  attributes.event_mask = NoEventMask;
+  const ::Window child =
+      XCreateWindow(display, parent_window, 0, 0, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWEventMask, &attributes);
+  XMapWindow(display, child);
+  XSync(display, False);
+  if (child == 0 || x11_error_seen()) return std::nullopt;
+  return static_cast<uint64_t>(child);
+}
+
+void x11_child_events(SDL_Window* child) {
+  ::Window window = 0;
+  Display* display = display_of(child, &window);
+  if (display == nullptr) return;
+  XSelectInput(display, window, ExposureMask | StructureNotifyMask);
+  XFlush(display);
+}
+
+void x11_resize_child(SDL_Window* parent, uint64_t child, int width, int height) {
+  Display* display = display_of(parent, nullptr);
+  if (display == nullptr || width <= 0 || height <= 0) return;
+  XResizeWindow(display, static_cast<::Window>(child), static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+}
+
+void x11_destroy_child(SDL_Window* parent, uint64_t child) {
+  Display* display = display_of(parent, nullptr);
+  if (display == nullptr) return;
+  XDestroyWindow(display, static_cast<::Window>(child));
+  XFlush(display);
+}
+
 bool x11_window_still_there(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // Errors of earlier requests still on their way (the GL driver's, say, as it fails) are taken
+  // in first: only this request's answer says whether the window is there.
+  XSync(info.info.x11.display, False);
   x11_error_flag.store(false, std::memory_order_relaxed);
   XWindowAttributes attributes;
   const bool found = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;

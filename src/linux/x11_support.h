@@ -46,6 +46,25 @@ bool x11_window_still_there(SDL_Window* window);
 // server itself will draw. False when it cannot be had.
 bool x11_window_size(SDL_Window* window, int& width, int& height);
 
+// A window of zav's own inside the given one, at its corner and of the given size, for the GL
+// driver to draw into: that driver asks the server for its drawable's size at each picture and
+// sends the whole of it, so it is given a window whose size only zav sets (x11_resize_child),
+// never a size that zav has not checked. It takes the parent's visual and selects no device
+// events, so that keys, buttons and the pointer go on to the parent as before. Nothing when the
+// parent cannot have one (it has gone).
+std::optional<uint64_t> x11_make_child(SDL_Window* parent, int width, int height);
+
+// Once SDL has taken the child: it hears only the child's exposures and size from now on
+// (whatever SDL selected on it), so that device events still reach the parent.
+void x11_child_events(SDL_Window* child);
+
+// Gives the child that size, in the queue ahead of what the GL driver asks and sends next on
+// the same connection. SDL hears of it as of any resize (the child's own configure event).
+void x11_resize_child(SDL_Window* parent, uint64_t child, int width, int height);
+
+// Destroys the child (SDL does not destroy a window it did not make).
+void x11_destroy_child(SDL_Window* parent, uint64_t child);
+
 // Where a broken connection is found on the main thread (a screen called inline), the
 // handler returns: on the window's connection Xlib then leaves the process running, its calls
 // on the connection return at once, and the run can end in order, its screenshot written.

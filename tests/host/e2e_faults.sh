@@ -17,8 +17,8 @@
 #  13  the GPU asked for under an address-space limit that leaves no room for the GL driver:
 #      the driver's failure named (not a window gone), the screenshot written
 #  14  xdotool windowsize 32767 x 32767: the GPU's path says it cannot draw that, the window
-#      surface draws on. Asked for by number only: a resize that lands while a picture is being
-#      drawn still reaches the GL driver, which ends the process; it is checked between them
+#      surface draws on. The GL driver draws into a child window that zav sizes only after
+#      checking the size, so a resize that lands while a picture is being drawn never reaches it
 #  15  a window run under address-space limits from the least at which a run without a window
 #      writes its screenshot up to 20 MB more: each ends in zav's words with its screenshot
 # Every run must end with zav's own words: status 0 or 1 (or, after its shut-down, by the
@@ -27,7 +27,7 @@
 # 1 s of SIGTERM, and the screenshot written. The moments count from zav's main(), where it
 # starts to catch SIGTERM.
 #
-#   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, 1 to 13 and 15)
+#   tests/host/e2e_faults.sh [path/to/zav [fault numbers...]]   (default build/zav, 1 to 15)
 #
 # Needs Xvfb, xeyes (x11-apps), xdpyinfo and xwininfo (x11-utils), and a C compiler. It starts its own X servers
 # on display numbers picked at random and its own xeyes, and ends only those.
@@ -35,7 +35,7 @@ set -uo pipefail
 
 zav=$(realpath "${1:-build/zav}")
 shift
-faults=("${@:-1 2 3 4 5 6 7 8 9 10 11 12 13 15}")
+faults=("${@:-1 2 3 4 5 6 7 8 9 10 11 12 13 14 15}")
 faults=(${faults[*]})
 [[ -x "$zav" ]] || { echo "faults: no zav executable at $zav" >&2; exit 1; }
 data_dir=$(dirname "$zav")
