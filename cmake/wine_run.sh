@@ -24,4 +24,24 @@ fi
 # A server that outlives each program for a while: the next test starts in a few milliseconds
 # instead of half a second.
 wineserver -p10 2>/dev/null || true
+# A test program's listing at build time (gtest's discovery): once in a while, on a loaded
+# machine, Wine ends such a run with status 1 before the program prints anything, and the
+# whole build stops there. A listing changes nothing, so it is tried up to three times, its
+# output passed on only from the try that worked, and each failed try is said on stderr with
+# what Wine printed.
+if [[ " $* " == *" --gtest_list_tests "* ]]; then
+  out=$(mktemp) err=$(mktemp)
+  trap 'rm -f "$out" "$err"' EXIT
+  status=0
+  for attempt in 1 2 3; do
+    status=0
+    WINEDEBUG=${WINEDEBUG/#-all/err+all} wine "$@" >"$out" 2>"$err" || status=$?
+    if (( status == 0 )); then
+      cat "$out"
+      exit 0
+    fi
+    echo "wine_run.sh: listing try $attempt of $*: status $status: $(tr '\n' '|' <"$err")" >&2
+  done
+  exit "$status"
+fi
 exec wine "$@"
