@@ -158,27 +158,44 @@ wait_gone "$zav_pid" 5 || fail "--end-on-input: zav did not end on a key"
 wait "$zav_pid" || fail "--end-on-input: status $?: $(cat "$work/input.err")"
 note "--end-on-input: ended on a key, status 0 ($(tail -1 "$work/input.err"))"
 
-# --end-on-input and the pointer: a new virtual pointer enters zav's surface where the cursor is;
-# 3 pixels from there the run goes on, 60 pixels end it, and so does a click.
+# --end-on-input and the pointer: one virtual pointer for both runs, made before zav starts (a
+# pointer that appears while zav runs is taken up in zav's own time, and moves sent before that
+# are lost). It enters zav's surface where the cursor is; 3 pixels from there the run goes on,
+# 60 pixels end it, and so does a click.
 cc -O2 -o "$work/wayland_pointer" "$(dirname "$0")/wayland_pointer.c" -lwayland-client ||
   fail "cannot build tests/host/wayland_pointer.c"
+coproc pointer { "$work/wayland_pointer"; }
+pointer_pid=$pointer_PID
+pids+=("$pointer_pid")
+pointer_out=${pointer[0]} pointer_in=${pointer[1]}
+reply=""
+read -r -t 10 reply <&"$pointer_out" || true
+[[ $reply == ready ]] || fail "the virtual pointer was not made"
+pointer_step() {  # step: true once the compositor has taken it
+  local answer=""
+  echo "$1" >&"$pointer_in"
+  read -r -t 10 answer <&"$pointer_out" || true
+  [[ $answer == ok ]]
+}
 "$zav" --fullscreen --end-on-input --seconds 30 --stats 2>"$work/input.err" &
 zav_pid=$!
 pids+=("$zav_pid")
 sleep "$slow_start"
-"$work/wayland_pointer" move:1,0 move:2,0 || fail "the virtual pointer did not move"
+{ pointer_step move:1,0 && pointer_step move:2,0; } || fail "the virtual pointer did not move"
 sleep 0.5
 kill -0 "$zav_pid" 2>/dev/null || fail "--end-on-input: a move of 3 pixels ended it"
-"$work/wayland_pointer" move:60,0
+pointer_step move:60,0 || fail "the virtual pointer did not move"
 wait_gone "$zav_pid" 5 || fail "--end-on-input: zav did not end on a move of 60 pixels"
 wait "$zav_pid" || fail "--end-on-input, pointer: status $?: $(cat "$work/input.err")"
 "$zav" --fullscreen --end-on-input --seconds 30 --stats 2>"$work/input.err" &
 zav_pid=$!
 pids+=("$zav_pid")
 sleep "$slow_start"
-"$work/wayland_pointer" click
+pointer_step click || fail "the virtual pointer did not click"
 wait_gone "$zav_pid" 5 || fail "--end-on-input: zav did not end on a click"
 wait "$zav_pid" || fail "--end-on-input, click: status $?: $(cat "$work/input.err")"
+exec {pointer_in}>&-  # the end of its input: the pointer goes
+wait "$pointer_pid" || fail "the virtual pointer ended with status $?"
 note "--end-on-input: outlasted 3 pixels, ended on 60 and on a click, status 0"
 
 # swayidle starts zav after a second without input; a key ends it.

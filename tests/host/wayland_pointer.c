@@ -1,19 +1,23 @@
 /* A pointer for a compositor that has none (a headless sway): a client of wlroots' virtual
  * pointer protocol (zwlr_virtual_pointer_manager_v1), which no Debian tool drives. The
  * protocol's two interfaces are declared here from its published description, so that no
- * generated code is needed. Each argument is one step, done in order, 300 ms apart:
+ * generated code is needed. The pointer is made at the start and kept until standard input
+ * ends, so that clients started meanwhile find a seat with a pointer (one that appears later
+ * is taken up by each client in its own time, and moves sent before that are lost). Each line
+ * of standard input is one step; "ok" on standard output says that the compositor has taken it
+ * (a round trip), and "ready" at the start that the pointer is there:
  *   move:DX,DY   a relative move of the pointer, in pixels
  *   click        the left button pressed and released
- * Exit status 0 when every step reached the compositor, 1 when it offers no virtual pointer.
+ * Exit status 0 when every step reached the compositor, 1 when it offers no virtual pointer,
+ * 2 on a step it does not know.
  *
  *   cc -o wayland_pointer tests/host/wayland_pointer.c -lwayland-client
- *   wayland_pointer move:400,300 move:3,0 click
+ *   printf 'move:400,300\nmove:3,0\nclick\n' | wayland_pointer
  */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 static const struct wl_interface zwlr_virtual_pointer_v1_interface;
@@ -68,7 +72,7 @@ static uint32_t now_ms(void) {
   return (uint32_t)(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
-int main(int argc, char **argv) {
+int main(void) {
   struct wl_display *display = wl_display_connect(NULL);
   if (display == NULL) {
     fprintf(stderr, "wayland_pointer: no Wayland display\n");
@@ -84,13 +88,16 @@ int main(int argc, char **argv) {
   struct wl_proxy *pointer = wl_proxy_marshal_constructor(
       manager, 0, &zwlr_virtual_pointer_v1_interface, seat, NULL);
   wl_display_roundtrip(display);
-  for (int i = 1; i < argc; ++i) {
-    usleep(300 * 1000);
+  printf("ready\n");
+  fflush(stdout);
+  char step[64];
+  while (fgets(step, sizeof step, stdin) != NULL) {
+    step[strcspn(step, "\n")] = '\0';
     int dx = 0, dy = 0;
-    if (sscanf(argv[i], "move:%d,%d", &dx, &dy) == 2) {
+    if (sscanf(step, "move:%d,%d", &dx, &dy) == 2) {
       wl_proxy_marshal(pointer, MOTION, now_ms(), wl_fixed_from_int(dx), wl_fixed_from_int(dy));
       wl_proxy_marshal(pointer, FRAME);
-    } else if (strcmp(argv[i], "click") == 0) {
+    } else if (strcmp(step, "click") == 0) {
       const uint32_t left = 0x110; /* BTN_LEFT */
       wl_proxy_marshal(pointer, BUTTON, now_ms(), left, 1);
       wl_proxy_marshal(pointer, FRAME);
@@ -98,15 +105,16 @@ int main(int argc, char **argv) {
       wl_proxy_marshal(pointer, BUTTON, now_ms(), left, 0);
       wl_proxy_marshal(pointer, FRAME);
     } else {
-      fprintf(stderr, "wayland_pointer: no such step: %s\n", argv[i]);
+      fprintf(stderr, "wayland_pointer: no such step: %s\n", step);
       return 2;
     }
     if (wl_display_roundtrip(display) < 0) {
       fprintf(stderr, "wayland_pointer: the compositor closed the connection\n");
       return 1;
     }
+    printf("ok\n");
+    fflush(stdout);
   }
-  usleep(300 * 1000);
   wl_proxy_marshal(pointer, DESTROY);
   wl_proxy_destroy(pointer);
   wl_display_roundtrip(display);
