@@ -202,6 +202,19 @@ sent_signal=""
 
 renderers=(surface gpu auto)
 
+# window_named NAME -children|-tree: sets window to the id of the first window named NAME among
+# the root's children (-children) or anywhere below it (-tree), once it shows; false, window
+# empty, when none has within 4 s.
+window_named() {
+  window=""
+  for _ in $(seq 200); do
+    window=$(xwininfo -root "$2" 2>/dev/null | awk -v name="\"$1\"" 'index($0, name) { print $1; exit }')
+    [[ -n "$window" ]] && return 0
+    sleep 0.02
+  done
+  return 1
+}
+
 # ---- 1. the daemon's window destroyed while zav starts
 fault_1() {
   start_x
@@ -209,13 +222,7 @@ fault_1() {
     for delay in 40 80 120; do
       xeyes -geometry 300x200+0+0 >/dev/null 2>&1 &
       eyes_pid=$!
-      window=""
-      for _ in $(seq 100); do
-        window=$(xwininfo -root -children 2>/dev/null | awk '/"xeyes"/ { print $1; exit }')
-        [[ -n "$window" ]] && break
-        sleep 0.02
-      done
-      [[ -n "$window" ]] || { fail "1: xeyes showed no window"; kill "$eyes_pid"; continue; }
+      window_named xeyes -children || { fail "1: xeyes showed no window"; kill "$eyes_pid"; continue; }
       start_zav "1-window-destroyed-${delay}ms-$renderer" --window-id "$window" --renderer "$renderer" --seconds 3
       sleep_ms "$delay"
       kill -KILL "$eyes_pid" 2>/dev/null
@@ -494,13 +501,7 @@ while True:
 # Sets window to the id of zav's own window once it is on show (and a moment later, so that it
 # has been drawn in); empty, and the run failed, when none shows within 4 s.
 find_zav_window() {
-  window=""
-  for _ in $(seq 200); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Screen Saver Tesh Ver1.0"/ { print $1; exit }')
-    [[ -n "$window" ]] && break
-    sleep 0.02
-  done
-  [[ -n "$window" ]] || fail "$run_name: no window"
+  window_named "Screen Saver Tesh Ver1.0" -tree || fail "$run_name: no window"
   sleep 0.3
 }
 
