@@ -27,6 +27,15 @@ namespace {
 std::atomic<bool> x11_error_flag{false};
 std::atomic<bool> x11_lost_flag{false};
 
+// The X11 connection and window of an SDL window; null where it is no X11 window.
+Display* display_of(SDL_Window* window, ::Window* xwindow) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  if (xwindow != nullptr) *xwindow = info.info.x11.window;
+  return info.info.x11.display;
+}
+
 extern "C" int note_x11_error(Display*, XErrorEvent*) {
   x11_error_flag.store(true, std::memory_order_relaxed);
   return 0;
@@ -165,17 +174,17 @@ std::optional<uint64_t> x11_target_window(std::optional<uint64_t> id, std::strin
 }
 
 bool x11_watch_window(SDL_Window* window, std::string& error) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+  ::Window xwindow = 0;
+  Display* display = display_of(window, &xwindow);
+  if (display == nullptr) {
     error = "the window is not an X11 window";
     return false;
   }
   // Structure and expose events only: keys and buttons stay the daemon's.
-  XSelectInput(info.info.x11.display, info.info.x11.window, StructureNotifyMask | ExposureMask);
+  XSelectInput(display, xwindow, StructureNotifyMask | ExposureMask);
   x11_error_flag.store(false, std::memory_order_relaxed);
   XSetErrorHandler(note_x11_error);
-  XSync(info.info.x11.display, False);
+  XSync(display, False);
   if (x11_error_seen()) {
     error = "the window cannot be watched";
     return false;
@@ -185,17 +194,16 @@ bool x11_watch_window(SDL_Window* window, std::string& error) {
 
 void x11_survive_connection_loss(SDL_Window* window) {
   XSetIOErrorHandler(note_x11_connection_loss);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XSetIOErrorExitHandler(info.info.x11.display, keep_running_after_connection_loss, nullptr);
+  Display* display = display_of(window, nullptr);
+  if (display == nullptr) return;
+  XSetIOErrorExitHandler(display, keep_running_after_connection_loss, nullptr);
 }
 
 void x11_name_window(SDL_Window* window, const char* title) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XStoreName(info.info.x11.display, info.info.x11.window, title);
+  ::Window xwindow = 0;
+  Display* display = display_of(window, &xwindow);
+  if (display == nullptr) return;
+  XStoreName(display, xwindow, title);
 }
 
 bool x11_connection_lost() { return x11_lost_flag.load(std::memory_order_acquire); }
@@ -214,32 +222,19 @@ void x11_trap_errors() {
 bool x11_error_seen() { return x11_error_flag.load(std::memory_order_relaxed); }
 
 bool x11_window_size(SDL_Window* window, int& width, int& height) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window xwindow = 0;
+  Display* display = display_of(window, &xwindow);
+  if (display == nullptr) return false;
   ::Window root = 0;
   int x = 0, y = 0;
   unsigned w = 0, h = 0, border = 0, depth = 0;
-  if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border,
-                   &depth) == 0) {
+  if (XGetGeometry(display, xwindow, &root, &x, &y, &w, &h, &border, &depth) == 0) {
     return false;
   }
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;
 }
-
-namespace {
-
-Display* display_of(SDL_Window* window, ::Window* xwindow) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  if (xwindow != nullptr) *xwindow = info.info.x11.window;
-  return info.info.x11.display;
-}
-
-}  // namespace
 
 std::optional<uint64_t> x11_make_child(SDL_Window* parent, int width, int height) {
   ::Window parent_window = 0;
@@ -283,16 +278,16 @@ void x11_destroy_child(SDL_Window* parent, uint64_t child) {
 }
 
 bool x11_window_still_there(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  ::Window xwindow = 0;
+  Display* display = display_of(window, &xwindow);
+  if (display == nullptr) return false;
   // Errors of earlier requests still on their way (the GL driver's, say, as it fails) are taken
   // in first: only this request's answer says whether the window is there.
-  XSync(info.info.x11.display, False);
+  XSync(display, False);
   x11_error_flag.store(false, std::memory_order_relaxed);
   XWindowAttributes attributes;
-  const bool found = XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;
-  XSync(info.info.x11.display, False);
+  const bool found = XGetWindowAttributes(display, xwindow, &attributes) != 0;
+  XSync(display, False);
   if (found && !x11_error_seen()) return true;
   x11_error_flag.store(true, std::memory_order_relaxed);
   return false;
